@@ -10,20 +10,38 @@ class QWidget;
 
 // Message box styles and answers, with the original's values.
 namespace Mb {
-enum : int {
-    OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+enum : int
+{
+    OKOnly = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
     DefaultButton2 = 256,
 };
-enum Answer : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
-}  // namespace Mb
+enum Answer : int
+{
+    OK = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
+} // namespace Mb
 
 struct FileDialogRequest
 {
     QString title;
-    QString filter;       // "Text (*.txt)|*.txt|All (*.*)|*.*" as the client writes it
+    QString filter; // "Text (*.txt)|*.txt|All (*.*)|*.*" as the client writes it
     QString initialDir;
-    QString fileName;     // proposed name
+    QString fileName; // proposed name
 };
 
 class Prompts
@@ -46,7 +64,7 @@ public:
 };
 
 Prompts& prompts();
-void Set_Prompts(Prompts* p);  // not owned; nullptr restores the real prompts
+void Set_Prompts(Prompts* p); // not owned; nullptr restores the real prompts
 
 // The real prompts (Qt dialogs).
 class QtPrompts : public Prompts
@@ -59,6 +77,11 @@ public:
     bool chooseColor(QColor& colour) override;
     void showModal(QWidget* window) override;
 };
+
+// "desc|pattern|desc|pattern" as the client writes a filter, in Qt's "desc (pattern);;..." form.
+QString Qt_File_Filter(const QString& filter);
+// Shows a window application-modal and runs a nested loop until it is hidden or destroyed.
+void Run_Modal_Loop(QWidget* window);
 
 // Shorthands used throughout the client.
 inline int MsgBox(const QString& text, int style = Mb::OKOnly, const QString& title = QString())

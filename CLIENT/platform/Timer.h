@@ -20,10 +20,13 @@ public:
     void setInterval(int ms);
 
     // A wait timer (tmrWait) fires at the next turn of the loop in test mode.
-    void setWaitTimer(bool on) { waitTimer_ = on; }
+    void setWaitTimer(bool on);
+    bool isWaitTimer() const { return waitTimer_; }
 
     // Runs the Timer event now, as if the interval had passed.
     void tick();
+    // Milliseconds until it fires by itself; -1 when it will not.
+    int remainingMs() const { return qtimer_.isActive() ? qtimer_.remainingTime() : -1; }
 
     static void setTestMode(bool on);
     static bool testMode();
