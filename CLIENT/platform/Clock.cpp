@@ -1,0 +1,61 @@
+#include "platform/Clock.h"
+
+namespace {
+QDateTime& testNow()
+{
+    static QDateTime t;
+    return t;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString twelveHour(const QDateTime& t, bool withSeconds)
+{
+    const QTime tm = t.time();
+    const int h = tm.hour() % 12 == 0 ? 12 : tm.hour() % 12;
+    QString s = twoDigits(h) + QLatin1Char(':') + twoDigits(tm.minute());
+    if (withSeconds) s += QLatin1Char(':') + twoDigits(tm.second());
+    // Fixed lower-case suffix, independent of the locale.
+    s += tm.hour() < 12 ? QLatin1String(" am") : QLatin1String(" pm");
+    return s;
+}
+} // namespace
+
+namespace Clock {
+
+QDateTime now()
+{
+    return testNow().isValid() ? testNow() : QDateTime::currentDateTime();
+}
+
+void setForTest(const QDateTime& t)
+{
+    testNow() = t;
+}
+
+void advanceForTest(qint64 ms)
+{
+    testNow() = now().addMSecs(ms);
+}
+
+} // namespace Clock
+
+QString Get_Military_Time()
+{
+    const QTime t = Clock::now().time();
+    // QTime's hour is already 0..23: midnight 00, noon 12.
+    return twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute());
+}
+
+QString Format_Time_12(const QDateTime& t)
+{
+    return twelveHour(t, true);
+}
+
+QString Format_Time_12_Short(const QDateTime& t)
+{
+    return twelveHour(t, false);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Opening a web address in the user's browser and starting a program, never
+// through a shell. Only http and https addresses are opened; a program starts with
+// no arguments and its own folder as working folder. Tests install a recorder.
+
+#include <QString>
+#include <QUrl>
+
+class DesktopOpener
+{
+public:
+    virtual ~DesktopOpener() = default;
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool startProgram(const QString& program, const QString& workingFolder) = 0;
+};
+
+namespace Desktop {
+// The address as an http/https URL with a host, or an invalid URL. Surrounding
+// blanks are dropped; "www." without a scheme is taken as http.
+QUrl webAddress(const QString& text);
+// Opens text when it is an http/https address; false otherwise or when it fails.
+bool openUrl(const QString& text);
+// Starts the program file (an absolute path) detached; false when it cannot start.
+bool startProgram(const QString& programPath);
+
+void setOpener(DesktopOpener* opener); // not owned; nullptr restores the real one
+DesktopOpener& realOpener();
+} // namespace Desktop

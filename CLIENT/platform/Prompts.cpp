@@ -1,0 +1,220 @@
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+Prompts* g_current = nullptr;
+
+QWidget* ownerWindow()
+{
+    return QApplication::activeWindow();
+}
+
+QString boxTitle(const QString& title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+// Ends a nested loop when its window is hidden or destroyed.
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QWidget* w, QEventLoop& loop) : loop_(loop) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // A minimised window gets a hide event too, but stays visible.
+        if (e->type() == QEvent::Hide && o->isWidgetType() && !static_cast<QWidget*>(o)->isVisible())
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
+
+Prompts& prompts()
+{
+    static QtPrompts real;
+    return g_current ? *g_current : real;
+}
+
+void Set_Prompts(Prompts* p)
+{
+    g_current = p;
+}
+
+int QtPrompts::msgBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(ownerWindow());
+    box.setWindowTitle(boxTitle(title));
+    // Box texts often carry what the server or a peer sent: never rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (style & 0x70) {
+    case Mb::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Mb::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Mb::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Mb::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    switch (style & 0x0F) {
+    case Mb::OKCancel:
+        buttons = {QMessageBox::Ok, QMessageBox::Cancel};
+        escape = QMessageBox::Cancel;
+        break;
+    case Mb::AbortRetryIgnore:
+        buttons = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+        break;
+    case Mb::YesNoCancel:
+        buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        escape = QMessageBox::Cancel;
+        break;
+    case Mb::YesNo:
+        buttons = {QMessageBox::Yes, QMessageBox::No};
+        break;
+    case Mb::RetryCancel:
+        buttons = {QMessageBox::Retry, QMessageBox::Cancel};
+        escape = QMessageBox::Cancel;
+        break;
+    default:
+        buttons = {QMessageBox::Ok};
+        escape = QMessageBox::Ok;
+        break;
+    }
+    for (auto b : buttons)
+        box.addButton(b);
+    const int defIndex = std::min<int>((style >> 8) & 0x3, int(buttons.size()) - 1);
+    box.setDefaultButton(buttons[defIndex]);
+    if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
+
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Ok:
+        return Mb::OK;
+    case QMessageBox::Cancel:
+        return Mb::Cancel;
+    case QMessageBox::Abort:
+        return Mb::Abort;
+    case QMessageBox::Retry:
+        return Mb::Retry;
+    case QMessageBox::Ignore:
+        return Mb::Ignore;
+    case QMessageBox::Yes:
+        return Mb::Yes;
+    case QMessageBox::No:
+        return Mb::No;
+    default:
+        return Mb::Cancel;
+    }
+}
+
+QString QtPrompts::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    QInputDialog dlg(ownerWindow());
+    dlg.setWindowTitle(boxTitle(title));
+    dlg.setLabelText(prompt);
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
+    dlg.setTextValue(defaultText);
+    if (dlg.exec() != QDialog::Accepted) return QString();
+    return dlg.textValue();
+}
+
+QString Qt_File_Filter(const QString& filter)
+{
+    // "desc|pattern|desc|pattern" → "desc (pattern);;desc (pattern)"
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*"); // every file, with or without a dot
+        }
+        // The description usually repeats the pattern in brackets: keep one pair only.
+        static const QRegularExpression trailing(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+        desc.remove(trailing);
+        if (desc.isEmpty()) desc = patterns.join(QLatin1Char(' '));
+        out << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+static QString runFileDialog(const FileDialogRequest& req, bool save)
+{
+    QFileDialog dlg(ownerWindow(), req.title, req.initialDir);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString filter = Qt_File_Filter(req.filter);
+    if (!filter.isEmpty()) dlg.setNameFilter(filter);
+    if (!req.fileName.isEmpty()) dlg.selectFile(req.fileName);
+    if (dlg.exec() != QDialog::Accepted) return QString();
+    const QStringList files = dlg.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString QtPrompts::openFile(const FileDialogRequest& req)
+{
+    return runFileDialog(req, false);
+}
+
+QString QtPrompts::saveFile(const FileDialogRequest& req)
+{
+    return runFileDialog(req, true);
+}
+
+bool QtPrompts::chooseColor(QColor& colour)
+{
+    QColorDialog dlg(colour, ownerWindow());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    colour = dlg.selectedColor();
+    return true;
+}
+
+void Run_Modal_Loop(QWidget* window)
+{
+    if (!window) return;
+    QPointer<QWidget> w(window);
+    if (w->isVisible()) w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    if (!w || !w->isVisible()) return; // its show handling already closed it
+    QEventLoop loop;
+    HideWatcher watcher(w, loop);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (w) {
+        w->removeEventFilter(&watcher);
+        if (!w->isVisible()) w->setWindowModality(Qt::NonModal);
+    }
+}
+
+void QtPrompts::showModal(QWidget* window)
+{
+    Run_Modal_Loop(window);
+}

@@ -1,0 +1,426 @@
+#include "platform/RichTextBox.h"
+
+#include "platform/Ansi.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    // An undo history of a chat pane only grows; nobody undoes here.
+    document()->setUndoRedoEnabled(false);
+    batchCursor_ = QTextCursor(document());
+}
+
+// ---- positions ----
+
+int RichTextBox::toClientPosition(int docPos) const
+{
+    const QTextDocument* doc = document();
+    docPos = std::clamp(docPos, 0, std::max(0, doc->characterCount() - 1));
+    // Each block before this one ends in one separator that the client counts twice.
+    return docPos + doc->findBlock(docPos).blockNumber();
+}
+
+int RichTextBox::toDocPosition(int clientPos, bool roundUp) const
+{
+    const QTextDocument* doc = document();
+    clientPos = std::clamp(clientPos, 0, textLength());
+    // Largest block k whose client start (doc start + k) is at or before clientPos.
+    int lo = 0, hi = doc->blockCount() - 1;
+    const QTextBlock lastBlock = doc->lastBlock();
+    if (lastBlock.position() + hi <= clientPos) {
+        lo = hi;
+    } else {
+        while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            if (doc->findBlockByNumber(mid).position() + mid <= clientPos)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+    }
+    const QTextBlock b = lo == doc->blockCount() - 1 ? lastBlock : doc->findBlockByNumber(lo);
+    const int offset = clientPos - (b.position() + lo);
+    const int textLen = b.length() - 1;
+    if (offset <= textLen) return b.position() + offset;
+    // Between CR and LF.
+    return roundUp ? b.position() + b.length() : b.position() + textLen;
+}
+
+int RichTextBox::textLength() const
+{
+    const QTextDocument* doc = document();
+    return (doc->characterCount() - 1) + (doc->blockCount() - 1);
+}
+
+int RichTextBox::lineCount() const
+{
+    return document()->blockCount();
+}
+
+// ---- text ----
+
+QString RichTextBox::clientText(QString raw) const
+{
+    // Raw text: block separators are U+2029; everything else stays as it is.
+    QString out;
+    out.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+    for (QChar c : raw) {
+        if (c == QChar::ParagraphSeparator)
+            out += QLatin1String("\r\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString RichTextBox::Text() const
+{
+    return clientText(document()->toRawText());
+}
+
+QString RichTextBox::normalised(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A line separator counts one in the document but two in the client's text.
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return t;
+}
+
+void RichTextBox::setText(const QString& text)
+{
+    document()->clear();
+    QTextCursor c(document());
+    c.insertText(normalised(text), QTextCharFormat());
+    c.setPosition(0);
+    setTextCursor(c);
+    insertFormatPos_ = -1;
+}
+
+void RichTextBox::clearText()
+{
+    document()->clear();
+    insertFormatPos_ = -1;
+}
+
+QString RichTextBox::textRange(int start, int length) const
+{
+    const int total = textLength();
+    start = std::clamp(start, 0, total);
+    const int end = std::clamp(start + std::max(0, length), start, total);
+    if (end == start) return {};
+    const int qs = toDocPosition(start, true);
+    const int qe = toDocPosition(end, false);
+    QString out;
+    // A range may begin or end inside a CR LF pair.
+    if (toClientPosition(qs) > start) out += QLatin1Char('\n');
+    if (qe > qs) {
+        QTextCursor c(document());
+        c.setPosition(qs);
+        c.setPosition(qe, QTextCursor::KeepAnchor);
+        out += clientText(c.selectedText());
+    }
+    if (toClientPosition(qe) < end) out += QLatin1Char('\r');
+    return out;
+}
+
+// ---- selection ----
+
+int RichTextBox::SelStart() const
+{
+    return toClientPosition(textCursor().selectionStart());
+}
+
+void RichTextBox::setSelStart(int pos)
+{
+    QTextCursor c = textCursor();
+    const int q = toDocPosition(pos);
+    if (!c.hasSelection() && c.position() == q) return; // keeps the insertion format
+    c.setPosition(q);
+    setTextCursor(c);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return toClientPosition(c.selectionEnd()) - toClientPosition(c.selectionStart());
+}
+
+void RichTextBox::setSelLength(int length)
+{
+    QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    const int end = length <= 0 ? start : toDocPosition(toClientPosition(start) + length, true);
+    if (end == c.selectionEnd() && start == c.anchor() && c.position() == end) return;
+    if (end == start && !c.hasSelection()) return;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString RichTextBox::SelText() const
+{
+    return clientText(textCursor().selectedText());
+}
+
+void RichTextBox::setSelText(const QString& text)
+{
+    QTextCursor c = textCursor();
+    const QTextCharFormat fmt = c.hasSelection() ? formatAtSelection() : insertFormat();
+    c.insertText(normalised(text), fmt);
+    setTextCursor(c);
+    insertFormat_ = fmt;
+    insertFormatPos_ = c.position();
+}
+
+// ---- formats ----
+
+QTextCharFormat RichTextBox::formatAtSelection() const
+{
+    const QTextCursor sel = textCursor();
+    QTextCursor c(document());
+    // The format of the first selected character (charFormat reads the one before).
+    c.setPosition(std::min(sel.selectionStart() + 1, document()->characterCount() - 1));
+    return c.charFormat();
+}
+
+QTextCharFormat& RichTextBox::insertFormat()
+{
+    const QTextCursor c = textCursor();
+    if (insertFormatPos_ != c.position()) {
+        insertFormat_ = c.charFormat();
+        insertFormatPos_ = c.position();
+    }
+    return insertFormat_;
+}
+
+QTextCharFormat RichTextBox::insertionFormat() const
+{
+    return const_cast<RichTextBox*>(this)->insertFormat();
+}
+
+void RichTextBox::mergeSelection(const QTextCharFormat& change)
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection()) {
+        c.mergeCharFormat(change);
+        return;
+    }
+    insertFormat().merge(change);
+}
+
+QColor RichTextBox::SelColor() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.foreground().style() == Qt::NoBrush ? palette().color(QPalette::Text) : f.foreground().color();
+}
+
+void RichTextBox::setSelColor(const QColor& c)
+{
+    QTextCharFormat f;
+    f.setForeground(c);
+    mergeSelection(f);
+}
+
+bool RichTextBox::SelBold() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.fontWeight() >= QFont::Bold;
+}
+
+void RichTextBox::setSelBold(bool on)
+{
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeSelection(f);
+}
+
+bool RichTextBox::SelItalic() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.fontItalic();
+}
+
+void RichTextBox::setSelItalic(bool on)
+{
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    mergeSelection(f);
+}
+
+bool RichTextBox::SelUnderline() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.fontUnderline();
+}
+
+void RichTextBox::setSelUnderline(bool on)
+{
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    mergeSelection(f);
+}
+
+QString RichTextBox::SelFontName() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    const QStringList families = f.fontFamilies().toStringList();
+    return families.isEmpty() ? font().family() : families.first();
+}
+
+void RichTextBox::setSelFontName(const QString& family)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({family});
+    mergeSelection(f);
+}
+
+double RichTextBox::SelFontSize() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.fontPointSize() > 0 ? f.fontPointSize() : font().pointSizeF();
+}
+
+void RichTextBox::setSelFontSize(double points)
+{
+    if (points <= 0) return;
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    mergeSelection(f);
+}
+
+QColor RichTextBox::SelBackColor() const
+{
+    const QTextCharFormat f = textCursor().hasSelection() ? formatAtSelection() : insertionFormat();
+    return f.background().style() == Qt::NoBrush ? BackColor() : f.background().color();
+}
+
+void RichTextBox::setSelBackColor(const QColor& c)
+{
+    QTextCharFormat f;
+    f.setBackground(c);
+    mergeSelection(f);
+}
+
+QColor RichTextBox::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void RichTextBox::setBackColor(const QColor& c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, c);
+    setPalette(p);
+}
+
+// ---- appending ----
+
+void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
+{
+    if (text.isEmpty()) return;
+    batchCursor_.movePosition(QTextCursor::End);
+    batchCursor_.insertText(normalised(text), format);
+}
+
+void RichTextBox::appendText(const QString& text)
+{
+    appendText(text, insertFormat());
+}
+
+QString RichTextBox::pictureResource(const QImage& image, const QString& key)
+{
+    QString name = key;
+    if (name.isEmpty()) {
+        const size_t h = qHashBits(image.constBits(), size_t(image.sizeInBytes()));
+        name = QStringLiteral("%1x%2-%3").arg(image.width()).arg(image.height()).arg(h, 0, 16);
+    }
+    const QUrl url(QStringLiteral("zt-picture:") + name);
+    if (!document()->resource(QTextDocument::ImageResource, url).isValid())
+        document()->addResource(QTextDocument::ImageResource, url, image);
+    return url.toString();
+}
+
+void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const QString& key)
+{
+    if (image.isNull()) return;
+    QTextImageFormat f;
+    f.setName(pictureResource(image, key));
+    f.setWidth(image.width());
+    f.setHeight(image.height());
+    c.insertImage(f);
+}
+
+void RichTextBox::appendPicture(const QImage& image, const QString& key)
+{
+    batchCursor_.movePosition(QTextCursor::End);
+    insertPictureWith(batchCursor_, image, key);
+}
+
+void RichTextBox::insertPicture(const QImage& image, const QString& key)
+{
+    QTextCursor c = textCursor();
+    insertPictureWith(c, image, key);
+    setTextCursor(c);
+}
+
+void RichTextBox::beginBatch()
+{
+    if (batchDepth_++ == 0) batchCursor_.beginEditBlock();
+}
+
+void RichTextBox::endBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0) batchCursor_.endEditBlock();
+}
+
+void RichTextBox::scrollToEnd()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+// ---- user input ----
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasImage() || source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source)
+{
+    // Pasted pictures become one-character pictures; anything else plain text only.
+    if (source->hasImage()) {
+        insertPicture(qvariant_cast<QImage>(source->imageData()));
+        return;
+    }
+    if (source->hasText()) setSelText(source->text());
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) emit Click();
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent* e)
+{
+    const QString t = e->text();
+    if (t.size() == 1) {
+        int key = static_cast<unsigned char>(Ansi::encodeChar(t[0]));
+        emit KeyPress(key);
+        if (key == 0) {
+            e->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(e);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Driving the event loop from tests: pumping until a condition holds, for a bounded
+// number of turns and without sleeping; real sockets get a short, capped wait.
+
+#include <functional>
+
+namespace Pump {
+// One turn: pending events, deferred deletions and unloaded windows.
+void once();
+void events(int turns = 3);
+// True as soon as cond holds; false after maxTurns turns.
+bool until(const std::function<bool()>& cond, int maxTurns = 1000);
+// For real sockets only: waits up to timeoutMs for cond (QTest::qWaitFor).
+bool waitFor(const std::function<bool()>& cond, int timeoutMs = 3000);
+} // namespace Pump
