@@ -1,0 +1,276 @@
+#include "platform/UdpSocket.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <QVariant>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+const QEvent::Type DispatchEvent = QEvent::Type(QEvent::registerEventType());
+
+int winsockNumber(QAbstractSocket::SocketError e)
+{
+    switch (e) {
+    case QAbstractSocket::AddressInUseError:
+        return UdpSocket::ErrAddressInUse;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return UdpSocket::ErrAddressNotAvailable;
+    case QAbstractSocket::SocketAccessError:
+        return UdpSocket::ErrPermissionDenied;
+    case QAbstractSocket::DatagramTooLargeError:
+        return UdpSocket::ErrMessageTooLong;
+    case QAbstractSocket::SocketResourceError:
+        return UdpSocket::ErrNoBufferSpace;
+    case QAbstractSocket::HostNotFoundError:
+        return UdpSocket::ErrHostNotFound;
+    case QAbstractSocket::NetworkError:
+        return UdpSocket::ErrNetworkDown;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return UdpSocket::ErrInvalidArgument;
+    default:
+        return UdpSocket::ErrInvalidOp;
+    }
+}
+
+// IPv4 only: the socket is bound to the IPv4 wildcard.
+QHostAddress resolveIPv4(const QString& host)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty()) return {};
+    QHostAddress literal;
+    if (literal.setAddress(h)) {
+        bool ok = false;
+        const quint32 v4 = literal.toIPv4Address(&ok);
+        return ok ? QHostAddress(v4) : QHostAddress();
+    }
+    const QHostInfo info = QHostInfo::fromName(h);
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a;
+    return {};
+}
+
+} // namespace
+
+UdpSocket::UdpSocket(QObject* parent) : QObject(parent), socket_(new QUdpSocket(this))
+{
+    connect(socket_, &QUdpSocket::readyRead, this, &UdpSocket::drain);
+    connect(socket_, &QUdpSocket::errorOccurred, this, &UdpSocket::onQtError);
+}
+
+UdpSocket::~UdpSocket() = default;
+
+void UdpSocket::setRemoteHost(const QString& host)
+{
+    remoteHost_ = host;
+    remoteAddress_ = resolveIPv4(host);
+}
+
+bool UdpSocket::bind(int localPort)
+{
+    lastError_ = 0;
+    lastErrorDescription_.clear();
+    if (isBound()) {
+        fail(ErrInvalidOp, QStringLiteral("the socket is already bound"));
+        return false;
+    }
+    if (localPort < 0 || localPort > 65535) {
+        fail(ErrInvalidArgument, QStringLiteral("no such port: %1").arg(localPort));
+        return false;
+    }
+    inCall_ = true;
+    // Sharing would let two sockets hold one port on Linux, and the port-in-use error never come.
+    const bool ok =
+        socket_->bind(QHostAddress::AnyIPv4, quint16(localPort), QAbstractSocket::DontShareAddress);
+    inCall_ = false;
+    if (!ok) {
+        const int number = winsockNumber(socket_->error());
+        const QString detail = number == ErrAddressInUse
+                                   ? QStringLiteral("local port %1 is held by another socket").arg(localPort)
+                                   : socket_->errorString();
+        socket_->abort();
+        fail(number, detail);
+        return false;
+    }
+    ensureReceiveBuffer();
+    return true;
+}
+
+void UdpSocket::ensureReceiveBuffer()
+{
+    // The default buffer holds a few hundred small datagrams; a burst would be lost.
+    socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(ReceiveBufferBytes));
+#if defined(Q_OS_LINUX) && defined(SO_RCVBUFFORCE)
+    if (receiveBufferSize() < ReceiveBufferBytes) {
+        // Above the system's limit only a privileged process may go; try, and keep what we got.
+        const int bytes = ReceiveBufferBytes;
+        ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+    }
+#endif
+}
+
+int UdpSocket::receiveBufferSize() const
+{
+    if (!isBound()) return 0;
+    return socket_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+}
+
+void UdpSocket::close()
+{
+    if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->close();
+    queue_.clear();
+}
+
+bool UdpSocket::isBound() const
+{
+    return socket_->state() == QAbstractSocket::BoundState;
+}
+
+int UdpSocket::localPort() const
+{
+    return isBound() ? socket_->localPort() : 0;
+}
+
+bool UdpSocket::sendData(const QByteArray& datagram)
+{
+    lastError_ = 0;
+    lastErrorDescription_.clear();
+    // Qt would bind a random port for a send on a closed socket; the answer would never come back.
+    if (!isBound()) {
+        fail(ErrBadState, QStringLiteral("the socket is closed"));
+        return false;
+    }
+    if (remoteAddress_.isNull()) {
+        fail(remoteHost_.trimmed().isEmpty() ? ErrAddressNotAvailable : ErrHostNotFound,
+             QStringLiteral("remote host \"%1\"").arg(remoteHost_));
+        return false;
+    }
+    if (remoteAddress_ == QHostAddress::AnyIPv4 || remotePort_ <= 0 || remotePort_ > 65535) {
+        fail(ErrAddressNotAvailable,
+             QStringLiteral("remote end %1:%2").arg(remoteAddress_.toString()).arg(remotePort_));
+        return false;
+    }
+    inCall_ = true;
+    const qint64 sent = socket_->writeDatagram(datagram, remoteAddress_, quint16(remotePort_));
+    inCall_ = false;
+    if (sent != datagram.size()) {
+        fail(winsockNumber(socket_->error()), socket_->errorString());
+        return false;
+    }
+    return true;
+}
+
+void UdpSocket::drain()
+{
+    // Everything pending now: Qt does not signal again while a slot of ours runs, and a handler
+    // may wait in a nested loop for a long time.
+    while (socket_->state() == QAbstractSocket::BoundState && socket_->hasPendingDatagrams()) {
+        QNetworkDatagram d = socket_->receiveDatagram();
+        if (!d.isValid()) break;
+        if (queue_.size() >= MaxQueued) {
+            ++dropped_;
+            continue;
+        }
+        queue_.push_back({d.data(), d.senderAddress(), quint16(d.senderPort())});
+    }
+    if (!queue_.empty()) postDispatch();
+}
+
+void UdpSocket::postDispatch()
+{
+    if (dispatchPosted_) return;
+    dispatchPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(DispatchEvent)); // the event queue owns it
+}
+
+bool UdpSocket::event(QEvent* e)
+{
+    if (e->type() == DispatchEvent) {
+        dispatchOne();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void UdpSocket::dispatchOne()
+{
+    dispatchPosted_ = false;
+    if (queue_.empty()) return;
+    Datagram d = std::move(queue_.front());
+    queue_.pop_front();
+    // Post the next one before the handler runs, so a nested loop inside it delivers it.
+    if (!queue_.empty()) postDispatch();
+    emit dataArrival(d.bytes, d.sender, d.port);
+}
+
+void UdpSocket::onQtError()
+{
+    if (inCall_) return;
+    const int number = winsockNumber(socket_->error());
+    const QString description = describeError(number) + QStringLiteral(": ") + socket_->errorString();
+    // Raised from inside Qt's socket handling: the handler may show a box, so it runs later.
+    QMetaObject::invokeMethod(
+        this, [this, number, description] { emit socketError(number, description); }, Qt::QueuedConnection);
+}
+
+void UdpSocket::fail(int number, const QString& detail)
+{
+    lastError_ = number;
+    lastErrorDescription_ = detail.isEmpty() ? describeError(number) : describeError(number) + ": " + detail;
+}
+
+QString UdpSocket::describeError(int number)
+{
+    switch (number) {
+    case ErrPermissionDenied:
+        return QStringLiteral("Permission denied");
+    case ErrInvalidArgument:
+        return QStringLiteral("Invalid argument");
+    case ErrMessageTooLong:
+        return QStringLiteral("Message too long");
+    case ErrAddressInUse:
+        return QStringLiteral("Address in use");
+    case ErrAddressNotAvailable:
+        return QStringLiteral("Address not available from the local machine");
+    case ErrNetworkDown:
+        return QStringLiteral("Network is down");
+    case ErrNoBufferSpace:
+        return QStringLiteral("No buffer space is available");
+    case ErrHostNotFound:
+        return QStringLiteral("Host not found");
+    case ErrBadState:
+        return QStringLiteral("Wrong protocol or connection state for the requested transaction or request");
+    case ErrInvalidOp:
+        return QStringLiteral("Invalid operation at current state");
+    default:
+        return QStringLiteral("Socket error %1").arg(number);
+    }
+}
+
+QStringList UdpSocket::localAddresses()
+{
+    QStringList out;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : interfaces) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack)) continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) out << a.toString();
+        }
+    }
+    return out;
+}
+
+QString UdpSocket::localIP()
+{
+    const QStringList all = localAddresses();
+    return all.isEmpty() ? QStringLiteral("127.0.0.1") : all.first();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The client's UDP socket, used the way the Winsock control was: bound to one local port on every
+// IPv4 address, sending only to the remote end set on it, reporting failures by Winsock's error
+// numbers, and delivering each received datagram from a posted event of its own.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+class QUdpSocket;
+
+class UdpSocket : public QObject
+{
+    Q_OBJECT
+public:
+    // Winsock's numbers for the failures the callers tell apart.
+    static constexpr int ErrPermissionDenied = 10013;
+    static constexpr int ErrInvalidArgument = 10022;
+    static constexpr int ErrMessageTooLong = 10040;
+    static constexpr int ErrAddressInUse = 10048;
+    static constexpr int ErrAddressNotAvailable = 10049;
+    static constexpr int ErrNetworkDown = 10050;
+    static constexpr int ErrNoBufferSpace = 10055;
+    static constexpr int ErrHostNotFound = 11001;
+    static constexpr int ErrBadState = 40006;  // the socket is closed
+    static constexpr int ErrInvalidOp = 40020; // bind on a socket already bound
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t MaxQueued = 65536; // datagrams taken in but not yet delivered
+
+    explicit UdpSocket(QObject* parent = nullptr);
+    ~UdpSocket() override;
+
+    // The remote end: every send goes there, whoever sent last. A name is resolved when set
+    // (an address is taken as it is); remoteAddress() is null when it did not resolve.
+    void setRemoteHost(const QString& host);
+    QString remoteHost() const { return remoteHost_; }
+    QHostAddress remoteAddress() const { return remoteAddress_; }
+    void setRemotePort(int port) { remotePort_ = port; }
+    int remotePort() const { return remotePort_; }
+
+    // Binds to localPort on every IPv4 address, never sharing it: a port held by another
+    // socket fails with ErrAddressInUse. 0 takes a free port. A bound socket must be closed first.
+    bool bind(int localPort);
+    // Closes the socket and drops the datagrams taken in but not yet delivered.
+    void close();
+    bool isBound() const;
+    int localPort() const;         // 0 while closed
+    int receiveBufferSize() const; // as the system reports it, 0 while closed
+
+    // One datagram to the remote end. Fails (ErrBadState) on a closed socket: it never binds
+    // a port of its own accord.
+    bool sendData(const QByteArray& datagram);
+
+    // The failure of the last bind or send.
+    int lastError() const { return lastError_; }
+    QString lastErrorDescription() const { return lastErrorDescription_; }
+
+    std::size_t queuedCount() const { return queue_.size(); }
+    std::size_t droppedCount() const { return dropped_; } // lost because the queue was full
+
+    // The machine's IPv4 addresses other than loopback, as dotted text.
+    static QStringList localAddresses();
+    // The first of them, or "127.0.0.1" when there is none.
+    static QString localIP();
+
+    static QString describeError(int number);
+
+signals:
+    // Once per datagram, each from its own posted event: a handler that waits in a nested
+    // event loop still gets the datagrams that follow, nested inside its wait.
+    void dataArrival(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+    // An asynchronous socket failure (not one of bind or send, which report by their result).
+    void socketError(int number, const QString& description);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    struct Datagram
+    {
+        QByteArray bytes;
+        QHostAddress sender;
+        quint16 port = 0;
+    };
+
+    void drain();
+    void postDispatch();
+    void dispatchOne();
+    void onQtError();
+    void fail(int number, const QString& detail = QString());
+    void ensureReceiveBuffer();
+
+    QUdpSocket* socket_ = nullptr;
+    QString remoteHost_;
+    QHostAddress remoteAddress_;
+    int remotePort_ = 0;
+    int lastError_ = 0;
+    QString lastErrorDescription_;
+    std::deque<Datagram> queue_;
+    std::size_t dropped_ = 0;
+    bool dispatchPosted_ = false;
+    bool inCall_ = false; // errors raised inside bind or send are reported by their result
+};

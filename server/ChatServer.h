@@ -1,0 +1,117 @@
+#pragma once
+// The reference chat server: one UDP socket on 127.0.0.1, each user known by the address and port
+// its datagrams come from, channels joined per chat tab, and the relays and answers the chat client
+// relies on. A test peer, not a product: one thread, everything in memory.
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <map>
+
+class QUdpSocket;
+
+class ChatServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        quint16 port = 3200;        // 0 takes a free one
+        int pingIntervalMs = 30000; // the server's own "PING"; 0 never
+        int maxUsers = 250;         // "FULL" beyond this
+        int silentPingLimit = 3;    // a user who answers none of this many pings in a row is dropped
+    };
+
+    explicit ChatServer(const Options& options, QObject* parent = nullptr);
+    ~ChatServer() override;
+
+    // Binds 127.0.0.1 at the port of the options; false with a reason when the port is taken.
+    bool start(QString* error);
+    quint16 port() const;
+
+private:
+    static constexpr int Tabs = 6;
+
+    struct User
+    {
+        QString key; // "address:port", the only thing the server trusts
+        QHostAddress address;
+        quint16 port = 0;
+        QString nick;                       // trimmed, at most 16 characters
+        QString info;                       // the INFO record as sent
+        std::array<QString, Tabs + 1> tabs; // channel key per chat tab 1..6, empty for none
+        int silentPings = 0;
+    };
+
+    struct Channel
+    {
+        QString name;        // as its first member wrote it
+        QString password;    // empty for none
+        QStringList members; // user keys in joining order
+    };
+
+    struct Request
+    {
+        QHostAddress address;
+        quint16 port = 0;
+        QString key;
+        QString type; // the type cut at its first blank
+        QString name; // the name field with its blanks
+        QString data;
+        int tab = 1; // the chat tab a numbered word carries
+        User* user = nullptr;
+    };
+
+    using Handler = void (ChatServer::*)(Request&);
+    struct Route
+    {
+        Handler handler = nullptr;
+        bool needsLogin = true;
+        int tab = 1;
+    };
+
+    void addRoutes();
+    void readPending();
+    void handleDatagram(const QByteArray& bytes, const QHostAddress& address, quint16 port);
+    void pingTick();
+
+    // The handlers, one per request word.
+    void onConnect(Request& r);
+    void onInfo(Request& r);
+    void onPing(Request& r);
+    void onPong(Request& r);
+    void onCreate(Request& r);
+    void onChat(Request& r);
+    void onRefresh(Request& r);
+    void onRelayToNamed(Request& r); // "WHISPER", "STICKY1", "STICKY2"
+    void onPage(Request& r);
+    void onBroad(Request& r);
+    void onLogoff(Request& r);
+    void onGoneHome(Request& r);
+
+    bool join(User& user, int tab, const QString& channelName, const QString& password);
+    void leave(User& user, const QString& channelKey);
+    void removeUser(const QString& key, const QString& why);
+    void refreshChannel(const QString& channelKey);
+    User* findByNick(const QString& nick);
+
+    void send(const User& user, const QString& type, const QString& name, const QString& data);
+    void sendTo(const QHostAddress& address, quint16 port, const QString& type, const QString& name,
+                const QString& data);
+    void say(const QString& line);
+
+    static QString keyOf(const QHostAddress& address, quint16 port);
+    static QString channelKey(const QString& name);
+    static QString tabWord(const QString& word, int tab);
+    static QString logLine(const QString& source, const QString& datagram, const QString& type);
+
+    Options options_;
+    QUdpSocket* socket_ = nullptr;
+    QTimer pingTimer_;
+    QHash<QString, Route> routes_;
+    std::map<QString, User> users_;       // by key; stable addresses while a handler runs
+    std::map<QString, Channel> channels_; // by channel key (trimmed, upper case)
+};

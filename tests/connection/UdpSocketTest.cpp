@@ -1,0 +1,203 @@
+// The client's UDP socket against real sockets on 127.0.0.1.
+
+#include "platform/UdpSocket.h"
+
+#include "support/UdpPeer.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct Arrival
+{
+    QByteArray bytes;
+    quint16 senderPort = 0;
+    int depth = 0; // handlers running when it was delivered, itself excluded
+};
+
+// Runs the event loop until `done` or the guard time is up (never waits when done already).
+bool spinUntil(const std::function<bool()>& done, int guardMs = 5000)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class UdpSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.bound());
+        ASSERT_TRUE(socket.bind(0)) << socket.lastErrorDescription().toStdString();
+        peer.setTarget(quint16(socket.localPort()));
+        QObject::connect(&socket, &UdpSocket::dataArrival,
+                         [this](const QByteArray& b, const QHostAddress&, quint16 port) {
+                             arrivals.push_back({b, port, depth});
+                             if (onArrival) {
+                                 ++depth;
+                                 onArrival(b);
+                                 --depth;
+                             }
+                         });
+    }
+
+    UdpPeer peer;
+    UdpSocket socket;
+    std::vector<Arrival> arrivals;
+    std::function<void(const QByteArray&)> onArrival;
+    int depth = 0;
+};
+
+TEST(UdpSocketBind, PortTakenOnLoopbackGives10048)
+{
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+
+    UdpSocket socket;
+    EXPECT_FALSE(socket.bind(holder.localPort()));
+    EXPECT_EQ(socket.lastError(), 10048);
+    EXPECT_TRUE(socket.lastErrorDescription().startsWith("Address in use"));
+    EXPECT_TRUE(socket.lastErrorDescription().contains(QString::number(holder.localPort())));
+    EXPECT_FALSE(socket.isBound());
+    EXPECT_EQ(socket.localPort(), 0);
+
+    // The next port up is free again once the holder lets go.
+    const quint16 port = holder.localPort();
+    holder.close();
+    EXPECT_TRUE(socket.bind(port)) << socket.lastErrorDescription().toStdString();
+    EXPECT_EQ(socket.localPort(), port);
+    EXPECT_GE(socket.receiveBufferSize(), UdpSocket::ReceiveBufferBytes);
+}
+
+TEST(UdpSocketBind, BoundSocketMustBeClosedFirst)
+{
+    UdpSocket socket;
+    ASSERT_TRUE(socket.bind(0));
+    const int port = socket.localPort();
+    EXPECT_FALSE(socket.bind(0));
+    EXPECT_EQ(socket.lastError(), UdpSocket::ErrInvalidOp);
+    EXPECT_EQ(socket.localPort(), port);
+}
+
+TEST(UdpSocketSend, ClosedSocketFailsAndBindsNothing)
+{
+    UdpPeer peer;
+    UdpSocket socket;
+    socket.setRemoteHost("127.0.0.1");
+    socket.setRemotePort(peer.port());
+    EXPECT_FALSE(socket.sendData("never bound"));
+    EXPECT_EQ(socket.lastError(), UdpSocket::ErrBadState);
+    EXPECT_FALSE(socket.isBound());
+
+    ASSERT_TRUE(socket.bind(0));
+    socket.close();
+    EXPECT_FALSE(socket.sendData("closed again"));
+    EXPECT_EQ(socket.lastError(), UdpSocket::ErrBadState);
+    EXPECT_FALSE(socket.isBound());
+    EXPECT_FALSE(peer.receive(100));
+}
+
+TEST_F(UdpSocketTest, SendsGoToTheRemoteEndNotToTheLastSender)
+{
+    UdpPeer other;
+    socket.setRemoteHost("localhost");
+    socket.setRemotePort(peer.port());
+    EXPECT_EQ(socket.remoteAddress(), QHostAddress(QHostAddress::LocalHost));
+    ASSERT_TRUE(socket.sendData("first"));
+    const auto got = peer.receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, "first");
+    EXPECT_EQ(got->senderPort, socket.localPort());
+
+    // A datagram from someone else does not re-aim the socket.
+    ASSERT_TRUE(other.sendTo(quint16(socket.localPort()), "from elsewhere"));
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 1; }));
+    EXPECT_EQ(arrivals[0].senderPort, other.port());
+    ASSERT_TRUE(socket.sendData("second"));
+    EXPECT_TRUE(peer.expect("second"));
+    EXPECT_FALSE(other.receive(100));
+}
+
+TEST_F(UdpSocketTest, RemoteEndThatCannotBeUsedFails)
+{
+    socket.setRemoteHost("");
+    socket.setRemotePort(peer.port());
+    EXPECT_FALSE(socket.sendData("x"));
+    EXPECT_EQ(socket.lastError(), UdpSocket::ErrAddressNotAvailable);
+    socket.setRemoteHost("0.0.0.0");
+    EXPECT_FALSE(socket.sendData("x"));
+    EXPECT_EQ(socket.lastError(), UdpSocket::ErrAddressNotAvailable);
+    socket.setRemoteHost("127.0.0.1");
+    socket.setRemotePort(0);
+    EXPECT_FALSE(socket.sendData("x"));
+    EXPECT_TRUE(socket.isBound());
+}
+
+TEST_F(UdpSocketTest, BurstSentBeforeAnyReadIsDeliveredWhole)
+{
+    constexpr int Count = 2000;
+    for (int i = 0; i < Count; ++i)
+        ASSERT_TRUE(peer.send(DatagramFrame::build("CHAT", "Burst", QByteArray::number(i))));
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= size_t(Count); }))
+        << "arrived " << arrivals.size() << " of " << Count;
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(DatagramFrame::parse(arrivals[i].bytes).data, QByteArray::number(i));
+    EXPECT_EQ(socket.droppedCount(), 0u);
+}
+
+TEST_F(UdpSocketTest, HandlerWaitingInANestedLoopStillGetsTheNextDatagramsInOrder)
+{
+    // "A" waits in a nested loop; "B" was already queued, "C" arrives during the wait.
+    onArrival = [this](const QByteArray& b) {
+        if (b != "A") return;
+        ASSERT_TRUE(peer.send("C"));
+        EXPECT_TRUE(spinUntil([&] { return arrivals.size() == 3; }));
+    };
+    ASSERT_TRUE(peer.send("A"));
+    ASSERT_TRUE(peer.send("B"));
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 3 && depth == 0; }));
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(arrivals[0].bytes, "A");
+    EXPECT_EQ(arrivals[1].bytes, "B");
+    EXPECT_EQ(arrivals[2].bytes, "C");
+    EXPECT_EQ(arrivals[0].depth, 0);
+    EXPECT_EQ(arrivals[1].depth, 1); // delivered inside A's wait
+    EXPECT_EQ(arrivals[2].depth, 1);
+}
+
+TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)
+{
+    onArrival = [this](const QByteArray& b) {
+        if (b == "1") socket.close();
+    };
+    for (const char* d : {"1", "2", "3"})
+        ASSERT_TRUE(peer.send(d));
+    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty(); }));
+    // Later turns of the loop deliver nothing more.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(socket.queuedCount(), 0u);
+}
+
+TEST(UdpSocketLocal, LocalIPIsDottedIPv4)
+{
+    const QHostAddress a(UdpSocket::localIP());
+    EXPECT_EQ(a.protocol(), QAbstractSocket::IPv4Protocol);
+    for (const QString& s : UdpSocket::localAddresses())
+        EXPECT_FALSE(QHostAddress(s).isLoopback()) << s.toStdString();
+}
+
+} // namespace

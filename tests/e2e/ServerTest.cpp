@@ -1,0 +1,351 @@
+// ztchat-server as the client sees it: scripted UDP peers on 127.0.0.1, datagrams byte for byte.
+
+#include "connection/DatagramFrame.h"
+#include "support/TestServer.h"
+#include "support/UdpPeer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DatagramFrame::build;
+
+QByteArray cell(const QByteArray& s)
+{
+    return DatagramFrame::nameCell(s);
+}
+
+// Version, address, local port, start channel cell, password.
+QByteArray connectRecord(const QByteArray& channel, const QByteArray& password = "")
+{
+    return QByteArray("5.01") + DatagramFrame::fitted(QByteArray("127.0.0.1"), 15) +
+           DatagramFrame::fitted(QByteArray("3201"), 5) + cell(channel) + password;
+}
+
+QByteArray serverFrame(const QByteArray& sub, const QByteArray& data = "")
+{
+    return build("SERVER", sub, data);
+}
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    explicit ServerTest(QStringList args = {}) : server(std::move(args)) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        for (UdpPeer* p : {&alice, &bob, &carol}) {
+            ASSERT_TRUE(p->bound());
+            p->setTarget(server.port());
+        }
+    }
+
+    // Logs in and takes the "CONNECT" and "CHANNEL" answers; the user list is the caller's.
+    ::testing::AssertionResult login(UdpPeer& p, const QByteArray& nick, const QByteArray& channel = "Public")
+    {
+        p.sendFrame("CONNECT", nick, connectRecord(channel));
+        if (auto r = p.expect(serverFrame("CONNECT")); !r) return r;
+        return p.expect(serverFrame("CHANNEL", channel));
+    }
+
+    // Takes everything on its way to p, up to the answer to a "PONG".
+    void catchUp(UdpPeer& p)
+    {
+        p.sendFrame("PONG", "x", " ");
+        while (const auto r = p.receive())
+            if (r->bytes == serverFrame("PING")) return;
+        ADD_FAILURE() << "no answer to PONG";
+    }
+
+    // Nothing else is on its way to p: the answer to a "PONG" comes next.
+    ::testing::AssertionResult settled(UdpPeer& p)
+    {
+        p.sendFrame("PONG", "x", " ");
+        return p.expect(serverFrame("PING"));
+    }
+
+    TestServer server;
+    UdpPeer alice, bob, carol;
+};
+
+TEST_F(ServerTest, ConnectIsAnsweredWithConnectChannelAndTheUserListOfTheChannel)
+{
+    alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
+    EXPECT_TRUE(alice.expect("SERVER      CONNECT         0000"));
+    EXPECT_TRUE(alice.expect("SERVER      CHANNEL         0006Public"));
+    EXPECT_TRUE(alice.expect("REFRESH     Public          0016Alice           "));
+
+    ASSERT_TRUE(login(bob, "Bob"));
+    EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Public"), cell("Alice") + cell("Bob")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice") + cell("Bob")));
+    EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(settled(bob));
+}
+
+TEST_F(ServerTest, EmptyStartChannelMeansPublic)
+{
+    alice.sendFrame("CONNECT", "Alice", connectRecord(""));
+    EXPECT_TRUE(alice.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Public")));
+}
+
+TEST_F(ServerTest, NicknameInUseIsRefusedWithDupuser)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    catchUp(alice);
+    for (const QByteArray& nick : {QByteArray("Alice"), QByteArray("aLICE"), QByteArray("   ")}) {
+        carol.sendFrame("CONNECT", nick, connectRecord("Public"));
+        EXPECT_TRUE(carol.expect("SERVER      DUPUSER         0000")) << nick.constData();
+    }
+    EXPECT_TRUE(settled(alice)); // no one joined her channel
+
+    // Refused is not connected: nothing is taken from that source until it logs in.
+    carol.sendFrame("CHAT", "Carol", "00000000hello");
+    EXPECT_TRUE(settled(alice));
+    ASSERT_TRUE(login(carol, "Carol"));
+
+    // The same source connecting again starts afresh, it is no duplicate.
+    catchUp(alice);
+    ASSERT_TRUE(login(alice, "Alice"));
+}
+
+TEST_F(ServerTest, ChatGoesToEveryMemberWithTheReceiversOwnTab)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    catchUp(alice);
+    catchUp(bob);
+
+    alice.sendFrame("CREATE2", "Alice", cell("Room") + "NONE");
+    EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Room")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH2", cell("Room"), cell("Alice")));
+    bob.sendFrame("CREATE4", "Bob", cell("room"));
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Room")));
+    EXPECT_TRUE(bob.expectFrame("REFRESH4", cell("Room"), cell("Alice") + cell("Bob")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH2", cell("Room"), cell("Alice") + cell("Bob")));
+
+    bob.sendFrame("CHAT4", "Bob", "00255000hi in the room");
+    EXPECT_TRUE(alice.expectFrame("CHAT2", cell("Bob"), "00255000hi in the room"));
+    EXPECT_TRUE(bob.expectFrame("CHAT4", cell("Bob"), "00255000hi in the room"));
+
+    // The sender is the one the server knows by the source, whatever the name field says.
+    alice.sendFrame("CHAT", "Mallory", "00000000in public");
+    EXPECT_TRUE(alice.expectFrame("CHAT", cell("Alice"), "00000000in public"));
+    EXPECT_TRUE(bob.expectFrame("CHAT", cell("Alice"), "00000000in public"));
+
+    // A tab without a channel has no one to talk to.
+    alice.sendFrame("CHAT5", "Alice", "00000000nobody");
+    EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(settled(bob));
+}
+
+TEST_F(ServerTest, FirstCreateSetsThePasswordOthersMustGiveIt)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    catchUp(alice);
+    catchUp(bob);
+
+    alice.sendFrame("CREATE3", "Alice", cell("Vault") + "abc");
+    EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Vault")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH3", cell("Vault"), cell("Alice")));
+
+    for (const QByteArray& wrong :
+         {QByteArray("wrong"), QByteArray("NONE"), QByteArray(""), QByteArray("ABC")}) {
+        bob.sendFrame("CREATE3", "Bob", cell("Vault") + wrong);
+        EXPECT_TRUE(bob.expect("SERVER      PASSWORD        0000")) << wrong.constData();
+    }
+    EXPECT_TRUE(settled(alice)); // the refused did not join
+
+    bob.sendFrame("CREATE3", "Bob", cell("Vault") + "abc");
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Vault")));
+    EXPECT_TRUE(bob.expectFrame("REFRESH3", cell("Vault"), cell("Alice") + cell("Bob")));
+
+    // At connect time the password follows the start channel; refused, the user lands in Public.
+    carol.sendFrame("CONNECT", "Carol", connectRecord("vault", "nope"));
+    EXPECT_TRUE(carol.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(carol.expect(serverFrame("PASSWORD")));
+    EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
+
+    // "NONE" and an empty password both create a channel without one.
+    catchUp(alice);
+    alice.sendFrame("CREATE5", "Alice", cell("Open") + "NONE");
+    EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Open")));
+    catchUp(alice);
+    alice.sendFrame("CREATE6", "Alice", cell("Open2"));
+    EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Open2")));
+    catchUp(bob);
+    bob.sendFrame("CREATE5", "Bob", cell("Open") + "anything");
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Open")));
+    catchUp(bob);
+    bob.sendFrame("CREATE6", "Bob", cell("Open2") + "x");
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Open2")));
+}
+
+TEST_F(ServerTest, JoiningAnotherChannelInATabLeavesTheOldOne)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    catchUp(alice);
+    catchUp(bob);
+
+    bob.sendFrame("CREATE", "Bob", cell("Elsewhere") + "NONE");
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Elsewhere")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice")));
+    EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Elsewhere"), cell("Bob")));
+    EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(settled(bob));
+}
+
+TEST_F(ServerTest, WhisperStickyAndPageReachTheNamedUserOnly)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    catchUp(alice);
+    catchUp(bob);
+
+    struct Case
+    {
+        QByteArray type, expectedType, expectedName;
+        bool senderInData;
+    };
+    for (const Case& c :
+         {Case{"WHISPER", "WHISPER", cell("Alice"), false}, Case{"STICKY1", "STICKY1", cell("Alice"), false},
+          Case{"STICKY2", "STICKY2", cell("Alice"), false}, Case{"PAGE", "SERVER", cell("PAGE"), true}}) {
+        alice.sendFrame(c.type, "Alice", cell("bob") + "00000255psst");
+        const QByteArray data = (c.senderInData ? cell("Alice") : QByteArray()) + "00000255psst";
+        EXPECT_TRUE(bob.expectFrame(c.expectedType, c.expectedName, data)) << c.type.constData();
+    }
+    EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(settled(bob));
+
+    alice.sendFrame("WHISPER", "Alice", cell("Nobody") + "00000000hello?");
+    EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Nobody is not logged on.")));
+}
+
+TEST_F(ServerTest, BroadGoesToEveryone)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob", "Other"));
+    catchUp(alice);
+    catchUp(bob);
+
+    bob.sendFrame("BROAD", "Bob", "Fire drill at noon");
+    EXPECT_TRUE(alice.expectFrame("BROAD", cell("Bob"), "Fire drill at noon"));
+    EXPECT_TRUE(bob.expectFrame("BROAD", cell("Bob"), "Fire drill at noon"));
+}
+
+TEST_F(ServerTest, LogoffRemovesTheUserAndRefreshesTheLists)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    alice.sendFrame("CREATE2", "Alice", cell("Side"));
+    bob.sendFrame("CREATE3", "Bob", cell("Side"));
+    catchUp(alice);
+    catchUp(bob);
+
+    bob.sendFrame("LOGOFF", "Bob", " ");
+    // Both of Alice's tabs that showed Bob get a list without him, in either order.
+    std::vector<QByteArray> got;
+    for (int i = 0; i < 2; ++i)
+        if (auto r = alice.receive()) got.push_back(r->bytes);
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_NE(std::find(got.begin(), got.end(), build("REFRESH", cell("Public"), cell("Alice"))), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(), build("REFRESH2", cell("Side"), cell("Alice"))), got.end());
+
+    // Gone: the name is free and the old source is not heard.
+    bob.sendFrame("CHAT", "Bob", "00000000still here?");
+    EXPECT_TRUE(settled(alice));
+    ASSERT_TRUE(login(carol, "Bob"));
+}
+
+TEST_F(ServerTest, RefreshRequestIsAnsweredWithUserRows)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    const QByteArray info = DatagramFrame::fitted(QByteArray("Alice Liddell"), 20) +
+                            DatagramFrame::fitted(QByteArray("555-0100"), 15) +
+                            DatagramFrame::fitted(QByteArray("555-0199"), 15) +
+                            DatagramFrame::fitted(QByteArray("Wonderland"), 20) +
+                            DatagramFrame::fitted(QByteArray("rabbit-hole"), 20);
+    alice.sendFrame("INFO", "Alice", info);
+    catchUp(bob);
+    bob.sendFrame("REFRESH", "Bob", cell("public"));
+    EXPECT_TRUE(bob.expect(serverFrame("REFRESH", "Alice|Alice Liddell|555-0100|NNN|Bob|||NNN|")));
+    bob.sendFrame("REFRESH", "Bob", cell("No such"));
+    EXPECT_TRUE(bob.expect(serverFrame("REFRESH")));
+}
+
+TEST_F(ServerTest, GarbageAndStrangersChangeNothing)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    catchUp(alice);
+    for (const QByteArray& junk :
+         {QByteArray(), QByteArray("X"), QByteArray(" CHAT       Alice           0002hi"),
+          QByteArray("CHAT") + QByteArray(20000, 'C'), QByteArray("\x00\xff\x80 ", 4)})
+        alice.send(junk);
+    carol.sendFrame("CHAT", "Alice", "00000000I am Alice"); // not logged in
+    carol.sendFrame("PONG", "Carol", " ");                  // no answer for strangers either
+    EXPECT_TRUE(settled(alice));
+    ASSERT_TRUE(login(carol, "Carol")); // and carol's first answer is the connect
+    EXPECT_TRUE(server.isRunning());
+}
+
+TEST_F(ServerTest, PrintsALinePerDatagramWithPasswordsMasked)
+{
+    alice.sendFrame("CONNECT", "Alice", connectRecord("Secret", "hunter2"));
+    ASSERT_TRUE(alice.expect(serverFrame("CONNECT")));
+    ASSERT_TRUE(alice.expect(serverFrame("CHANNEL", "Secret")));
+    alice.sendFrame("CREATE2", "Alice", cell("Vault") + "swordfish");
+    catchUp(alice);
+    ASSERT_TRUE(server.waitForOutput("PONG"));
+    const QString out = server.output();
+    EXPECT_TRUE(out.contains("CONNECT     |Alice           |0047|5.01")) << out.toStdString();
+    EXPECT_FALSE(out.contains("hunter2")) << out.toStdString();
+    EXPECT_FALSE(out.contains("swordfish")) << out.toStdString();
+}
+
+class ServerPingTest : public ServerTest
+{
+protected:
+    ServerPingTest() : ServerTest({"--ping-interval", "40"}) {}
+};
+
+TEST_F(ServerPingTest, PingsNowAndThenAndDropsWhoNeverAnswers)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    while (const auto r = alice.receive())
+        if (r->bytes == build("REFRESH", cell("Public"), cell("Alice") + cell("Bob"))) break;
+    // Alice answers every ping as the client does; Bob keeps silent and is dropped.
+    bool pinged = false;
+    bool bobGone = false;
+    for (int i = 0; i < 200 && !bobGone; ++i) {
+        const auto r = alice.receive();
+        if (!r) break;
+        if (r->bytes == serverFrame("PING")) {
+            pinged = true;
+            alice.sendFrame("PING", "Alice", " ");
+        }
+        bobGone = r->bytes == build("REFRESH", cell("Public"), cell("Alice"));
+    }
+    EXPECT_TRUE(pinged);
+    EXPECT_TRUE(bobGone);
+    EXPECT_TRUE(server.waitForOutput("answered no ping"));
+}
+
+class ServerFullTest : public ServerTest
+{
+protected:
+    ServerFullTest() : ServerTest({"--max-users", "1"}) {}
+};
+
+TEST_F(ServerFullTest, BeyondMaxUsersTheServerIsFull)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    bob.sendFrame("CONNECT", "Bob", connectRecord("Public"));
+    EXPECT_TRUE(bob.expect(serverFrame("FULL")));
+}
+
+} // namespace
