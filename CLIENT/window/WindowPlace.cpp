@@ -1,0 +1,40 @@
+#include "window/WindowPlace.h"
+
+#include "platform/Screen.h"
+
+#include <QWidget>
+
+void WindowPlace::move(QWidget* w, int32_t left, int32_t top)
+{
+    if (!w) return;
+    w->move(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    left_ = left;
+    top_ = top;
+    placedPos_ = w->pos();
+}
+
+void WindowPlace::resize(QWidget* w, int32_t width, int32_t height)
+{
+    if (!w) return;
+    w->resize(Screen::toPixelsX(width), Screen::toPixelsY(height));
+    width_ = width;
+    height_ = height;
+    placedSize_ = w->size();
+}
+
+void WindowPlace::place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    move(w, left, top);
+    resize(w, width, height);
+}
+
+void WindowPlace::read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const
+{
+    if (!w) return;
+    const QPoint pos = w->pos();
+    const QSize size = w->size();
+    left = pos.x() == placedPos_.x() ? left_ : Screen::toTwipsX(pos.x());
+    top = pos.y() == placedPos_.y() ? top_ : Screen::toTwipsY(pos.y());
+    width = size.width() == placedSize_.width() ? width_ : Screen::toTwipsX(size.width());
+    height = size.height() == placedSize_.height() ? height_ : Screen::toTwipsY(size.height());
+}

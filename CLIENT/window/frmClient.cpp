@@ -1,0 +1,1586 @@
+#include "window/frmClient.h"
+
+#include "automation/PluginHost.h"
+#include "connection/ServerCommands.h"
+#include "connection/ServerLink.h"
+#include "dialogs/frmLog.h"
+#include "dialogs/frmSplash.h"
+#include "platform/Prompts.h"
+#include "platform/RichTextBox.h"
+#include "platform/Screen.h"
+#include "platform/SystemMenu.h"
+#include "platform/WaitHook.h"
+#include "platform/WinColor.h"
+#include "platform/WindowHelpers.h"
+#include "settings/Globals.h"
+#include "settings/SettingsFile.h"
+#include "settings/SmallHelpers.h"
+#include "window/ChatRenderer.h"
+#include "window/ImageList1.h"
+#include "window/InputLine.h"
+#include "window/TrayIcon.h"
+#include "window/frmOnTop.h"
+#include "window/frmTaskbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+bool frmClient::programLoopRunning_ = false;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zolvane Trevik Chat Client");
+const QString kCaptionNotConnected = QStringLiteral("Zolvane Trevik Chat Client - NOT CONNECTED");
+
+// The designed inner area, twips.
+constexpr int kInnerWidth = 7515;
+constexpr int kInnerHeight = 4995;
+constexpr int kToolbarHeight = 420;
+constexpr int kStatusBarHeight = 375;
+
+int px(int twips)
+{
+    return Screen::toPixelsX(twips);
+}
+
+int py(int twips)
+{
+    return Screen::toPixelsY(twips);
+}
+
+// Each step of the load, the unload and the state changes is guarded on its own:
+// a step that fails is skipped and the next one runs.
+template <class F> void step(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), py(top), px(width), py(height));
+}
+
+// The number a colour text holds, read as far as it goes; no number reads as 0 (black).
+QColor colourOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    qint64 value = 0;
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    for (; i < t.size() && t[i].isDigit() && value < 0x7FFFFFFF; ++i)
+        value = value * 10 + t[i].digitValue();
+    if (value > 0x7FFFFFFF) value = 0;
+    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
+}
+
+void setBackColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    // Labels may show what the server or a peer sent: never as rich text.
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLabel* makeIndicator(QWidget* parent, const QString& text, int32_t backColour)
+{
+    QLabel* l = makeLabel(parent, text);
+    l->setAutoFillBackground(true);
+    setBackColour(l, WinColor::toQColor(backColour));
+    return l;
+}
+
+// Upper case letter by letter, keeping the length (as the comparison of pieces needs).
+QString upperKeepingLength(const QString& s)
+{
+    QString u = s;
+    for (QChar& c : u)
+        c = c.toUpper();
+    return u;
+}
+
+// A menu caption that shows its text as given ("&" is not a mnemonic).
+QString menuText(const QString& text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Tooltips interpret rich text when it looks like markup; outside text must not be.
+QString plainTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+struct ToolbarButtonDesign
+{
+    const char* key; // nullptr: a separator
+    const char* toolTip;
+    int image;
+};
+
+// Buttons 1 to 24 from the left.
+const ToolbarButtonDesign kToolbar[24] = {
+    {"CONNECT", "Connect", ImageList1::Connect},
+    {"DISCONNECT", "Disconnect", ImageList1::Disconnect},
+    {nullptr, nullptr, 0},
+    {"SAVE", "Save Buffer", ImageList1::Save},
+    {"PRINT", "Print Buffer", ImageList1::Print},
+    {"CLEAR", "Clear Buffer", ImageList1::Clear},
+    {nullptr, nullptr, 0},
+    {"LISTCHANNELS", "List Channels", ImageList1::ListChannels},
+    {"JOINCHANNEL", "Join Channel", ImageList1::JoinChannel},
+    {"HOMECHANNEL", "Home Channel", ImageList1::HomeChannel},
+    {nullptr, nullptr, 0},
+    {"EDITMESSAGE", "Edit Message", ImageList1::EditMessage},
+    {"SHOWMESSAGE", "Show Message Board", ImageList1::ShowMessage},
+    {nullptr, nullptr, 0},
+    {"FINDUSER", "Find a User", ImageList1::FindUser},
+    {"PAGEUSER", "Page a User", ImageList1::PageUser},
+    {"MESSAGEUSER", "Message to Selected Users", ImageList1::MessageUser},
+    {"REPLYUSER", "Reply to User", ImageList1::ReplyUser},
+    {nullptr, nullptr, 0},
+    {"CHATOPTIONS", "Chat Options", ImageList1::ChatOptions},
+    {"SOUNDOPTIONS", "Sound Options", ImageList1::SoundOptions},
+    {"COLOROPTIONS", "Color Options", ImageList1::ColorOptions},
+    {nullptr, nullptr, 0},
+    {"LOCK", "Lock the channel", ImageList1::LockPicture},
+};
+
+// The buttons that need a connection, in the order they are switched.
+constexpr int kConnectedButtons[] = {2, 8, 9, 10, 12, 13, 15, 16, 17, 18};
+
+} // namespace
+
+// ===================================================================================
+// Construction
+// ===================================================================================
+
+frmClient::frmClient()
+    : tmrMinute(nullptr, 60000, true), tmrStartup(nullptr, 1000, false), tmrPanel2(nullptr, 1000, true),
+      tmrPing(nullptr, 17000, false), tmrPongTimeout(nullptr, 5000, false), tmrUDP(nullptr, 5000, false),
+      tmrIconFlash(nullptr, 1000, false), tmrClearMessage(nullptr, 5000, false), tmrWait(nullptr, 0, false)
+{
+    setObjectName(QStringLiteral("frmClient"));
+    setWindowTitle(kCaption);
+    setWindowIcon(Program_Icon());
+    // A minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFocusPolicy(Qt::StrongFocus);
+    // The designed places assume the small dialog font of the original.
+    QFont f = font();
+    f.setPointSizeF(8.25);
+    setFont(f);
+    tmrWait.setWaitTimer(true);
+
+    createMenus();
+    createPopupMenus();
+    createControls();
+    createToolbar();
+    createStatusBar();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(clientArea);
+    resize(px(kInnerWidth), py(kInnerHeight) + menuBar->sizeHint().height());
+
+    serverLink_ = std::make_unique<ServerLink>(*this);
+    serverCommands_ = std::make_unique<ServerCommands>(*this);
+    inputLine_ = std::make_unique<InputLine>(*this);
+    chatRenderer_ = std::make_unique<ChatRenderer>(*this);
+    trayIcon_ = std::make_unique<TrayIcon>(*this);
+    pluginHost_ = std::make_unique<PluginHost>(*this);
+
+    connectHandlers();
+}
+
+frmClient::~frmClient()
+{
+    if (!unloadDone_) Form_Terminate();
+    Capture_Window_Places = nullptr;
+}
+
+void frmClient::createMenus()
+{
+    menuBar = new QMenuBar(this);
+    auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {}) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        return a;
+    };
+    auto dash = [](QMenu* menu, const char* name = nullptr) {
+        QAction* a = menu->addSeparator();
+        if (name) a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    mnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuSave = item(mnuFile, "mnuSave", QStringLiteral("&Save Settings"));
+    dash(mnuFile);
+    mnuClear = item(mnuFile, "mnuClear", QStringLiteral("Clear Buffer"));
+    mnuPrintBuffer = item(mnuFile, "mnuPrintBuffer", QStringLiteral("Print Buffer"));
+    mnuSaveBuffer = item(mnuFile, "mnuSaveBuffer", QStringLiteral("Save Buffer"));
+    dash(mnuFile);
+    mnuCopySelected = item(mnuFile, "mnuCopySelected", QStringLiteral("Copy Selected"));
+    mnuPrintSelected = item(mnuFile, "mnuPrintSelected", QStringLiteral("Print Selected"));
+    dash(mnuFile);
+    mnuOptions = item(mnuFile, "mnuOptions", QStringLiteral("&Chat Options"));
+    mnuColorOptions = item(mnuFile, "mnuColorOptions", QStringLiteral("C&olor Options"));
+    mnuSoundOptions = item(mnuFile, "mnuSoundOptions", QStringLiteral("So&und Options"));
+    dash(mnuFile);
+    mnuMacros = item(mnuFile, "mnuMacros", QStringLiteral("Edit Preset Macros"));
+    mnuEditPopupMacros = item(mnuFile, "mnuEditPopupMacros", QStringLiteral("Edit Popup Macros"));
+    dash(mnuFile);
+    mnuNicknames = item(mnuFile, "mnuNicknames", QStringLiteral("Edit &User Aliases"));
+    dash(mnuFile);
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_F4));
+
+    mnuServer = menuBar->addMenu(QStringLiteral("&Server"));
+    mnuServer->setObjectName(QStringLiteral("mnuServer"));
+    mnuConnect = item(mnuServer, "mnuConnect", QStringLiteral("&Connect"));
+    mnuDisconnect = item(mnuServer, "mnuDisconnect", QStringLiteral("&Disconnect"));
+    dash(mnuServer);
+    mnuListChannels = item(mnuServer, "mnuListChannels", QStringLiteral("List Channels"));
+    mnuJoin = item(mnuServer, "mnuJoin", QStringLiteral("Join Channel"));
+    mnuCreateChannel = item(mnuServer, "mnuCreateChannel", QStringLiteral("Create Channel"));
+    mnuTopic = item(mnuServer, "mnuTopic", QStringLiteral("Set Channel Topic"));
+    dash(mnuServer);
+    mnuFind = item(mnuServer, "mnuFind", QStringLiteral("Find a User"));
+    mnuPage = item(mnuServer, "mnuPage", QStringLiteral("Page a User"));
+    mnuBroadcast = item(mnuServer, "mnuBroadcast", QStringLiteral("Message to Selected Users"), Qt::Key_F9);
+    mnuBroadcastChannel = item(mnuServer, "mnuBroadcastChannel", QStringLiteral("Broadcast to Channel"));
+    dash(mnuServer);
+    mnuEditMessage = item(mnuServer, "mnuEditMessage", QStringLiteral("Edit My Message"), Qt::Key_F7);
+    mnuMessageBoard = item(mnuServer, "mnuMessageBoard", QStringLiteral("Show Message Board"), Qt::Key_F8);
+    mnuClearBoard = item(mnuServer, "mnuClearBoard", QStringLiteral("Clear Message Board"),
+                         QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    dash(mnuServer);
+    mnuCreateAlert = item(mnuServer, "mnuCreateAlert", QStringLiteral("Create Alert"), Qt::Key_F5);
+    mnuShowAlerts = item(mnuServer, "mnuShowAlerts", QStringLiteral("Show Alerts"), Qt::Key_F6);
+    dash(mnuServer);
+    mnuAway = item(mnuServer, "mnuAway", QStringLiteral("Away"), Qt::Key_F11);
+    mnuDnd = item(mnuServer, "mnuDnd", QStringLiteral("Do Not Disturb"), Qt::Key_F12);
+    mnuMute = item(mnuServer, "mnuMute", QStringLiteral("&Mute Sound"), Qt::Key_F4);
+    for (QAction* a : {mnuAway, mnuDnd, mnuMute})
+        a->setCheckable(true);
+    mLogDash = dash(mnuServer, "mLogDash");
+    mLogShow = item(mnuServer, "mLogShow", QStringLiteral("Display Log"));
+    mLogDash->setVisible(false);
+    mLogShow->setVisible(false);
+
+    mnuOper = menuBar->addMenu(QStringLiteral("&Operator"));
+    mnuOper->setObjectName(QStringLiteral("mnuOper"));
+    mnuAll = item(mnuOper, "mnuAll", QStringLiteral("Monitor All Channels"));
+    mnuAll->setCheckable(true);
+    mnuOperPanel = item(mnuOper, "mnuOperPanel", QStringLiteral("Operator Panel"));
+    mnuOperOff = item(mnuOper, "mnuOperOff", QStringLiteral("Operator Off"));
+    mnuOper->menuAction()->setVisible(false);
+
+    mnuBuddyList = menuBar->addMenu(QStringLiteral("&Buddy List"));
+    mnuBuddyList->setObjectName(QStringLiteral("mnuBuddyList"));
+    mnuBuddy[0] = item(mnuBuddyList, "mnuBuddy0", QStringLiteral("(no Buddies defined)"));
+    mnuBuddy[0]->setEnabled(false);
+
+    mnuPlugins = menuBar->addMenu(QStringLiteral("&Plugins"));
+    mnuPlugins->setObjectName(QStringLiteral("mnuPlugins"));
+    mnuPluginRescan = item(mnuPlugins, "mnuPluginRescan", QStringLiteral("Rescan for Plugins"));
+    mnuAutomatePlugins = item(mnuPlugins, "mnuAutomatePlugins", QStringLiteral("Automate"));
+    mnuPluginDashes = dash(mnuPlugins, "mnuPluginDashes");
+    mnuPlugin[0] = item(mnuPlugins, "mnuPlugin0", QStringLiteral("(plugin)"));
+    mnuPlugin[0]->setEnabled(false);
+
+    mnuHelp = menuBar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("About"));
+}
+
+void frmClient::createPopupMenus()
+{
+    auto item = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key = {}) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        return a;
+    };
+    auto popup = [this](const char* name, const QString& title) {
+        auto* m = new QMenu(title, this);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+
+    mSendWindow = popup("mSendWindow", QStringLiteral("SendWindow"));
+    for (int i = 0; i < 10; ++i) {
+        mSendMacro[i] = item(mSendWindow, "mSendMacro", QString());
+        mSendMacro[i]->setObjectName(QStringLiteral("mSendMacro%1").arg(i));
+        mSendMacro[i]->setVisible(false);
+    }
+    mSendDash = mSendWindow->addSeparator();
+    mSendDash->setObjectName(QStringLiteral("mSendDash"));
+    mSendDash->setVisible(false);
+    mPaste = item(mSendWindow, "mPaste", QStringLiteral("Paste"));
+
+    mChat = popup("mChat", QStringLiteral("ChatWindow"));
+    mClearBuffer = item(mChat, "mClearBuffer", QStringLiteral("Clear Buffer"));
+    mnuCut = item(mChat, "mnuCut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuCopy = item(mChat, "mnuCopy", QStringLiteral("Copy"));
+    mnuFindText = item(mChat, "mnuFindText", QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuPrint = item(mChat, "mnuPrint", QStringLiteral("Print"));
+    mnuFreeze = item(mChat, "mnuFreeze", QStringLiteral("Freeze"));
+    popChatDashes = mChat->addSeparator();
+    popChatDashes->setObjectName(QStringLiteral("popChatDashes"));
+    popChatDashes->setVisible(false);
+    mnuShowTime = item(mChat, "mnuShowTime", QStringLiteral("Show Message Time"));
+    mnuRepeatMessage = item(mChat, "mnuRepeatMessage", QStringLiteral("Repeat Last Incoming Message"));
+    mnuInsSeparator = item(mChat, "mnuInsSeparator", QStringLiteral("Insert Separator Line"));
+    mChat->addSeparator();
+    popShowPreview = item(mChat, "popShowPreview", QStringLiteral("Show Preview Window"));
+    popShowPreview->setVisible(false);
+    mnuWatchInPreview = item(mChat, "mnuWatchInPreview", QStringLiteral("Watch Tab in Preview Window"));
+    mnuTabPlaySound = item(mChat, "mnuTabPlaySound", QStringLiteral("Play Sounds on this Tab"));
+    mnuWatchInPreview->setCheckable(true);
+    mnuTabPlaySound->setCheckable(true);
+    popRestore = item(mChat, "popRestore", QStringLiteral("Restore \"Always on Top\" Status"));
+    popRestore->setVisible(false);
+    // The pane menu's keys work from anywhere in the window (a text box keeps its own Ctrl+X).
+    addAction(mnuCut);
+    addAction(mnuFindText);
+
+    mnuOperator = popup("mnuOperator", QStringLiteral("Operator"));
+    mnuPageUser = item(mnuOperator, "mnuPageUser", QStringLiteral("Page User"));
+    mnuQueryUser = item(mnuOperator, "mnuQueryUser", QStringLiteral("Query User"));
+    mnuShowPhone = item(mnuOperator, "mnuShowPhone", QStringLiteral("Show Phone Number"));
+    mnuSendFile = item(mnuOperator, "mnuSendFile", QStringLiteral("Send File"));
+    mnuAddBuddy = item(mnuOperator, "mnuAddBuddy", QStringLiteral("Add to Buddy List"));
+    mnuAddBuddy->setData(QStringLiteral("ADD"));
+    mnuPrivateChat = item(mnuOperator, "mnuPrivateChat", QStringLiteral("Private Chat"));
+    mnuKick = item(mnuOperator, "mnuKick", QStringLiteral("Kick User"));
+    mnuSendToPublic = item(mnuOperator, "mnuSendToPublic", QStringLiteral("Send to Public"));
+    mnuBanish = item(mnuOperator, "mnuBanish", QStringLiteral("Banish"));
+    mnuVoice = item(mnuOperator, "mnuVoice", QStringLiteral("Toggle Voice"));
+    for (QAction* a : {mnuKick, mnuSendToPublic, mnuBanish, mnuVoice})
+        a->setVisible(false);
+
+    mPopupSys = popup("mPopupSys", QStringLiteral("&SysTray"));
+    mPopRestore = item(mPopupSys, "mPopRestore", QStringLiteral("&Restore"));
+    mPopExit = item(mPopupSys, "mPopExit", QStringLiteral("&Exit"));
+}
+
+void frmClient::createControls()
+{
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    clientArea->setMinimumSize(1, 1);
+
+    TabChat = new QTabBar(clientArea);
+    TabChat->setObjectName(QStringLiteral("TabChat"));
+    TabChat->setExpanding(false);
+    for (int n = 1; n <= Globals::kTabs; ++n) {
+        TabChat->addTab(QStringLiteral("(none)"));
+        TabChat->setTabData(n - 1, QString::number(n));
+    }
+    TabChat->setCurrentIndex(0);
+    placeTwips(TabChat, 45, 405, 7440, 4200);
+
+    fraChat = new QFrame(clientArea);
+    fraChat->setObjectName(QStringLiteral("fraChat"));
+    fraChat->setFrameShape(QFrame::StyledPanel);
+    fraChat->setFrameShadow(QFrame::Sunken);
+    placeTwips(fraChat, 90, 765, 7350, 3615);
+
+    lblChatWindow = makeLabel(fraChat, QStringLiteral("Chat Window"));
+    lblChatWindow->adjustSize();
+    lblChatWindow->move(px(90), py(180));
+    lblUserList = makeLabel(fraChat, QStringLiteral("Users in Channel"));
+    lblUserList->adjustSize();
+    lblUserList->move(px(5580), py(180));
+
+    for (int i = 0; i <= Globals::kTabs; ++i) {
+        txtMessages[i] = new RichTextBox(fraChat);
+        txtMessages[i]->setObjectName(QStringLiteral("txtMessages%1").arg(i));
+        txtMessages[i]->setLocked(true);
+        placeTwips(txtMessages[i], 90, 360, 5415, 2085);
+        txtMessages[i]->setVisible(i == 1);
+
+        lstUsers[i] = new QListWidget(fraChat);
+        lstUsers[i]->setObjectName(QStringLiteral("lstUsers%1").arg(i));
+        placeTwips(lstUsers[i], 5580, 360, 1680, 2085);
+        lstUsers[i]->setVisible(i == 1);
+
+        lstWhisper[i] = new QListWidget(fraChat);
+        lstWhisper[i]->setObjectName(QStringLiteral("lstWhisper%1").arg(i));
+        lstWhisper[i]->setVisible(false);
+    }
+
+    txtSend = new QPlainTextEdit(fraChat);
+    txtSend->setObjectName(QStringLiteral("txtSend"));
+    txtSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtSend->setTabChangesFocus(true);
+    placeTwips(txtSend, 135, 2475, 5415, 480);
+
+    chkWhisper = new QCheckBox(QStringLiteral("&Whisper"), fraChat);
+    chkWhisper->setObjectName(QStringLiteral("chkWhisper"));
+    chkWhisper->setToolTip(QStringLiteral("Sends a private message to selected user(s)"));
+    placeTwips(chkWhisper, 180, 2970, 960, 285);
+    chkBroadcast = new QCheckBox(QStringLiteral("&Broadcast"), fraChat);
+    chkBroadcast->setObjectName(QStringLiteral("chkBroadcast"));
+    chkBroadcast->setToolTip(QStringLiteral("WARNING: This broadcasts a message to everyone on the server!"));
+    placeTwips(chkBroadcast, 1170, 2970, 1095, 285);
+
+    cmdUpgrade = new QPushButton(QStringLiteral("Upgrade Now!"), fraChat);
+    cmdUpgrade->setObjectName(QStringLiteral("cmdUpgrade"));
+    cmdUpgrade->setAutoFillBackground(true);
+    {
+        QPalette p = cmdUpgrade->palette();
+        p.setColor(QPalette::Button, Qt::red);
+        p.setColor(QPalette::ButtonText, Qt::white);
+        cmdUpgrade->setPalette(p);
+    }
+    placeTwips(cmdUpgrade, 2250, 2970, 1185, 375);
+    cmdUpgrade->setVisible(false);
+
+    lblAway = makeIndicator(fraChat, QStringLiteral(" Away "), 0x00C0C000);
+    lblAway->setObjectName(QStringLiteral("lblAway"));
+    placeTwips(lblAway, 3510, 2970, 480, 195);
+    lblDND = makeIndicator(fraChat, QStringLiteral(" Do Not Disturb "), 0x000000FF);
+    lblDND->setObjectName(QStringLiteral("lblDND"));
+    placeTwips(lblDND, 4050, 2970, 1140, 195);
+    lblMute = makeIndicator(fraChat, QStringLiteral(" Mute "), 0x0000FF00);
+    lblMute->setObjectName(QStringLiteral("lblMute"));
+    placeTwips(lblMute, 3510, 3150, 450, 195);
+    lblMute->setVisible(false);
+    lblAlert = makeIndicator(fraChat, QStringLiteral("     Alert     "), 0x000000FF);
+    lblAlert->setObjectName(QStringLiteral("lblAlert"));
+    placeTwips(lblAlert, 4230, 3150, 765, 195);
+    lblAlert->setVisible(false);
+    lblAlert->installEventFilter(this);
+
+    lblMessage = makeLabel(fraChat, QString());
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    placeTwips(lblMessage, 90, 3375, 6585, 195);
+
+    // The debug box lies on the window itself, above the frame.
+    txtDebug = new QLineEdit(clientArea);
+    txtDebug->setObjectName(QStringLiteral("txtDebug"));
+    placeTwips(txtDebug, 5715, 3240, 1005, 285);
+    txtDebug->setVisible(false);
+
+    txtPrintBuffer = new RichTextBox(clientArea);
+    txtPrintBuffer->setObjectName(QStringLiteral("txtPrintBuffer"));
+    txtPrintBuffer->setVisible(false);
+
+    for (QLabel** pct : {&pctSmile, &pctFrown, &pctWink, &pctGrin, &pctTongue, &pctLaugh, &pctEmbarrassed,
+                         &pctJesusFish, &pctIcon}) {
+        *pct = new QLabel(clientArea);
+        (*pct)->setVisible(false);
+    }
+    pctIcon->setPixmap(Program_Icon().pixmap(16, 16));
+}
+
+void frmClient::createToolbar()
+{
+    Toolbar1 = new QToolBar(clientArea);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setFixedHeight(py(kToolbarHeight));
+    placeTwips(Toolbar1, 0, 0, kInnerWidth, kToolbarHeight);
+    for (int n = 1; n <= 24; ++n) {
+        const ToolbarButtonDesign& d = kToolbar[n - 1];
+        QAction* a = nullptr;
+        if (!d.key) {
+            a = Toolbar1->addSeparator();
+        } else {
+            a = Toolbar1->addAction(ImageList1::picture(d.image), QString());
+            a->setObjectName(QStringLiteral("Toolbar1_%1").arg(QLatin1String(d.key)));
+            a->setProperty("Key", QLatin1String(d.key));
+            a->setProperty("Image", d.image);
+            a->setProperty("ToolTipText", QLatin1String(d.toolTip));
+            a->setToolTip(QLatin1String(d.toolTip));
+        }
+        toolbarButtons_[n] = a;
+    }
+}
+
+void frmClient::createStatusBar()
+{
+    sbrStatus = new QStatusBar(clientArea);
+    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
+    sbrStatus->setSizeGripEnabled(false);
+    placeTwips(sbrStatus, 0, 4620, kInnerWidth, kStatusBarHeight);
+    // Panels 1 to 4 keep their width; panel 5 takes the rest of the bar.
+    const int widths[] = {0, 1440, 1200, 2400, 1560, 0};
+    for (int n = 1; n <= 5; ++n) {
+        sbrPanels[n] = makeLabel(sbrStatus, QString());
+        sbrPanels[n]->setObjectName(QStringLiteral("sbrPanel%1").arg(n));
+        sbrPanels[n]->setFrameShape(QFrame::Panel);
+        sbrPanels[n]->setFrameShadow(QFrame::Sunken);
+        if (widths[n] > 0) sbrPanels[n]->setFixedWidth(px(widths[n]));
+        sbrStatus->addWidget(sbrPanels[n], widths[n] > 0 ? 0 : 1);
+    }
+}
+
+void frmClient::connectHandlers()
+{
+    // Timers.
+    connect(&tmrMinute, &Timer::timeout, this, &frmClient::tmrMinute_Timer);
+    connect(&tmrStartup, &Timer::timeout, this, &frmClient::tmrStartup_Timer);
+    connect(&tmrPanel2, &Timer::timeout, this, &frmClient::tmrPanel2_Timer);
+    connect(&tmrPing, &Timer::timeout, this, &frmClient::tmrPing_Timer);
+    connect(&tmrPongTimeout, &Timer::timeout, this, &frmClient::tmrPongTimeout_Timer);
+    connect(&tmrUDP, &Timer::timeout, this, &frmClient::tmrUDP_Timer);
+    connect(&tmrIconFlash, &Timer::timeout, this, &frmClient::tmrIconFlash_Timer);
+    connect(&tmrClearMessage, &Timer::timeout, this, &frmClient::tmrClearMessage_Timer);
+    connect(&tmrWait, &Timer::timeout, this, &frmClient::tmrWait_Timer);
+
+    // Controls: the signals that also fire on changes made by code.
+    connect(Toolbar1, &QToolBar::actionTriggered, this, &frmClient::Toolbar1_ButtonClick);
+    connect(TabChat, &QTabBar::currentChanged, this, [this](int) { TabChat_Click(); });
+    for (int i = 0; i <= Globals::kTabs; ++i) {
+        connect(lstUsers[i], &QListWidget::itemChanged, this,
+                [this, i](QListWidgetItem* item) { lstUsers_ItemCheck(i, lstUsers[i]->row(item)); });
+    }
+    connect(chkWhisper, &QCheckBox::toggled, this, [this](bool) { chkWhisper_Click(); });
+    connect(chkBroadcast, &QCheckBox::toggled, this, [this](bool) { chkBroadcast_Click(); });
+    connect(cmdUpgrade, &QPushButton::clicked, this, [this] { cmdUpgrade_Click(); });
+
+    // Menus.
+    const std::pair<QAction*, void (frmClient::*)()> clicks[] = {
+        {mnuSave, &frmClient::mnuSave_Click},
+        {mnuClear, &frmClient::mnuClear_Click},
+        {mnuPrintBuffer, &frmClient::mnuPrintBuffer_Click},
+        {mnuSaveBuffer, &frmClient::mnuSaveBuffer_Click},
+        {mnuCopySelected, &frmClient::mnuCopySelected_Click},
+        {mnuPrintSelected, &frmClient::mnuPrintSelected_Click},
+        {mnuOptions, &frmClient::mnuOptions_Click},
+        {mnuColorOptions, &frmClient::mnuColorOptions_Click},
+        {mnuSoundOptions, &frmClient::mnuSoundOptions_Click},
+        {mnuMacros, &frmClient::mnuMacros_Click},
+        {mnuEditPopupMacros, &frmClient::mnuEditPopupMacros_Click},
+        {mnuNicknames, &frmClient::mnuNicknames_Click},
+        {mnuExit, &frmClient::mnuExit_Click},
+        {mnuConnect, &frmClient::mnuConnect_Click},
+        {mnuDisconnect, &frmClient::mnuDisconnect_Click},
+        {mnuListChannels, &frmClient::mnuListChannels_Click},
+        {mnuJoin, &frmClient::mnuJoin_Click},
+        {mnuCreateChannel, &frmClient::mnuCreateChannel_Click},
+        {mnuTopic, &frmClient::mnuTopic_Click},
+        {mnuFind, &frmClient::mnuFind_Click},
+        {mnuPage, &frmClient::mnuPage_Click},
+        {mnuBroadcast, &frmClient::mnuBroadcast_Click},
+        {mnuBroadcastChannel, &frmClient::mnuBroadcastChannel_Click},
+        {mnuEditMessage, &frmClient::mnuEditMessage_Click},
+        {mnuMessageBoard, &frmClient::mnuMessageBoard_Click},
+        {mnuClearBoard, &frmClient::mnuClearBoard_Click},
+        {mnuCreateAlert, &frmClient::mnuCreateAlert_Click},
+        {mnuShowAlerts, &frmClient::mnuShowAlerts_Click},
+        {mnuAway, &frmClient::mnuAway_Click},
+        {mnuDnd, &frmClient::mnuDnd_Click},
+        {mnuMute, &frmClient::mnuMute_Click},
+        {mLogShow, &frmClient::mLogShow_Click},
+        {mnuAll, &frmClient::mnuAll_Click},
+        {mnuOperPanel, &frmClient::mnuOperPanel_Click},
+        {mnuOperOff, &frmClient::mnuOperOff_Click},
+        {mnuAbout, &frmClient::mnuAbout_Click},
+        {mClearBuffer, &frmClient::mClearBuffer_Click},
+        {mnuCut, &frmClient::mnuCut_Click},
+        {mnuCopy, &frmClient::mnuCopy_Click},
+        {mnuFindText, &frmClient::mnuFindText_Click},
+        {mnuPrint, &frmClient::mnuPrint_Click},
+        {mnuFreeze, &frmClient::mnuFreeze_Click},
+        {mnuShowTime, &frmClient::mnuShowTime_Click},
+        {mnuRepeatMessage, &frmClient::mnuRepeatMessage_Click},
+        {mnuInsSeparator, &frmClient::mnuInsSeparator_Click},
+        {popShowPreview, &frmClient::popShowPreview_Click},
+        {mnuWatchInPreview, &frmClient::mnuWatchInPreview_Click},
+        {mnuTabPlaySound, &frmClient::mnuTabPlaySound_Click},
+        {popRestore, &frmClient::popRestore_Click},
+        {mnuPageUser, &frmClient::mnuPageUser_Click},
+        {mnuQueryUser, &frmClient::mnuQueryUser_Click},
+        {mnuShowPhone, &frmClient::mnuShowPhone_Click},
+        {mnuSendFile, &frmClient::mnuSendFile_Click},
+        {mnuAddBuddy, &frmClient::mnuAddBuddy_Click},
+        {mnuPrivateChat, &frmClient::mnuPrivateChat_Click},
+        {mnuKick, &frmClient::mnuKick_Click},
+        {mnuSendToPublic, &frmClient::mnuSendToPublic_Click},
+        {mnuBanish, &frmClient::mnuBanish_Click},
+        {mnuVoice, &frmClient::mnuVoice_Click},
+        {mPopRestore, &frmClient::mPopRestore_Click},
+        {mPopExit, &frmClient::mPopExit_Click},
+    };
+    for (const auto& [action, handler] : clicks)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+    connect(mnuBuddy[0], &QAction::triggered, this, [this] { mnuBuddy_Click(0); });
+    for (int i = 0; i < 10; ++i)
+        connect(mSendMacro[i], &QAction::triggered, this, [this, i] { inputLine_->mSendMacro_Click(i); });
+    connect(mPaste, &QAction::triggered, this, [this] { inputLine_->mPaste_Click(); });
+    connect(mnuPlugin[0], &QAction::triggered, this, [this] { pluginHost_->mnuPlugin_Click(0); });
+    connect(mnuPluginRescan, &QAction::triggered, this, [this] { pluginHost_->mnuPluginRescan_Click(); });
+    connect(mnuAutomatePlugins, &QAction::triggered, this,
+            [this] { pluginHost_->mnuAutomatePlugins_Click(); });
+}
+
+// ===================================================================================
+// Start-up and shut-down
+// ===================================================================================
+
+int frmClient::runProgram()
+{
+    // The program ends only by the main window's unload.
+    QApplication::setQuitOnLastWindowClosed(false);
+    frmClient& main = Forms::get<frmClient>();
+    QPointer<frmClient> alive(&main);
+    int rc = 0;
+    if (alive && !main.Unloading) {
+        main.show();
+        programLoopRunning_ = true;
+        rc = Forms::runEventLoop();
+        programLoopRunning_ = false;
+    }
+    // Only now, with every nested loop returned, do the windows go.
+    Forms::reapPending();
+    Forms::destroyAllForTest();
+    return rc;
+}
+
+void frmClient::Form_Load()
+{
+    step([&] {
+        G.ClientVersion = QStringLiteral("5.01");
+        G.VersionSuffix = QString();
+    });
+    if (Unloading) return;
+    step([&] {
+        G.SysMenuHandle = SystemMenu::of(this);
+        Initialize_Globals();
+    });
+    step([&] { serverLink_->Frozen = false; });
+    step([&] {
+        lblAway->setVisible(false);
+        lblDND->setVisible(false);
+    });
+    step([&] {
+        if (!G.SoundMuted) return;
+        lblMute->setVisible(true);
+        mnuMute->setChecked(true);
+    });
+    step([&] { G.SplashAsAbout = false; });
+    step([&] {
+        if (G.SplashScreen) Forms::get<frmSplash>().showModal();
+    });
+    if (Unloading) return;
+    step([&] {
+        if (G.CenterWindow) {
+            const int32_t w = Screen::toTwipsX(width());
+            const int32_t h = Screen::toTwipsY(height());
+            place_.move(this, (Screen::widthTwips() - w) / 2, (Screen::heightTwips() - h) / 2);
+        } else {
+            place_.move(this, G.WindowLeft, G.WindowTop);
+        }
+    });
+    step([&] { setWindowState(Qt::WindowNoState); });
+    step([&] { chatFontName = txtMessages[0]->SelFontName(); });
+    step([&] {
+        setPanelText(4, QStringLiteral("Version ") + G.ClientVersion + QLatin1Char(' ') + G.VersionSuffix);
+        sbrPanels[4]->setToolTip(QStringLiteral("Build ") + QString::number(App_Revision));
+    });
+    step([&] { measureLayout(); });
+    step([&] {
+        setTextColour(txtSend, colourOf(G.ChatTextColor[1]));
+        setBackColour(txtSend, WinColor::toQColor(0xCFCFCF));
+    });
+    for (int i = 1; i <= TabChat->count() && i <= Globals::kTabs; ++i) {
+        step([&] {
+            const QColor back = colourOf(G.ChatBackColor[i]);
+            txtMessages[i]->setBackColor(back);
+            setBackColour(lstUsers[i], back);
+        });
+    }
+    step([&] {
+        mnuPrintSelected->setEnabled(false);
+        mnuCopySelected->setEnabled(false);
+        mnuOper->menuAction()->setVisible(false);
+    });
+    step([&] {
+        if (!G.ShowPreviewWindow) return;
+        frmOnTop& preview = Forms::get<frmOnTop>();
+        preview.show();
+        preview.place.place(&preview, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth,
+                            G.OnTopWindowHeight);
+        popShowPreview->setVisible(true);
+        popRestore->setVisible(true);
+        popChatDashes->setVisible(true);
+        popShowPreview->setEnabled(false);
+        popRestore->setEnabled(true);
+        Set_Always_On_Top(&preview, true);
+    });
+    step([&] {
+        if (G.RestoreWindowSize) place_.resize(this, G.WindowWidth, G.WindowHeight);
+    });
+    // From here on a save writes the window's present place, not the one read from the file.
+    Capture_Window_Places = [this] { captureWindowPlaces(); };
+    step([&] { Set_Disconnected_State(); });
+    step([&] { Load_Popup_Macros(); });
+    step([&] { Scan_For_Plugins(); });
+    if (Unloading) return;
+    step([&] { serverLink_->BindRetries = 1; });
+    step([&] { tmrPing.setInterval(G.PingInterval); });
+    step([&] {
+        ToolbarInit = true;
+        Activate_Toolbar(G.UseToolbar);
+        ToolbarInit = false;
+    });
+    step([&] {
+        if (G.DisableExit) Toggle_Close_Button();
+    });
+    step([&] {
+        Init_Tray_Icon();
+        trayIcon_->addIcon();
+    });
+    step([&] { G.ReconnectNeeded = true; });
+    step([&] {
+        if (G.LastServer == QLatin1String("0.0.0.0") || !G.AutoConnect) return;
+        G.StartChannelLogin =
+            (G.StartChannel + QString(16, QLatin1Char(' '))).left(16) + G.StartChannelPswd.trimmed();
+        Attempt_Server_Connection();
+    });
+    if (Unloading) return;
+    step([&] {
+        inputLine_->StackPosition = 10;
+        UpgradeNoticeShown = false;
+        RecordHistory = true;
+    });
+    step([&] {
+        if (G.BuddyCount <= 0) return;
+        mnuBuddy[0]->setText(QStringLiteral("Refresh Buddy List"));
+        mnuBuddy[0]->setEnabled(true);
+        const int last = std::min<int>(G.BuddyCount, static_cast<int>(G.Buddy.size()) - 1);
+        for (int i = 1; i <= last; ++i)
+            if (!G.Buddy[i].isEmpty()) Load_Buddy(static_cast<int16_t>(i), G.Buddy[i]);
+    });
+    step([&] { tmrStartup.setEnabled(true); });
+}
+
+void frmClient::measureLayout()
+{
+    MinWidth = 7635;
+    MinHeight = 5685;
+    // Measured once, from the designed layout with the toolbar shown.
+    const int W = Screen::widthTwips(this);
+    const int H = Screen::heightTwips(this);
+    auto left = [](const QWidget* w) { return Screen::leftTwips(w); };
+    auto top = [](const QWidget* w) { return Screen::topTwips(w); };
+    auto wide = [](const QWidget* w) { return Screen::widthTwips(w); };
+    auto high = [](const QWidget* w) { return Screen::heightTwips(w); };
+    MarginBottom = static_cast<int16_t>(H - (top(txtMessages[0]) + high(txtMessages[0])));
+    MarginRight = static_cast<int16_t>(W - (left(txtMessages[0]) + wide(txtMessages[0])));
+    SendToListGap = static_cast<int16_t>(left(lstUsers[0]) - wide(txtSend));
+    UserListRightGap = static_cast<int16_t>(W - left(lstUsers[0]));
+    SendBottomGap = static_cast<int16_t>(H - top(txtSend));
+    MessageBottomGap = static_cast<int16_t>(H - top(lblMessage));
+    CheckBoxBottomGap = static_cast<int16_t>(H - top(chkWhisper));
+}
+
+void frmClient::tmrStartup_Timer()
+{
+    step([&] {
+        if (G.DisableExit) Toggle_Close_Button();
+    });
+    step([&] { tmrStartup.setEnabled(false); });
+}
+
+void frmClient::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    // While the Close item is greyed the close box and Alt+F4 do not close the window.
+    if (unloadMode == 0 && G.SysMenuHandle && G.SysMenuHandle->window() == this &&
+        !G.SysMenuHandle->closeEnabled())
+        cancel = 1;
+}
+
+void frmClient::Form_Unload(int&)
+{
+    Unloading = true;
+    emit unloadBegun();
+    step([&] {
+        if (G.Autosave) Save_Settings();
+    });
+    step([&] { Forms::unload<frmTaskbar>(); });
+    step([&] {
+        Forms::unload<frmOnTop>();
+        if (frmOnTop* preview = Forms::find<frmOnTop>()) Set_Always_On_Top(preview, false);
+    });
+    step([&] {
+        if (G.IsConnected) Send_UDP_Message(QStringLiteral("LOGOFF"), G.NickName, QStringLiteral(" "));
+    });
+    step([&] { trayIcon_->deleteIcon(); });
+    step([&] { serverLink_->closeSocket(); });
+    endProgram();
+}
+
+void frmClient::endProgram()
+{
+    unloadDone_ = true;
+    // Every timer goes with the program, so no further tick runs while nested loops unwind.
+    for (Timer* t : {&tmrMinute, &tmrStartup, &tmrPanel2, &tmrPing, &tmrPongTimeout, &tmrUDP, &tmrIconFlash,
+                     &tmrClearMessage, &tmrWait})
+        t->setEnabled(false);
+    // Every loop, nested ones included, returns; the window is destroyed after the outermost.
+    if (programLoopRunning_) QCoreApplication::exit(0);
+}
+
+void frmClient::Form_Terminate()
+{
+    // The window goes without its unload: no save, no "LOGOFF", but the tray icon
+    // and the socket never outlive it.
+    Unloading = true;
+    step([&] {
+        Forms::unload<frmOnTop>();
+        if (frmOnTop* preview = Forms::find<frmOnTop>()) Set_Always_On_Top(preview, false);
+    });
+    step([&] { trayIcon_->deleteIcon(); });
+    step([&] { serverLink_->closeSocket(); });
+}
+
+void frmClient::captureWindowPlaces()
+{
+    place_.read(this, G.WindowLeft, G.WindowTop, G.WindowWidth, G.WindowHeight);
+    if (const frmOnTop* preview = Forms::find<frmOnTop>())
+        preview->place.read(preview, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth,
+                            G.OnTopWindowHeight);
+}
+
+void frmClient::mnuExit_Click()
+{
+    const int answer = MsgBox(QStringLiteral("Are you sure you want to quit?  "), Mb::YesNo | Mb::Question,
+                              QStringLiteral("Confirm Exit"));
+    if (Unloading || answer != Mb::Yes) return;
+    Forms::unloadForm(this, 1);
+}
+
+void frmClient::mPopExit_Click()
+{
+    Forms::unloadForm(this, 1);
+}
+
+void frmClient::keyPressEvent(QKeyEvent* e)
+{
+    const QString text = e->text();
+    if (text.isEmpty()) {
+        Form::keyPressEvent(e);
+        return;
+    }
+    int keyAscii = text.at(0).unicode();
+    Form_KeyPress(keyAscii);
+}
+
+void frmClient::Form_KeyPress(int& keyAscii)
+{
+    step([&] { forwardKeyToInputLine(keyAscii); });
+}
+
+void frmClient::forwardKeyToInputLine(int keyAscii)
+{
+    if (!txtSend->isEnabled() || keyAscii <= 0) return;
+    // Appended as typed, without the input line's own key handling.
+    txtSend->setPlainText(txtSend->toPlainText() + QChar(keyAscii));
+    txtSend->setFocus();
+    txtSend->moveCursor(QTextCursor::End);
+}
+
+void frmClient::resizeEvent(QResizeEvent* e)
+{
+    Form::resizeEvent(e);
+    placeAlignedControls();
+    Form_Resize();
+}
+
+void frmClient::changeEvent(QEvent* e)
+{
+    Form::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+bool frmClient::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lblAlert && e->type() == QEvent::MouseButtonRelease) lblAlert_Click();
+    return Form::eventFilter(watched, e);
+}
+
+void frmClient::placeAlignedControls()
+{
+    // The toolbar keeps to the top and the status bar to the bottom, across the width.
+    const int w = clientArea->width();
+    Toolbar1->setGeometry(0, 0, w, Toolbar1->height());
+    const int h = sbrStatus->height();
+    sbrStatus->setGeometry(0, clientArea->height() - h, w, h);
+}
+
+void frmClient::Restore_Main_Window()
+{
+    step([&] {
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    });
+    step([&] { show(); });
+    step([&] { WindowHelpers::bringToFront(this); });
+    step([&] { setFocus(); });
+}
+
+void frmClient::mPopRestore_Click()
+{
+    Restore_Main_Window();
+}
+
+// ===================================================================================
+// Connection states and toolbar
+// ===================================================================================
+
+void frmClient::Set_Disconnected_State()
+{
+    step([&] {
+        G.IsConnected = false;
+        G.ReconnectNeeded = true;
+    });
+    step([&] { txtSend->setEnabled(false); });
+    step([&] {
+        for (QAction* a :
+             {mnuJoin, mnuCreateChannel, mnuListChannels, mnuTopic, mnuDisconnect, mnuFind, mnuPage,
+              mnuBroadcast, mnuBroadcastChannel, mnuMessageBoard, mnuEditMessage, mnuDnd, mnuAway})
+            a->setEnabled(false);
+    });
+    step([&] { G.IsDoNotDisturb = false; });
+    step([&] {
+        mnuConnect->setEnabled(true);
+        mnuConnect->setText(QStringLiteral("Connect"));
+    });
+    step([&] {
+        setToolbar1ButtonToolTip(1, QStringLiteral("Connect"));
+        setToolbar1ButtonImage(24, ImageList1::LockPicture);
+        setToolbar1ButtonToolTip(24, QStringLiteral("Lock the channel"));
+    });
+    step([&] { setPanelText(1, QStringLiteral("Not Connected")); });
+    step([&] {
+        chkWhisper->setEnabled(false);
+        setTextColour(chkWhisper, Qt::black);
+        chkBroadcast->setEnabled(false);
+    });
+    step([&] { setWindowTitle(kCaptionNotConnected); });
+    step([&] { tmrPing.setEnabled(false); });
+    step([&] {
+        for (QAction* a :
+             {mnuFreeze, mnuInsSeparator, mnuRepeatMessage, mnuFindText, mnuCreateAlert, mnuShowAlerts})
+            a->setEnabled(false);
+    });
+    step([&] { lblAlert->setVisible(false); });
+    step([&] {
+        lockString.clear();
+        setPanelText(2, lockString);
+    });
+    step([&] { mnuBuddyList->menuAction()->setEnabled(false); });
+    step([&] { Enable_Connected_Toolbar(false); });
+    step([&] {
+        mLogDash->setVisible(G.UseLog);
+        mLogShow->setVisible(G.UseLog);
+    });
+}
+
+void frmClient::Set_Connected_State()
+{
+    step([&] { txtSend->setEnabled(true); });
+    step([&] { setPanelText(1, QStringLiteral("Connected")); });
+    step([&] {
+        for (QAction* a :
+             {mnuDisconnect, mnuJoin, mnuCreateChannel, mnuListChannels, mnuTopic, mnuFind, mnuPage,
+              mnuBroadcast, mnuBroadcastChannel, mnuMessageBoard, mnuEditMessage, mnuDnd, mnuAway})
+            a->setEnabled(true);
+        chkWhisper->setEnabled(true);
+        chkBroadcast->setEnabled(true);
+    });
+    step([&] { G.IsConnected = true; });
+    step([&] { setWindowTitle(kCaption); });
+    step([&] { tmrPing.setEnabled(true); });
+    step([&] {
+        mnuConnect->setText(QStringLiteral("Update User Info"));
+        setToolbar1ButtonToolTip(1, QStringLiteral("Update User Info"));
+    });
+    step([&] {
+        for (QAction* a :
+             {mnuFreeze, mnuInsSeparator, mnuRepeatMessage, mnuFindText, mnuCreateAlert, mnuShowAlerts})
+            a->setEnabled(true);
+        mnuBuddyList->menuAction()->setEnabled(true);
+    });
+    step([&] { Enable_Connected_Toolbar(true); });
+}
+
+void frmClient::Enable_Connected_Toolbar(bool enabled)
+{
+    for (int n : kConnectedButtons)
+        step([&] { toolbarButtons_[n]->setEnabled(enabled); });
+    step([&] {
+        if (!enabled) toolbarButtons_[24]->setEnabled(false);
+    });
+}
+
+void frmClient::Activate_Toolbar(bool activate)
+{
+    if (activate && ToolbarInit) {
+        ToolbarInit = false;
+        return;
+    }
+    if (!Toolbar1->isHidden() == activate) return;
+    step([&] { trayIcon_->deleteIcon(); });
+    const int h = Toolbar1->height();
+    const int shift = activate ? h : -h;
+    step([&] { Toolbar1->setVisible(activate); });
+    // Showing leaves the input line to the resize, which places it from the new height.
+    QWidget* moved[] = {lblChatWindow, lblUserList, activate ? nullptr : txtSend, chkWhisper, chkBroadcast,
+                        txtDebug,      lblMessage};
+    for (QWidget* w : moved) {
+        if (w) step([&] { w->move(w->x(), w->y() + shift); });
+    }
+    // A size restored from the file at start-up was saved with the toolbar already off:
+    // taking the toolbar off it again would shrink the window at every start.
+    const bool restoredAtLoad = ToolbarInit && G.RestoreWindowSize;
+    step([&] {
+        if (!restoredAtLoad) resize(width(), height() + shift);
+    });
+    step([&] {
+        Init_Tray_Icon();
+        trayIcon_->addIcon();
+    });
+}
+
+void frmClient::Toolbar1_ButtonClick(QAction* button)
+{
+    if (!button) return;
+    const QString key = button->property("Key").toString();
+    step([&] {
+        if (key == QLatin1String("CONNECT"))
+            mnuConnect_Click();
+        else if (key == QLatin1String("DISCONNECT"))
+            mnuDisconnect_Click();
+        else if (key == QLatin1String("SAVE"))
+            mnuSaveBuffer_Click();
+        else if (key == QLatin1String("PRINT"))
+            mnuPrintBuffer_Click();
+        else if (key == QLatin1String("CLEAR"))
+            mnuClear_Click();
+        else if (key == QLatin1String("LISTCHANNELS"))
+            mnuListChannels_Click();
+        else if (key == QLatin1String("JOINCHANNEL"))
+            mnuJoin_Click();
+        else if (key == QLatin1String("HOMECHANNEL"))
+            Go_Home_Channel();
+        else if (key == QLatin1String("EDITMESSAGE"))
+            mnuEditMessage_Click();
+        else if (key == QLatin1String("SHOWMESSAGE"))
+            mnuMessageBoard_Click();
+        else if (key == QLatin1String("FINDUSER"))
+            mnuFind_Click();
+        else if (key == QLatin1String("PAGEUSER"))
+            mnuPage_Click();
+        else if (key == QLatin1String("MESSAGEUSER"))
+            mnuBroadcast_Click();
+        else if (key == QLatin1String("REPLYUSER"))
+            Reply_To_Whisper();
+        else if (key == QLatin1String("CHATOPTIONS"))
+            mnuOptions_Click();
+        else if (key == QLatin1String("SOUNDOPTIONS"))
+            mnuSoundOptions_Click();
+        else if (key == QLatin1String("COLOROPTIONS"))
+            mnuColorOptions_Click();
+        else if (key == QLatin1String("LOCK"))
+            Lock_Channel(button->property("Image").toInt() == ImageList1::LockPicture);
+        else
+            Show_Status_Message(QStringLiteral("Unhandled toobar button: ") + key, true, 5000);
+    });
+}
+
+void frmClient::mnuConnect_Click()
+{
+    Show_Connect_Dialog();
+}
+
+void frmClient::mnuDisconnect_Click()
+{
+    Disconnect_From_Server();
+}
+
+QAction* frmClient::Toolbar1Button(int n) const
+{
+    return n >= 1 && n <= 24 ? toolbarButtons_[n] : nullptr;
+}
+
+QString frmClient::Toolbar1ButtonKey(int n) const
+{
+    const QAction* a = Toolbar1Button(n);
+    return a ? a->property("Key").toString() : QString();
+}
+
+int frmClient::Toolbar1ButtonImage(int n) const
+{
+    const QAction* a = Toolbar1Button(n);
+    return a ? a->property("Image").toInt() : 0;
+}
+
+void frmClient::setToolbar1ButtonImage(int n, int image)
+{
+    QAction* a = Toolbar1Button(n);
+    if (!a || a->isSeparator()) return;
+    a->setProperty("Image", image);
+    a->setIcon(ImageList1::picture(image));
+}
+
+QString frmClient::Toolbar1ButtonToolTip(int n) const
+{
+    const QAction* a = Toolbar1Button(n);
+    return a ? a->property("ToolTipText").toString() : QString();
+}
+
+void frmClient::setToolbar1ButtonToolTip(int n, const QString& text)
+{
+    QAction* a = Toolbar1Button(n);
+    if (!a || a->isSeparator()) return;
+    a->setProperty("ToolTipText", text);
+    a->setToolTip(plainTip(text));
+}
+
+QString frmClient::panelText(int n) const
+{
+    return n >= 1 && n <= 5 ? sbrPanels[n]->text() : QString();
+}
+
+void frmClient::setPanelText(int n, const QString& text)
+{
+    if (n >= 1 && n <= 5) sbrPanels[n]->setText(text);
+}
+
+// ===================================================================================
+// Tabs
+// ===================================================================================
+
+int frmClient::selectedTab() const
+{
+    return TabChat->currentIndex() + 1;
+}
+
+void frmClient::selectTab(int n)
+{
+    if (n < 1 || n > TabChat->count()) return;
+    // Qt says nothing when the tab is selected already; the switch runs all the same.
+    if (TabChat->currentIndex() == n - 1)
+        TabChat_Click();
+    else
+        TabChat->setCurrentIndex(n - 1);
+}
+
+void frmClient::setTabCaption(int n, const QString& caption)
+{
+    if (n >= 1 && n <= TabChat->count()) TabChat->setTabText(n - 1, menuText(caption));
+}
+
+QString frmClient::tabCaption(int n) const
+{
+    if (n < 1 || n > TabChat->count()) return QString();
+    return TabChat->tabText(n - 1).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void frmClient::setTabImage(int n, int image)
+{
+    if (n < 1 || n > TabChat->count()) return;
+    TabChat->setTabIcon(n - 1, ImageList1::picture(image));
+    TabChat->setTabData(n - 1, QString::number(n));
+    tabImages_[n] = image;
+}
+
+int frmClient::tabImage(int n) const
+{
+    return n >= 1 && n <= Globals::kTabs ? tabImages_[n] : 0;
+}
+
+// ===================================================================================
+// Status line, waiting and the own-name test
+// ===================================================================================
+
+void frmClient::Show_Status_Message(const QString& messageText, bool fontBold, int16_t interval)
+{
+    step([&] { tmrClearMessage.setEnabled(false); });
+    step([&] { lblMessage->setText(messageText); });
+    step([&] {
+        QFont f = lblMessage->font();
+        f.setBold(fontBold);
+        lblMessage->setFont(f);
+    });
+    step([&] { tmrClearMessage.setInterval(interval); });
+    step([&] { tmrClearMessage.setEnabled(true); });
+}
+
+void frmClient::tmrClearMessage_Timer()
+{
+    lblMessage->clear();
+    QFont f = lblMessage->font();
+    f.setBold(false);
+    lblMessage->setFont(f);
+    tmrClearMessage.setEnabled(false);
+}
+
+void frmClient::Wait(int16_t howLong)
+{
+    // A window that is going never waits: its callers stop when they see Unloading.
+    // A wait of no time would never end (a timer of 0 never fires).
+    if (Unloading || howLong <= 0) return;
+    tmrWait.setInterval(howLong);
+    tmrWait.setEnabled(true);
+    QEventLoop loop;
+    // Every wait in progress listens to the one timer: its tick ends them all.
+    connect(&tmrWait, &Timer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &frmClient::unloadBegun, &loop, &QEventLoop::quit);
+    WaitHook::notifyWaitBegun();
+    if (!tmrWait.Enabled() || Unloading) return;
+    loop.exec();
+}
+
+void frmClient::tmrWait_Timer()
+{
+    tmrWait.setEnabled(false);
+}
+
+bool frmClient::FindName(const QString& inString) const
+{
+    const QString base = upperKeepingLength(G.NickNameBase);
+    const qsizetype n = base.size();
+    bool found = false;
+    // The whole text is scanned, as the nickname may stand anywhere.
+    for (qsizetype p = 0; p < inString.size(); ++p)
+        if (upperKeepingLength(inString.mid(p, n)) == base) found = true;
+    return found;
+}
+
+// ===================================================================================
+// About and the traffic log
+// ===================================================================================
+
+void frmClient::mnuAbout_Click()
+{
+    G.SplashAsAbout = true;
+    step([&] {
+        frmSplash& splash = Forms::get<frmSplash>();
+        splash.show();
+        WindowHelpers::bringToFront(&splash);
+    });
+    G.SplashAsAbout = false;
+}
+
+void frmClient::mLogShow_Click()
+{
+    step([&] {
+        frmLog& log = Forms::get<frmLog>();
+        log.show();
+        WindowHelpers::bringToFront(&log);
+    });
+}
+
+// ===================================================================================
+// Buddy menu entries
+// ===================================================================================
+
+void frmClient::Load_Buddy(int16_t whichBuddy, const QString& buddyName)
+{
+    if (whichBuddy < 1 || whichBuddy >= static_cast<int16_t>(mnuBuddy.size())) return;
+    QAction*& entry = mnuBuddy[whichBuddy];
+    if (!entry) {
+        // Entries stand in the order of their numbers, whatever the order they are made in.
+        QAction* before = nullptr;
+        for (size_t j = whichBuddy + 1; j < mnuBuddy.size() && !before; ++j)
+            before = mnuBuddy[j];
+        entry = new QAction(mnuBuddyList);
+        entry->setObjectName(QStringLiteral("mnuBuddy%1").arg(whichBuddy));
+        mnuBuddyList->insertAction(before, entry);
+        const int index = whichBuddy;
+        connect(entry, &QAction::triggered, this, [this, index] { mnuBuddy_Click(index); });
+    }
+    entry->setText(menuText(buddyName));
+    entry->setEnabled(false);
+}
+
+// ===================================================================================
+// Public operations kept by their owners
+// ===================================================================================
+
+void frmClient::Send_UDP_Message(const QString& msgType, const QString& msgName, const QString& msgData)
+{
+    serverLink_->Send_UDP_Message(msgType, msgName, msgData);
+}
+
+void frmClient::Handle_Server_Message(const QString& messageName, int16_t messageLen,
+                                      const QString& messageData)
+{
+    serverCommands_->Handle_Server_Message(messageName, messageLen, messageData);
+}
+
+void frmClient::Process_UDP_Message(const QString& datagram)
+{
+    serverLink_->Process_UDP_Message(datagram);
+}
+
+void frmClient::Attempt_Server_Connection()
+{
+    serverLink_->Attempt_Server_Connection();
+}
+
+void frmClient::Show_Connect_Dialog()
+{
+    serverLink_->Show_Connect_Dialog();
+}
+
+void frmClient::Disconnect_From_Server()
+{
+    serverLink_->Disconnect_From_Server();
+}
+
+void frmClient::Set_Mouse_Pointer(int16_t whichPointer)
+{
+    serverLink_->Set_Mouse_Pointer(whichPointer);
+}
+
+void frmClient::Refresh_Channel_frmChannels(const QString& whichChannel)
+{
+    serverLink_->Refresh_Channel_frmChannels(whichChannel);
+}
+
+void frmClient::Join_From_List(const QString& whichChannel)
+{
+    serverLink_->Join_From_List(whichChannel);
+}
+
+void frmClient::Page_User(const QString& userName, const QString& pageText)
+{
+    serverLink_->Page_User(userName, pageText);
+}
+
+void frmClient::Set_Message_Board(const QString& messageText, bool echo)
+{
+    serverLink_->Set_Message_Board(messageText, echo);
+}
+
+void frmClient::Reply_To_Whisper()
+{
+    serverLink_->Reply_To_Whisper();
+}
+
+void frmClient::Go_Home_Channel()
+{
+    serverLink_->Go_Home_Channel();
+}
+
+void frmClient::Refresh_User_List(int16_t length, const QString& data, int tab)
+{
+    serverCommands_->Refresh_User_List(length, data, tab);
+}
+
+void frmClient::Show_Broadcast(const QString& data)
+{
+    serverCommands_->Show_Broadcast(data);
+}
+
+void frmClient::Set_User_Rights(const QString& data)
+{
+    serverCommands_->Set_User_Rights(data);
+}
+
+void frmClient::Check_Build_Version(const QString& name, const QString& data)
+{
+    serverCommands_->Check_Build_Version(name, data);
+}
+
+void frmClient::Handle_File_Offer(const QString& sender, const QString& offerData)
+{
+    serverCommands_->Handle_File_Offer(sender, offerData);
+}
+
+void frmClient::Display_Chat_Message(const QString& message, const QString& kind, int tab)
+{
+    chatRenderer_->Display_Chat_Message(message, kind, tab);
+}
+
+void frmClient::Add_To_History(const QString& text)
+{
+    chatRenderer_->Add_To_History(text);
+}
+
+void frmClient::Add_To_Stack(const QString& messageText)
+{
+    inputLine_->Add_To_Stack(messageText);
+}
+
+void frmClient::Load_Popup_Macros()
+{
+    inputLine_->Load_Popup_Macros();
+}
+
+void frmClient::Scan_For_Plugins()
+{
+    pluginHost_->Scan_For_Plugins();
+}
+
+void frmClient::Launch_Plugin(const QString& pluginData)
+{
+    pluginHost_->Launch_Plugin(pluginData);
+}
+
+void frmClient::Init_Tray_Icon()
+{
+    trayIcon_->Init_Tray_Icon();
+}
+
+void frmClient::Handle_Tray_Mouse(int32_t message)
+{
+    trayIcon_->Handle_Tray_Mouse(message);
+}
+
+void frmClient::tmrMinute_Timer()
+{
+    pluginHost_->tmrMinute_Timer();
+}
+
+void frmClient::tmrPing_Timer()
+{
+    serverLink_->tmrPing_Timer();
+}
+
+void frmClient::tmrPongTimeout_Timer()
+{
+    serverLink_->tmrPongTimeout_Timer();
+}
+
+void frmClient::tmrPanel2_Timer()
+{
+    serverLink_->tmrPanel2_Timer();
+}
+
+void frmClient::tmrUDP_Timer()
+{
+    serverLink_->tmrUDP_Timer();
+}
+
+void frmClient::tmrIconFlash_Timer()
+{
+    trayIcon_->tmrIconFlash_Timer();
+}
+
+// ===================================================================================
+// Handlers whose work comes with their own features; placeholders until then.
+// ===================================================================================
+
+void frmClient::Form_Resize() {}
+void frmClient::TabChat_Click() {}
+void frmClient::lstUsers_ItemCheck(int, int) {}
+void frmClient::chkWhisper_Click() {}
+void frmClient::chkBroadcast_Click() {}
+void frmClient::cmdUpgrade_Click() {}
+void frmClient::lblAlert_Click() {}
+void frmClient::Add_Buddy(const QString&, bool) {}
+void frmClient::Lock_Channel(bool) {}
+
+void frmClient::mnuSave_Click() {}
+void frmClient::mnuClear_Click() {}
+void frmClient::mnuPrintBuffer_Click() {}
+void frmClient::mnuSaveBuffer_Click() {}
+void frmClient::mnuCopySelected_Click() {}
+void frmClient::mnuPrintSelected_Click() {}
+void frmClient::mnuOptions_Click() {}
+void frmClient::mnuColorOptions_Click() {}
+void frmClient::mnuSoundOptions_Click() {}
+void frmClient::mnuMacros_Click() {}
+void frmClient::mnuEditPopupMacros_Click() {}
+void frmClient::mnuNicknames_Click() {}
+
+void frmClient::mnuListChannels_Click() {}
+void frmClient::mnuJoin_Click() {}
+void frmClient::mnuCreateChannel_Click() {}
+void frmClient::mnuTopic_Click() {}
+void frmClient::mnuFind_Click() {}
+void frmClient::mnuPage_Click() {}
+void frmClient::mnuBroadcast_Click() {}
+void frmClient::mnuBroadcastChannel_Click() {}
+void frmClient::mnuEditMessage_Click() {}
+void frmClient::mnuMessageBoard_Click() {}
+void frmClient::mnuClearBoard_Click() {}
+void frmClient::mnuCreateAlert_Click() {}
+void frmClient::mnuShowAlerts_Click() {}
+void frmClient::mnuAway_Click() {}
+void frmClient::mnuDnd_Click() {}
+void frmClient::mnuMute_Click() {}
+
+void frmClient::mnuAll_Click() {}
+void frmClient::mnuOperPanel_Click() {}
+void frmClient::mnuOperOff_Click() {}
+void frmClient::mnuBuddy_Click(int) {}
+
+void frmClient::mClearBuffer_Click() {}
+void frmClient::mnuCut_Click() {}
+void frmClient::mnuCopy_Click() {}
+void frmClient::mnuFindText_Click() {}
+void frmClient::mnuPrint_Click() {}
+void frmClient::mnuFreeze_Click() {}
+void frmClient::mnuShowTime_Click() {}
+void frmClient::mnuRepeatMessage_Click() {}
+void frmClient::mnuInsSeparator_Click() {}
+void frmClient::popShowPreview_Click() {}
+void frmClient::mnuWatchInPreview_Click() {}
+void frmClient::mnuTabPlaySound_Click() {}
+void frmClient::popRestore_Click() {}
+
+void frmClient::mnuPageUser_Click() {}
+void frmClient::mnuQueryUser_Click() {}
+void frmClient::mnuShowPhone_Click() {}
+void frmClient::mnuSendFile_Click() {}
+void frmClient::mnuAddBuddy_Click() {}
+void frmClient::mnuPrivateChat_Click() {}
+void frmClient::mnuKick_Click() {}
+void frmClient::mnuSendToPublic_Click() {}
+void frmClient::mnuBanish_Click() {}
+void frmClient::mnuVoice_Click() {}
