@@ -84,7 +84,10 @@ QString Qt_File_Filter(const QString& filter);
 void Run_Modal_Loop(QWidget* window);
 
 // Shorthands used throughout the client.
+// A box for which no title is given carries the program's title.
+inline const QString App_Title = QStringLiteral("Zolvane Trevik Chat Client");
+
 inline int MsgBox(const QString& text, int style = Mb::OKOnly, const QString& title = QString())
 {
-    return prompts().msgBox(text, style, title);
+    return prompts().msgBox(text, style, title.isEmpty() ? App_Title : title);
 }

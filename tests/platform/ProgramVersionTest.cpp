@@ -2,8 +2,6 @@
 // without ELF at all, and truncated or damaged files, which must give an error, never a crash.
 #include "platform/ProgramVersion.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,9 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
-
 #include <cstring>
 #include <elf.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,8 +36,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-template <class T>
-void put(QByteArray& image, qsizetype at, T value)
+template <class T> void put(QByteArray& image, qsizetype at, T value)
 {
     qToLittleEndian(value, image.data() + at);
 }
@@ -93,12 +90,15 @@ TEST(ProgramVersion, NoVersionWithoutANote)
         writeFile(dir, QStringLiteral("empty"), {}),
         writeFile(dir, QStringLiteral("text"), "Port=3201\r\nData=john 3:16\r\n"),
         writeFile(dir, QStringLiteral("script"), "#!/bin/sh\necho hi\n"),
-        writeFile(dir, QStringLiteral("short"), "\x7f" "EL"),
-        QStringLiteral("/proc/self/exe"),  // an ELF program without the note
+        writeFile(dir, QStringLiteral("short"),
+                  "\x7f"
+                  "EL"),
+        QStringLiteral("/proc/self/exe"), // an ELF program without the note
         dir.filePath(QStringLiteral("missing")),
         dir.path(),
     };
-    for (const QString& f : files) EXPECT_EQ(Read_Program_Version(f).status, Status::NoVersion) << f.toStdString();
+    for (const QString& f : files)
+        EXPECT_EQ(Read_Program_Version(f).status, Status::NoVersion) << f.toStdString();
 }
 
 TEST(ProgramVersion, TruncatedFilesAreErrors)
@@ -108,7 +108,8 @@ TEST(ProgramVersion, TruncatedFilesAreErrors)
     QTemporaryDir dir;
     for (qsizetype length : {qsizetype(4), qsizetype(10), qsizetype(63), qsizetype(64), qsizetype(1000),
                              image.size() / 2, image.size() - 1}) {
-        const ProgramVersion fromFile = Read_Program_Version(writeFile(dir, QStringLiteral("cut"), image.left(length)));
+        const ProgramVersion fromFile =
+            Read_Program_Version(writeFile(dir, QStringLiteral("cut"), image.left(length)));
         EXPECT_EQ(fromFile.status, Status::Malformed) << length;
         EXPECT_FALSE(fromFile.error.isEmpty()) << length;
         EXPECT_EQ(Read_Program_Version_From_Image(image.left(length)).status, Status::Malformed) << length;
@@ -127,8 +128,9 @@ TEST(ProgramVersion, DamagedHeadersAndNotesAreErrors)
         change(copy);
         return Read_Program_Version_From_Image(copy).status;
     };
-    EXPECT_EQ(damaged([](QByteArray& c) { put<Elf64_Off>(c, offsetof(Elf64_Ehdr, e_phoff), ~Elf64_Off(0) - 8); }),
-              Status::Malformed);
+    EXPECT_EQ(
+        damaged([](QByteArray& c) { put<Elf64_Off>(c, offsetof(Elf64_Ehdr, e_phoff), ~Elf64_Off(0) - 8); }),
+        Status::Malformed);
     EXPECT_EQ(damaged([](QByteArray& c) { put<Elf64_Half>(c, offsetof(Elf64_Ehdr, e_phentsize), 8); }),
               Status::Malformed);
     EXPECT_EQ(damaged([](QByteArray& c) { put<Elf64_Off>(c, offsetof(Elf64_Ehdr, e_shoff), c.size() - 10); }),
@@ -136,15 +138,17 @@ TEST(ProgramVersion, DamagedHeadersAndNotesAreErrors)
     EXPECT_EQ(damaged([](QByteArray& c) { c[EI_CLASS] = 7; }), Status::Malformed);
     EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, note + 4, 4); }), Status::Malformed);
     EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, note, 0xFFFFFFF0u); }), Status::Malformed);
-    EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, note + 4, 0xFFFFFFF0u); }), Status::Malformed);
-    EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, name + 8, 2); }), Status::Malformed);  // format
+    EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, note + 4, 0xFFFFFFF0u); }),
+              Status::Malformed);
+    EXPECT_EQ(damaged([&](QByteArray& c) { put<std::uint32_t>(c, name + 8, 2); }),
+              Status::Malformed); // format
     // Another owner's note is not ours.
     EXPECT_EQ(damaged([&](QByteArray& c) { c[name] = 'Y'; }), Status::NoVersion);
 
     // Whatever the damage, an answer and no crash.
     QRandomGenerator random(7);
-    const qsizetype hot[] = {0, qsizetype(qFromLittleEndian<Elf64_Off>(image.constData() + offsetof(Elf64_Ehdr, e_phoff))),
-                             note};
+    const qsizetype hot[] = {
+        0, qsizetype(qFromLittleEndian<Elf64_Off>(image.constData() + offsetof(Elf64_Ehdr, e_phoff))), note};
     for (int round = 0; round < 3000; ++round) {
         QByteArray copy = image;
         for (int k = 0; k < 1 + round % 4; ++k) {
@@ -162,10 +166,12 @@ QByteArray bigEndianElf32(std::uint32_t productBuild)
     QByteArray noteBytes(sizeof(ProgramVersionNote::Note), '\0');
     const std::uint32_t words[] = {sizeof(ProgramVersionNote::Owner), sizeof(ProgramVersionNote::Desc),
                                    ProgramVersionNote::Type};
-    for (int i = 0; i < 3; ++i) qToBigEndian(words[i], noteBytes.data() + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        qToBigEndian(words[i], noteBytes.data() + 4 * i);
     std::memcpy(noteBytes.data() + 12, ProgramVersionNote::Owner, sizeof(ProgramVersionNote::Owner));
     const std::uint32_t desc[] = {ProgramVersionNote::Format, 2, 3, 4, 1, 99, productBuild};
-    for (int i = 0; i < 7; ++i) qToBigEndian(desc[i], noteBytes.data() + 20 + 4 * i);
+    for (int i = 0; i < 7; ++i)
+        qToBigEndian(desc[i], noteBytes.data() + 20 + 4 * i);
 
     QByteArray image(sizeof(Elf32_Ehdr) + sizeof(Elf32_Phdr), '\0');
     std::memcpy(image.data(), ELFMAG, SELFMAG);
@@ -195,4 +201,4 @@ TEST(ProgramVersion, ThirtyTwoBitAndBigEndian)
     EXPECT_EQ(Read_Program_Version_From_Image(bigEndianElf32(70000)).status, Status::Malformed);
 }
 
-}  // namespace
+} // namespace

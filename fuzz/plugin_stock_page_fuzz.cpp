@@ -1,0 +1,19 @@
+// Stock's quote page: the first line is the symbol, the rest the page, also placed past 64 KiB.
+#include "PluginText.h"
+#include "StockQuote.h"
+#include "platform/Ansi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype cut = bytes.indexOf('\n');
+    const QString symbol = PluginText::upper(Ansi::decode(cut < 0 ? bytes : bytes.left(cut)));
+    const QString page = Ansi::decode(cut < 0 ? QByteArray() : bytes.mid(cut + 1));
+    Parse_Quote(page, symbol);
+    Parse_Quote(QString(70000, u'z') + page + page, symbol);
+    Parse_Quote(QString(70000, u'z') + u'>' + symbol + u'<' + page, symbol);
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Verse's chapter page search: the first line is the reference, the rest the page, also placed
+// past 64 KiB.
+#include "VerseLookup.h"
+#include "platform/Ansi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype cut = bytes.indexOf('\n');
+    const QString reference = Ansi::decode(cut < 0 ? bytes : bytes.left(cut));
+    const QString page = Ansi::decode(cut < 0 ? QByteArray() : bytes.mid(cut + 1));
+    Find_Verse_Text(page, reference);
+    Find_Verse_Text(QString(70000, u'x') + page + page, reference);
+    Find_Verse_Text(QString(70000, u'x') + reference + page, reference);
+    return 0;
+}
