@@ -1,0 +1,184 @@
+// The datagrams with handlers of their own besides "SERVER": a tab's user list, a
+// broadcast, the user's rights and the newest client build.
+
+#include "connection/ServerCommands.h"
+#include "connection/ServerLink.h"
+#include "platform/Prompts.h"
+#include "settings/Globals.h"
+#include "settings/SmallHelpers.h"
+#include "window/ChatTabs.h"
+#include "window/frmClient.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+constexpr int kCellWidth = 16;
+constexpr int kLockButton = 24;
+
+template <class F> void step(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Position p (from 1) of the rights record grants: a missing position does not.
+bool granted(const QString& rights, int p)
+{
+    return rights.size() >= p && rights[p - 1] == QLatin1Char('Y');
+}
+
+// A build number as decimal text, read as far as its digits go; nothing readable is 0.
+qint64 buildNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    qint64 value = 0;
+    // Saturates: any longer number is newer than every real build.
+    for (; i < t.size() && t[i].isDigit(); ++i)
+        value = std::min<qint64>(value * 10 + t[i].digitValue(), qint64(1) << 40);
+    return negative ? -value : value;
+}
+
+} // namespace
+
+void ServerCommands::Refresh_User_List(int16_t length, const QString& data, int tab)
+{
+    if (tab < 1 || tab > Globals::kTabs) return;
+    QListWidget* users = client_.lstUsers[tab];
+    QListWidget* targets = client_.lstWhisper[tab];
+
+    step([&] { users->clear(); });
+    step([&] {
+        // A datagram shorter than its length field gives empty entries for the rest.
+        for (int start = 0; start < length; start += kCellWidth)
+            users->addItem(ChatTabs::newUserEntry(data.mid(start, kCellWidth)));
+    });
+
+    // The targets no longer listed go first, so that the notices of the ticks below name
+    // only those still here.
+    QStringList kept;
+    for (int i = 0; i < targets->count(); ++i)
+        kept << targets->item(i)->text();
+    QStringList stay;
+    for (const QString& t : kept) {
+        if (!users->findItems(t, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+            stay << t;
+            continue;
+        }
+        step([&] {
+            const QList<QListWidgetItem*> held =
+                targets->findItems(t, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (!held.isEmpty()) delete targets->takeItem(targets->row(held.first()));
+        });
+    }
+
+    // The others are ticked again without being announced. Each tick runs the list's tick
+    // handling, which may change the lists: nothing but texts is held across it.
+    client_.RefreshingUsers = true;
+    for (const QString& t : stay) {
+        step([&] {
+            // findItems keeps the list's order: the first equal entry is ticked.
+            const QList<QListWidgetItem*> found =
+                users->findItems(t, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (!found.isEmpty()) found.first()->setCheckState(Qt::Checked);
+        });
+    }
+    client_.RefreshingUsers = false;
+
+    step([&] {
+        if (targets->count() > 0 || !G.AutoCheck) return;
+        // The one Whisper box shows the selected tab: another tab only keeps the state for
+        // its next switch, so its refresh does not untick the selected tab's box.
+        if (tab == client_.selectedTab())
+            client_.chkWhisper->setChecked(false);
+        else
+            G.TabWhisper[tab] = 0;
+    });
+}
+
+void ServerCommands::Show_Broadcast(const QString& data)
+{
+    const QString sender = trimBlanks(client_.serverLink().DatagramName);
+    step([&] {
+        if (!G.PlayBroadcastSound) return;
+        if (G.PlaySound == 0 || (G.PlaySound == 2 && client_.isMinimized()))
+            Play_Sound_File(G.BroadcastSound, 1);
+    });
+    step([&] { client_.Restore_Main_Window(); });
+    // Other datagrams are handled while the box is open.
+    step([&] { MsgBox(data, Mb::OKOnly | Mb::Exclamation, QStringLiteral("Broadcast from ") + sender); });
+}
+
+void ServerCommands::Set_User_Rights(const QString& data)
+{
+    G.UserRights = data;
+    step([&] {
+        const bool on = granted(data, 1);
+        client_.chkBroadcast->setEnabled(on);
+        client_.mnuBroadcastChannel->setEnabled(on);
+        G.CanBroadcast = on;
+    });
+    step([&] {
+        const bool on = granted(data, 2);
+        client_.mnuPage->setEnabled(on);
+        client_.mnuPageUser->setEnabled(on);
+    });
+    step([&] {
+        if (granted(data, 3)) {
+            client_.mnuDnd->setEnabled(true);
+            return;
+        }
+        client_.mnuDnd->setEnabled(false);
+        client_.mnuDnd->setChecked(false);
+        G.IsDoNotDisturb = false;
+        // The indicator follows the state it shows.
+        client_.lblDND->setVisible(false);
+    });
+    step([&] { G.CanStickyOnTop = granted(data, 4); });
+    step([&] {
+        QAction* lock = client_.Toolbar1Button(kLockButton);
+        if (!granted(data, 5))
+            lock->setEnabled(true);
+        else if (!G.IsOperator && !G.IsAdministrator)
+            lock->setEnabled(false);
+    });
+}
+
+void ServerCommands::Check_Build_Version(const QString& name, const QString& data)
+{
+    client_.UpgradeURL = data;
+    if (buildNumber(name) <= App_Revision) return;
+    step([&] { client_.cmdUpgrade->setVisible(true); });
+    if (client_.UpgradeNoticeShown) return;
+    client_.UpgradeNoticeShown = true;
+    step([&] {
+        MsgBox(
+            QStringLiteral("A new version of the Trevik Chat Client is available for download.  Click the "
+                           "UPGRADE NOW! button on your chat window to upgrade.  You can always update at a "
+                           "later time if you so desire."),
+            Mb::OKOnly | Mb::Exclamation, QStringLiteral("New Version Available"));
+    });
+}
