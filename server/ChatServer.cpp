@@ -77,6 +77,7 @@ void ChatServer::addRoutes()
         routes_.insert(tabWord(QStringLiteral("CHAT"), tab), {&ChatServer::onChat, true, tab});
         routes_.insert(tabWord(QStringLiteral("CREATE"), tab), {&ChatServer::onCreate, true, tab});
     }
+    addChannelRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -312,8 +313,14 @@ bool ChatServer::join(User& user, int tab, const QString& channelName, const QSt
         send(user, Server, QStringLiteral("PASSWORD"), QString());
         return false;
     }
+    if (it != channels_.end() && !lobby && it->second.locked && !it->second.members.contains(user.key)) {
+        send(user, Server, QStringLiteral("MESSAGE"), QStringLiteral("Channel ") + it->second.name +
+                                                          QStringLiteral(" is locked."));
+        send(user, Server, QStringLiteral("PASSWORD"), QString()); // the refusal the client knows
+        return false;
+    }
     if (it == channels_.end()) // the first to come sets the password
-        it = channels_.emplace(key, Channel{name, lobby ? QString() : given, {}}).first;
+        it = channels_.emplace(key, Channel{name, lobby ? QString() : given, {}, {}, false}).first;
 
     const QString old = user.tabs[tab];
     user.tabs[tab] = key;

@@ -44,6 +44,7 @@ private:
         QString info;                       // the INFO record as sent
         std::array<QString, Tabs + 1> tabs; // channel key per chat tab 1..6, empty for none
         int silentPings = 0;
+        QString board; // the user's message-board entry: the time (10) and the text
     };
 
     struct Channel
@@ -51,6 +52,8 @@ private:
         QString name;        // as its first member wrote it
         QString password;    // empty for none
         QStringList members; // user keys in joining order
+        QString topic;
+        bool locked = false; // no newcomers while set
     };
 
     struct Request
@@ -91,6 +94,17 @@ private:
     void onBroad(Request& r);
     void onLogoff(Request& r);
     void onGoneHome(Request& r);
+
+    // The channel answers: list, topic, message board, lock (ChannelAnswers.cpp).
+    void addChannelRoutes();
+    void onList(Request& r);
+    void onGetTopic(Request& r);
+    void onSetTopic(Request& r);
+    void onGetBoard(Request& r);
+    void onBoard(Request& r); // "BOARD" and "SILENTBOARD"
+    void onLock(Request& r);  // "LOCK" and "UNLOCK"
+    bool isMember(const User& user, const QString& channelKey) const;
+    void notifyMembers(const QString& channelKey, const QString& text);
 
     bool join(User& user, int tab, const QString& channelName, const QString& password);
     void leave(User& user, const QString& channelKey);

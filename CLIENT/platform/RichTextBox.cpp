@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/Ansi.h"
+#include "platform/PaneLayout.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -14,7 +15,25 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(false);
     // An undo history of a chat pane only grows; nobody undoes here.
     document()->setUndoRedoEnabled(false);
+    // Only what is seen gets laid out: a pane of any length takes a line as fast as an empty one.
+    document()->setDocumentLayout(new PaneLayout(document()));
     batchCursor_ = QTextCursor(document());
+    applyDocumentFont();
+}
+
+void RichTextBox::applyDocumentFont()
+{
+    // Latin text needs no typographic shaping (kerning, ligatures); skipping it halves the
+    // cost of laying out a line. Scripts that need shaping still get it.
+    QFont f = font();
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    document()->setDefaultFont(f);
+}
+
+void RichTextBox::changeEvent(QEvent* e)
+{
+    QTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange) applyDocumentFont();
 }
 
 // ---- positions ----
@@ -310,6 +329,11 @@ void RichTextBox::setSelBackColor(const QColor& c)
     mergeSelection(f);
 }
 
+void RichTextBox::setSelFormat(const QTextCharFormat& change)
+{
+    mergeSelection(change);
+}
+
 QColor RichTextBox::BackColor() const
 {
     return palette().color(QPalette::Base);
@@ -327,13 +351,20 @@ void RichTextBox::setBackColor(const QColor& c)
 void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
 {
     if (text.isEmpty()) return;
-    batchCursor_.movePosition(QTextCursor::End);
+    moveBatchCursorToEnd();
     batchCursor_.insertText(normalised(text), format);
 }
 
 void RichTextBox::appendText(const QString& text)
 {
     appendText(text, insertFormat());
+}
+
+void RichTextBox::moveBatchCursorToEnd()
+{
+    // Not movePosition(End): that lays the last paragraph out, on every line appended.
+    const int end = document()->characterCount() - 1;
+    if (batchCursor_.position() != end || batchCursor_.hasSelection()) batchCursor_.setPosition(end);
 }
 
 QString RichTextBox::pictureResource(const QImage& image, const QString& key)
@@ -361,7 +392,7 @@ void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const Q
 
 void RichTextBox::appendPicture(const QImage& image, const QString& key)
 {
-    batchCursor_.movePosition(QTextCursor::End);
+    moveBatchCursorToEnd();
     insertPictureWith(batchCursor_, image, key);
 }
 
@@ -384,8 +415,24 @@ void RichTextBox::endBatch()
 
 void RichTextBox::scrollToEnd()
 {
+    // The last lines' true heights first, so that the end is where the bar's end is.
+    if (auto* layout = qobject_cast<PaneLayout*>(document()->documentLayout()))
+        layout->ensureTailLaidOut(viewport()->height());
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
+}
+
+void RichTextBox::scrollToEndSoon()
+{
+    if (scrollPending_) return;
+    scrollPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollPending_ = false;
+            scrollToEnd();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- user input ----

@@ -59,6 +59,10 @@ public:
     QColor SelBackColor() const;
     void setSelBackColor(const QColor& c);
 
+    // Several selection attributes at once: the properties set in change go to the
+    // selection, or with an empty selection to the next text inserted at the caret.
+    void setSelFormat(const QTextCharFormat& change);
+
     QColor BackColor() const;
     void setBackColor(const QColor& c);
     // Read-only for the user; code still writes.
@@ -91,6 +95,9 @@ public:
     void endBatch();
 
     void scrollToEnd();
+    // One scroll to the end once the events now pending have run, however many lines
+    // arrive meanwhile (a burst costs one layout of the view, not one per line).
+    void scrollToEndSoon();
     void clearText();
 
     // Client position <-> QTextDocument position. A client position between the CR
@@ -113,9 +120,12 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     static QString normalised(const QString& text);
+    void applyDocumentFont();
+    void moveBatchCursorToEnd();
     QString clientText(QString raw) const;
     QTextCharFormat formatAtSelection() const;
     QTextCharFormat& insertFormat();
@@ -127,4 +137,5 @@ private:
     int batchDepth_ = 0;
     QTextCharFormat insertFormat_;
     int insertFormatPos_ = -1; // caret position insertFormat_ belongs to; -1: none
+    bool scrollPending_ = false;
 };

@@ -1,21 +1,204 @@
 #include "window/TrayIcon.h"
 
+#include "platform/Forms.h"
+#include "platform/WindowHelpers.h"
+#include "settings/Globals.h"
+#include "settings/SmallHelpers.h"
 #include "window/frmClient.h"
+#include "window/frmOnTop.h"
 
-// The bodies below are placeholders: they keep the interface in place and do nothing.
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QTextDocument>
+#include <QToolBar>
+
+namespace {
+
+const QString kTip = QStringLiteral("Zolvane Trevik Chat Client");
+
+std::optional<bool> g_trayAvailableForTest;
+
+template <class F> void step(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+// Tooltips take text that looks like markup as rich text; a tip may hold a peer's line.
+QString plainTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QIcon resourceIcon(const char* path)
+{
+    return QIcon(QString::fromLatin1(path));
+}
+
+} // namespace
 
 TrayIcon::TrayIcon(frmClient& client) : client_(client) {}
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::Init_Tray_Icon() {}
+void TrayIcon::Init_Tray_Icon()
+{
+    NotifyIconData& d = G.TrayIconData;
+    d.cbSize = 88;
+    d.hWnd = G.UseToolbar ? static_cast<QWidget*>(client_.Toolbar1) : static_cast<QWidget*>(&client_);
+    d.uID = 1;
+    d.uFlags = 7;
+    d.uCallbackMessage = 512;
+    d.hIcon = client_.windowIcon();
+    d.szTip = tipField(kTip);
+}
 
-void TrayIcon::addIcon() {}
+void TrayIcon::addIcon()
+{
+    added_ = true;
+    // Made even without a tray: Qt adds it by itself when a tray appears later.
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    }
+    showRecord();
+    tray_->show();
+}
 
-void TrayIcon::modifyIcon() {}
+void TrayIcon::modifyIcon()
+{
+    if (added_ && tray_) showRecord();
+}
 
-void TrayIcon::deleteIcon() {}
+void TrayIcon::deleteIcon()
+{
+    added_ = false;
+    if (!tray_) return;
+    tray_->hide();
+    tray_.reset();
+}
 
-void TrayIcon::Handle_Tray_Mouse(int32_t) {}
+void TrayIcon::showRecord()
+{
+    tray_->setIcon(G.TrayIconData.hIcon);
+    tray_->setToolTip(plainTip(shownTip(G.TrayIconData.szTip)));
+}
 
-void TrayIcon::tmrIconFlash_Timer() {}
+void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    const int32_t code = codeOf(reason);
+    if (code) Handle_Tray_Mouse(code);
+}
+
+void TrayIcon::Handle_Tray_Mouse(int32_t message)
+{
+    frmClient& w = client_;
+    switch (message) {
+    case LeftButtonUp:
+        // A hidden window counts as minimised: a click must bring it back, not just raise it.
+        if (w.isVisible() && !(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            // Raising lifts it above the others without leaving it on top, without the
+            // native window's re-creation that a stays-on-top round trip costs.
+            step([&] { WindowHelpers::bringToFront(&w); });
+            step([&] {
+                if (G.ShowPreviewWindow) Set_Always_On_Top(&Forms::get<frmOnTop>(), true);
+            });
+        } else {
+            w.Restore_Main_Window();
+        }
+        break;
+    case LeftButtonDoubleClick:
+        step([&] { w.setWindowState(w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
+        step([&] { w.show(); });
+        step([&] { WindowHelpers::bringToFront(&w); });
+        break;
+    case RightButtonUp:
+        step([&] { WindowHelpers::bringToFront(&w); });
+        // Popped up, not run: the program's loop goes on while the menu is open.
+        step([&] { w.mPopupSys->popup(QCursor::pos()); });
+        break;
+    default:
+        break;
+    }
+}
+
+void TrayIcon::tmrIconFlash_Timer()
+{
+    NotifyIconData& d = G.TrayIconData;
+    if (IconFlashState != 0) {
+        d.hIcon = client_.windowIcon();
+        IconFlashState = 0;
+    } else {
+        if (client_.alertExists)
+            d.hIcon = alertIcon();
+        else if (client_.pluginLaunched)
+            d.hIcon = automationIcon();
+        else
+            d.hIcon = QIcon(client_.pctIcon->pixmap());
+        IconFlashState = 1;
+        // Without a tray the minimised window waits on the task bar: its entry asks for attention.
+        step([&] {
+            if (!trayAvailable() && client_.isMinimized()) QApplication::alert(&client_);
+        });
+    }
+    step([&] { modifyIcon(); });
+}
+
+int32_t TrayIcon::codeOf(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return LeftButtonUp;
+    case QSystemTrayIcon::DoubleClick:
+        return LeftButtonDoubleClick;
+    case QSystemTrayIcon::Context:
+        return RightButtonUp;
+    case QSystemTrayIcon::MiddleClick:
+        return MiddleButtonUp;
+    default:
+        return 0;
+    }
+}
+
+bool TrayIcon::trayAvailable()
+{
+    if (g_trayAvailableForTest) return *g_trayAvailableForTest;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setTrayAvailableForTest(std::optional<bool> available)
+{
+    g_trayAvailableForTest = available;
+}
+
+QString TrayIcon::tipField(const QString& text)
+{
+    return (text + QChar(0)).leftJustified(TipWidth, QLatin1Char(' '), true);
+}
+
+QString TrayIcon::shownTip(const QString& field)
+{
+    const qsizetype nul = field.indexOf(QChar(0));
+    // The tray shows at most 63 characters before the terminator.
+    return (nul >= 0 ? field.left(nul) : field).left(TipWidth - 1);
+}
+
+QIcon TrayIcon::alertIcon()
+{
+    return resourceIcon(":/icons/alert.png");
+}
+
+QIcon TrayIcon::automationIcon()
+{
+    return resourceIcon(":/icons/automation.png");
+}
+
+QIcon TrayIcon::messageIcon()
+{
+    return resourceIcon(":/icons/message.png");
+}

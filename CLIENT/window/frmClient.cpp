@@ -16,6 +16,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
 #include "window/ChatRenderer.h"
+#include "window/ChatTabs.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/TrayIcon.h"
@@ -232,6 +233,7 @@ frmClient::frmClient()
     chatRenderer_ = std::make_unique<ChatRenderer>(*this);
     trayIcon_ = std::make_unique<TrayIcon>(*this);
     pluginHost_ = std::make_unique<PluginHost>(*this);
+    chatTabs_ = std::make_unique<ChatTabs>(*this);
 
     connectHandlers();
 }
@@ -517,7 +519,7 @@ void frmClient::createControls()
         *pct = new QLabel(clientArea);
         (*pct)->setVisible(false);
     }
-    pctIcon->setPixmap(Program_Icon().pixmap(16, 16));
+    pctIcon->setPixmap(TrayIcon::messageIcon().pixmap(16, 16));
 }
 
 void frmClient::createToolbar()
@@ -582,11 +584,18 @@ void frmClient::connectHandlers()
     connect(TabChat, &QTabBar::currentChanged, this, [this](int) { TabChat_Click(); });
     for (int i = 0; i <= Globals::kTabs; ++i) {
         connect(lstUsers[i], &QListWidget::itemChanged, this,
-                [this, i](QListWidgetItem* item) { lstUsers_ItemCheck(i, lstUsers[i]->row(item)); });
+                [this, i](QListWidgetItem* item) {
+                    // An entry also changes when its text does: only a new tick is a tick change.
+                    if (chatTabs_->isTickChange(item)) lstUsers_ItemCheck(i, lstUsers[i]->row(item));
+                });
     }
     connect(chkWhisper, &QCheckBox::toggled, this, [this](bool) { chkWhisper_Click(); });
     connect(chkBroadcast, &QCheckBox::toggled, this, [this](bool) { chkBroadcast_Click(); });
     connect(cmdUpgrade, &QPushButton::clicked, this, [this] { cmdUpgrade_Click(); });
+    connect(txtDebug, &QLineEdit::returnPressed, this, [this] {
+        int keyAscii = 13;
+        txtDebug_KeyPress(keyAscii);
+    });
 
     // Menus.
     const std::pair<QAction*, void (frmClient::*)()> clicks[] = {
@@ -805,26 +814,6 @@ void frmClient::Form_Load()
     step([&] { tmrStartup.setEnabled(true); });
 }
 
-void frmClient::measureLayout()
-{
-    MinWidth = 7635;
-    MinHeight = 5685;
-    // Measured once, from the designed layout with the toolbar shown.
-    const int W = Screen::widthTwips(this);
-    const int H = Screen::heightTwips(this);
-    auto left = [](const QWidget* w) { return Screen::leftTwips(w); };
-    auto top = [](const QWidget* w) { return Screen::topTwips(w); };
-    auto wide = [](const QWidget* w) { return Screen::widthTwips(w); };
-    auto high = [](const QWidget* w) { return Screen::heightTwips(w); };
-    MarginBottom = static_cast<int16_t>(H - (top(txtMessages[0]) + high(txtMessages[0])));
-    MarginRight = static_cast<int16_t>(W - (left(txtMessages[0]) + wide(txtMessages[0])));
-    SendToListGap = static_cast<int16_t>(left(lstUsers[0]) - wide(txtSend));
-    UserListRightGap = static_cast<int16_t>(W - left(lstUsers[0]));
-    SendBottomGap = static_cast<int16_t>(H - top(txtSend));
-    MessageBottomGap = static_cast<int16_t>(H - top(lblMessage));
-    CheckBoxBottomGap = static_cast<int16_t>(H - top(chkWhisper));
-}
-
 void frmClient::tmrStartup_Timer()
 {
     step([&] {
@@ -908,13 +897,10 @@ void frmClient::mPopExit_Click()
 
 void frmClient::keyPressEvent(QKeyEvent* e)
 {
-    const QString text = e->text();
-    if (text.isEmpty()) {
-        Form::keyPressEvent(e);
-        return;
-    }
-    int keyAscii = text.at(0).unicode();
-    Form_KeyPress(keyAscii);
+    // Printable keys go to the input line; the others keep their meaning.
+    bool taken = false;
+    step([&] { taken = chatTabs_->forwardKeyEvent(e); });
+    if (!taken) Form::keyPressEvent(e);
 }
 
 void frmClient::Form_KeyPress(int& keyAscii)
@@ -924,11 +910,7 @@ void frmClient::Form_KeyPress(int& keyAscii)
 
 void frmClient::forwardKeyToInputLine(int keyAscii)
 {
-    if (!txtSend->isEnabled() || keyAscii <= 0) return;
-    // Appended as typed, without the input line's own key handling.
-    txtSend->setPlainText(txtSend->toPlainText() + QChar(keyAscii));
-    txtSend->setFocus();
-    txtSend->moveCursor(QTextCursor::End);
+    if (keyAscii > 0) chatTabs_->forwardTypedText(QString(QChar(keyAscii)));
 }
 
 void frmClient::resizeEvent(QResizeEvent* e)
@@ -1496,34 +1478,61 @@ void frmClient::tmrPongTimeout_Timer()
     serverLink_->tmrPongTimeout_Timer();
 }
 
-void frmClient::tmrPanel2_Timer()
-{
-    serverLink_->tmrPanel2_Timer();
-}
-
 void frmClient::tmrUDP_Timer()
 {
     serverLink_->tmrUDP_Timer();
 }
 
-void frmClient::tmrIconFlash_Timer()
+// ===================================================================================
+// Chat tabs, user lists and panes
+// ===================================================================================
+
+void frmClient::TabChat_Click()
 {
-    trayIcon_->tmrIconFlash_Timer();
+    chatTabs_->TabChat_Click();
+}
+
+void frmClient::lstUsers_ItemCheck(int index, int item)
+{
+    chatTabs_->lstUsers_ItemCheck(index, item);
+}
+
+void frmClient::chkWhisper_Click()
+{
+    chatTabs_->chkWhisper_Click();
+}
+
+void frmClient::chkBroadcast_Click()
+{
+    chatTabs_->chkBroadcast_Click();
+}
+
+void frmClient::Lock_Channel(bool lock)
+{
+    chatTabs_->Lock_Channel(lock);
+}
+
+void frmClient::mnuTopic_Click()
+{
+    chatTabs_->mnuTopic_Click();
+}
+
+void frmClient::mnuWatchInPreview_Click()
+{
+    chatTabs_->mnuWatchInPreview_Click();
+}
+
+void frmClient::mnuTabPlaySound_Click()
+{
+    chatTabs_->mnuTabPlaySound_Click();
 }
 
 // ===================================================================================
 // Handlers whose work comes with their own features; placeholders until then.
 // ===================================================================================
 
-void frmClient::Form_Resize() {}
-void frmClient::TabChat_Click() {}
-void frmClient::lstUsers_ItemCheck(int, int) {}
-void frmClient::chkWhisper_Click() {}
-void frmClient::chkBroadcast_Click() {}
-void frmClient::cmdUpgrade_Click() {}
 void frmClient::lblAlert_Click() {}
 void frmClient::Add_Buddy(const QString&, bool) {}
-void frmClient::Lock_Channel(bool) {}
 
 void frmClient::mnuSave_Click() {}
 void frmClient::mnuClear_Click() {}
@@ -1541,7 +1550,6 @@ void frmClient::mnuNicknames_Click() {}
 void frmClient::mnuListChannels_Click() {}
 void frmClient::mnuJoin_Click() {}
 void frmClient::mnuCreateChannel_Click() {}
-void frmClient::mnuTopic_Click() {}
 void frmClient::mnuFind_Click() {}
 void frmClient::mnuPage_Click() {}
 void frmClient::mnuBroadcast_Click() {}
@@ -1553,7 +1561,10 @@ void frmClient::mnuCreateAlert_Click() {}
 void frmClient::mnuShowAlerts_Click() {}
 void frmClient::mnuAway_Click() {}
 void frmClient::mnuDnd_Click() {}
-void frmClient::mnuMute_Click() {}
+void frmClient::mnuMute_Click()
+{
+    inputLine_->mnuMute_Click();
+}
 
 void frmClient::mnuAll_Click() {}
 void frmClient::mnuOperPanel_Click() {}
@@ -1569,10 +1580,6 @@ void frmClient::mnuFreeze_Click() {}
 void frmClient::mnuShowTime_Click() {}
 void frmClient::mnuRepeatMessage_Click() {}
 void frmClient::mnuInsSeparator_Click() {}
-void frmClient::popShowPreview_Click() {}
-void frmClient::mnuWatchInPreview_Click() {}
-void frmClient::mnuTabPlaySound_Click() {}
-void frmClient::popRestore_Click() {}
 
 void frmClient::mnuPageUser_Click() {}
 void frmClient::mnuQueryUser_Click() {}

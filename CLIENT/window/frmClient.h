@@ -27,6 +27,7 @@ class QStatusBar;
 class QTabBar;
 class QToolBar;
 class RichTextBox;
+class QUrl;
 
 class ServerLink;
 class ServerCommands;
@@ -34,6 +35,7 @@ class InputLine;
 class ChatRenderer;
 class TrayIcon;
 class PluginHost;
+class ChatTabs;
 
 class frmClient : public Form
 {
@@ -127,6 +129,7 @@ public:
     ChatRenderer& chatRenderer() { return *chatRenderer_; }
     TrayIcon& trayIcon() { return *trayIcon_; }
     PluginHost& pluginHost() { return *pluginHost_; }
+    ChatTabs& chatTabs() { return *chatTabs_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -140,12 +143,14 @@ public:
     void tmrIconFlash_Timer();
     void Toolbar1_ButtonClick(QAction* button);
     void TabChat_Click();
-    // Raised for every change of an entry of lstUsers(index) (its itemChanged), by the user or code.
+    // Raised after the tick of entry item of lstUsers(index) changed, by the user or code.
     void lstUsers_ItemCheck(int index, int item);
     void chkWhisper_Click();
     void chkBroadcast_Click();
     void cmdUpgrade_Click();
     void lblAlert_Click();
+    // Enter (13) runs the debug box's command; other keys type as usual.
+    void txtDebug_KeyPress(int& keyAscii);
 
     // Menu commands: File
     void mnuSave_Click();
@@ -400,6 +405,7 @@ private:
     void captureWindowPlaces();
     void endProgram();
     void Form_Terminate();
+    void Start_Upgrade_Download(const QUrl& address);
 
     std::unique_ptr<ServerLink> serverLink_;
     std::unique_ptr<ServerCommands> serverCommands_;
@@ -407,6 +413,7 @@ private:
     std::unique_ptr<ChatRenderer> chatRenderer_;
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<PluginHost> pluginHost_;
+    std::unique_ptr<ChatTabs> chatTabs_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;

@@ -2,28 +2,141 @@
 
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
+#include "platform/WinColor.h"
 #include "settings/Globals.h"
 #include "window/ImageList1.h"
+#include "window/frmClient.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The number a colour setting starts with, as far as it goes; none reads as 0 (black).
+QColor leadingColour(const QString& text)
+{
+    const QString t = text.trimmed();
+    qint64 value = 0;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    for (; i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9') && value <= 0x7FFFFFFF; ++i)
+        value = value * 10 + (t[i].unicode() - '0');
+    if (value > 0x7FFFFFFF) value = 0;
+    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
+}
+
+} // namespace
 
 frmOnTop::frmOnTop()
 {
     setObjectName(QStringLiteral("frmOnTop"));
     setWindowTitle(QStringLiteral("Trevik Chat Client"));
     setWindowIcon(Program_Icon());
+    // A sizable tool window: small caption, no buttons, no task-bar button.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    Screen::placeTwips(this, 60, 300, 5745, 690);
+
     txtChat = new RichTextBox(this);
+    txtChat->setObjectName(QStringLiteral("txtChat"));
+    txtChat->setLocked(true);
     txtChat->setGeometry(0, 0, Screen::toPixelsX(5685), Screen::toPixelsY(690));
+    // The pane's own menu is the preview's; the edit box's standard one never shows.
+    txtChat->setContextMenuPolicy(Qt::NoContextMenu);
+    txtChat->viewport()->installEventFilter(this);
+
+    popPreviewWindow = new QMenu(QStringLiteral("Preview Window"), this);
+    popPreviewWindow->setObjectName(QStringLiteral("popPreviewWindow"));
+    popClearPreview = popPreviewWindow->addAction(QStringLiteral("Clear Window"));
+    popClearPreview->setObjectName(QStringLiteral("popClearPreview"));
+    popPreviewWindow->addSeparator();
+    popHidePreview = popPreviewWindow->addAction(QStringLiteral("Hide Window"));
+    popHidePreview->setObjectName(QStringLiteral("popHidePreview"));
+    connect(popClearPreview, &QAction::triggered, this, [this] { popClearPreview_Click(); });
+    connect(popHidePreview, &QAction::triggered, this, [this] { popHidePreview_Click(); });
 }
 
 void frmOnTop::Form_Load()
 {
     place.place(this, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth, G.OnTopWindowHeight);
+    const frmClient* main = Forms::find<frmClient>();
+    followTab(main ? main->selectedTab() : 1);
+    Form_Resize();
 }
 
 void frmOnTop::Form_Unload(int&)
 {
+    // Only the size is kept here; the place is written by the settings file's save.
     int32_t left = 0, top = 0, width = 0, height = 0;
     place.read(this, left, top, width, height);
     G.OnTopWindowHeight = height;
     G.OnTopWindowWidth = width;
+}
+
+void frmOnTop::Form_Resize()
+{
+    // The pane fills the inner area: Qt's size already leaves out the caption and borders.
+    txtChat->setGeometry(rect());
+}
+
+void frmOnTop::resizeEvent(QResizeEvent* e)
+{
+    Form::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
+{
+    QTextCharFormat format;
+    format.setForeground(colour);
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    const int length = txtChat->textLength();
+    const bool lineOpen = length > 0 && txtChat->textRange(length - 2, 2) != kCrLf;
+    txtChat->appendText((lineOpen ? kCrLf : QString()) + text, format);
+    txtChat->setSelStart(txtChat->textLength());
+    txtChat->setSelBold(false);
+    txtChat->setSelColor(Qt::black);
+    txtChat->scrollToEnd();
+}
+
+void frmOnTop::setBackColour(const QString& colourSetting)
+{
+    txtChat->setBackColor(leadingColour(colourSetting));
+}
+
+void frmOnTop::followTab(int tab)
+{
+    if (tab < 1 || tab > Globals::kTabs) return;
+    setBackColour(G.ChatBackColor[tab]);
+}
+
+void frmOnTop::txtChat_MouseDown(Qt::MouseButton button, const QPoint& globalPos)
+{
+    // Popped up, not run: lines go on arriving while the menu is open.
+    if (button == Qt::RightButton) popPreviewWindow->popup(globalPos);
+}
+
+void frmOnTop::popClearPreview_Click()
+{
+    txtChat->clearText();
+}
+
+void frmOnTop::popHidePreview_Click()
+{
+    hide();
+    if (frmClient* main = Forms::find<frmClient>()) main->popShowPreview->setEnabled(true);
+}
+
+bool frmOnTop::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtChat->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        txtChat_MouseDown(me->button(), me->globalPosition().toPoint());
+        if (me->button() == Qt::RightButton) return true;
+    }
+    return Form::eventFilter(watched, e);
 }

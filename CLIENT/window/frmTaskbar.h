@@ -1,12 +1,29 @@
 #pragma once
-// A small window whose only role is a task-bar button for the main window, which
-// has none of its own.
+// A small always-minimised window whose task-bar button brings the main window back
+// while that one is hidden in the tray. Restoring it restores the main window and
+// sends it back to its button.
 
 #include "platform/Forms.h"
+
+#include <cstdint>
 
 class frmTaskbar : public Form
 {
     Q_OBJECT
 public:
     frmTaskbar();
+
+    void Form_Load() override;
+    // Restored from its button: the main window comes back, this one goes back to its button.
+    void Form_Resize();
+
+    // Shows it (as a task-bar button) or hides it by ShowInTaskbar: 0 always, 1 never,
+    // 2 while the main window is minimised; any other value changes nothing. Creates it
+    // first when it does not exist.
+    static void applyShowInTaskbar(int16_t showInTaskbar, bool mainMinimised);
+    // Shown minimised: only its button appears.
+    void showButton();
+
+protected:
+    void changeEvent(QEvent* e) override;
 };

@@ -1,5 +1,7 @@
 #include "support/UdpPeer.h"
 
+#include "support/FreePorts.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkDatagram>
@@ -8,7 +10,9 @@
 
 UdpPeer::UdpPeer()
 {
-    socket_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    // A port below 32000: the client holds the server's port in 16 bits.
+    for (int attempt = 0; attempt < 20 && !bound(); ++attempt)
+        socket_.bind(QHostAddress::LocalHost, freeUdpPort(), QAbstractSocket::DontShareAddress);
     // Bursts in tests are sent before anyone reads: let them wait in the socket.
     socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(4 * 1024 * 1024));
 }

@@ -1,0 +1,106 @@
+#pragma once
+// The main window's link to the chat server: the UDP socket, the datagram frame on
+// the way out and in, the freeze buffer, dispatch, connecting and the keep-alive.
+
+#include "connection/DatagramHandlers.h"
+#include "platform/UdpSocket.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class frmClient;
+
+class ServerLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServerLink(frmClient& client);
+    ~ServerLink() override;
+
+    // ---- Sending ----
+    // The one sending routine: frames, logs and sends to LastServer at ServerPort.
+    void Send_UDP_Message(const QString& msgType, const QString& msgName, const QString& msgData);
+
+    // ---- Receiving, freezing and dispatch ----
+    // The socket's arrival event, one call per datagram: the sender check, then the freeze
+    // buffer or the dispatch.
+    void udpClient_DataArrival(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+    // The socket's asynchronous error: a box, then the socket is closed.
+    void udpClient_Error(int number, const QString& description);
+    // Takes one whole datagram apart and hands it to its handler. Touches no timer: the
+    // arrival event does that, and a replayed datagram does nothing of the kind.
+    void Process_UDP_Message(const QString& datagram);
+    // Unfreezing: hands the held datagrams 0 to 1000 to Process_UDP_Message in order, emptying
+    // each place before its dispatch. The caller clears Frozen first.
+    void Replay_Freeze_Buffer();
+
+    // Whether a datagram from this sender is taken at all: from the server this attempt aimed
+    // at, anything; from the loopback address, only a plug-in's "SERVER" reply.
+    bool acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) const;
+    static bool isPluginReply(const QByteArray& datagram);
+    QHostAddress serverAddress() const { return serverAddress_; }
+    int serverPort() const { return serverPort_; }
+
+    // ---- Connecting and disconnecting ----
+    void Show_Connect_Dialog(); // mnuConnect and the CONNECT button
+    void Attempt_Server_Connection();
+    void Disconnect_From_Server(); // mnuDisconnect and the DISCONNECT button
+    // 13 the busy pointer while an answer is awaited, 0 the default; for the whole window.
+    void Set_Mouse_Pointer(int16_t whichPointer);
+    // "RESET": later sends go to LastServer at ServerPort again. A bound socket stays bound,
+    // so nothing queued on it is lost.
+    void Reset_Socket();
+    // Closes the socket (Disconnect, "DOWN", the error event, shut-down).
+    void closeSocket();
+    // The server accepted a login: a "Connection Failed" box open meanwhile changes nothing after.
+    void noteConnectAccepted() { ++connectsAccepted_; }
+
+    // ---- Keep-alive and reply time-out (the main window's timers) ----
+    void tmrUDP_Timer();
+    void tmrPing_Timer();
+    void tmrPongTimeout_Timer();
+
+    // ---- Requests shared by dialogs and the toolbar ----
+    void Refresh_Channel_frmChannels(const QString& whichChannel);
+    void Join_From_List(const QString& whichChannel);
+    void Page_User(const QString& userName, const QString& pageText);
+    void Set_Message_Board(const QString& messageText, bool echo);
+    void Reply_To_Whisper(); // the REPLYUSER button
+    void Go_Home_Channel();  // the HOMECHANNEL button
+
+    // ---- Dispatch target ----
+    // The main window's operations unless replaced; nullptr puts them back. Not owned.
+    void setHandlers(DatagramHandlers* handlers);
+    DatagramHandlers& handlers() { return *handlers_; }
+    DatagramHandlers& mainWindowHandlers() { return *own_; }
+
+    // ---- State ----
+    UdpSocket udpClient;
+    bool Frozen = false;                    // the chat display is frozen
+    std::array<QString, 1001> FreezeBuffer; // held datagrams, 1 to 999 in arrival order
+    int16_t FreezeCount = 0;                // stops at 1000
+    QString DatagramType;                   // the datagram taken apart last
+    QString DatagramName;                   // its 16-character name field, blanks kept
+    QString DatagramData;
+    int16_t BindRetries = 0; // local-port moves this run; 1 from the load on
+    int16_t missedPongs = 0;
+    QString myIPData; // the data of the last "CONNECT" request
+
+    static constexpr int FreezeLimit = 1000;
+
+private:
+    void holdWhileFrozen(const QString& datagram);
+    void aimAtServer();
+    void sendFailed(const QString& frame);
+
+    frmClient& client_;
+    std::unique_ptr<DatagramHandlers> own_;
+    DatagramHandlers* handlers_ = nullptr;
+    QHostAddress serverAddress_; // LastServer as the current attempt resolved it
+    int serverPort_ = 0;
+    quint64 connectsAccepted_ = 0;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The document layout of the rich-text panes: lays a paragraph out only when it is drawn,
+// hit or measured, so appending a line costs the same at any length and a burst of lines
+// costs the layout of the few that are seen. Paragraphs not laid out yet count one line
+// of the default font; their true height replaces that when they are laid out. Pictures
+// are drawn from the document's image resources. Plain paragraphs only (no tables,
+// frames or lists), which is all the panes hold.
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QTextOption>
+#include <cstdint>
+#include <vector>
+
+class PaneLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+public:
+    explicit PaneLayout(QTextDocument* doc);
+    ~PaneLayout() override;
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // Lays out the last paragraphs until they fill height, so that a scroll to the end
+    // lands on the true end. Announces a changed document size at once.
+    void ensureTailLaidOut(qreal height);
+
+    // For tests and the benchmark: paragraphs that hold a layout now.
+    int laidOutCount() const;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct Settings
+    {
+        qreal width = -1;
+        qreal margin = 0;
+        QFont font;
+        QTextOption option;
+    };
+
+    Settings currentSettings() const;
+    bool sameSettings(const Settings& s) const;
+    void reset();
+    int estimate() const { return estimate_; }
+
+    // Paragraph heights as a Fenwick tree over block numbers.
+    int64_t prefix(int count) const; // height of blocks [0, count)
+    void add(int index, int64_t delta) const;
+    void appendHeight(int height);
+    void rebuildTree();
+    int blockAtY(qreal y) const; // block whose band holds y (document coordinates less margin)
+
+    // Lays the block out when needed and records its height; true when the height changed.
+    bool ensureLaidOut(const QTextBlock& block) const;
+    void markDirty(int first, int last);
+    void evictFarFrom(int keepFirst, int keepLast) const;
+    void announceSize() const;
+    // From inside a paint or a measurement: after the events now pending.
+    void announceSizeLater() const;
+    qreal textWidth() const;
+
+    Settings settings_;
+    int estimate_ = 16;
+    // mutable: drawing and hit testing lay paragraphs out on demand.
+    mutable std::vector<int> heights_;
+    mutable std::vector<int64_t> tree_; // 1-based Fenwick tree
+    mutable std::vector<uint8_t> laidOut_;
+    mutable std::vector<int> laidList_; // block numbers laid out, possibly stale
+    mutable qreal naturalWidth_ = 0;
+    mutable bool sizeChanged_ = false;
+    mutable bool announcePending_ = false;
+    QObject* pictures_ = nullptr;
+};

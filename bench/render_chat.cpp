@@ -1,0 +1,185 @@
+// render_chat [lines] [--full]: draws chat lines with markup tags and emoticon codes into one
+// shown chat pane, the way received lines arrive (events run every 50 lines, so the view
+// scrolls once per batch). Reports lines per second for each tenth of the run, the first
+// and the last tenth, and the heap and resident memory the pane took per line.
+// Default: the pane's drawing as the renderer does it. --full: the whole renderer of the main
+// window (alerts, history, status bar) with a loaded frmClient in a scratch folder.
+// Exits 1 when a goal is missed: 20,000 lines/s, the last tenth no slower than the first,
+// 1 KiB per line.
+
+#include "connection/DatagramFrame.h"
+#include "connection/ServerLink.h"
+#include "platform/AppPath.h"
+#include "platform/Forms.h"
+#include "platform/RichTextBox.h"
+#include "settings/Globals.h"
+#include "window/ChatRenderer.h"
+#include "window/MarkupScanner.h"
+#include "window/frmClient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+
+const char* const kSenders[] = {"alice", "bob", "carol", "dave          x"};
+
+// Lines of usual size, with and without markup; the number keeps each one different.
+QString lineData(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return QStringLiteral("00000255Hello [b]everyone[/b] :) how are [i]you[/i] all doing today? ;) #%1").arg(i);
+    case 1:
+        return QStringLiteral("16711680[GR]green words[/GR] and [P]fixed pitch text[/P] <>< number %1 :D").arg(i);
+    case 2:
+        return QStringLiteral("00032768a plain chat line of the usual size without any markup in it, number %1")
+            .arg(i);
+    default:
+        return QStringLiteral("00000000[U]under[/U] [RD]red[/RD] [BL]blue[/BL] :P :O :E [b][i]both[/i][/b] %1")
+            .arg(i);
+    }
+}
+
+// CPU time of the calling (GUI) thread: a loaded machine slows the wall clock, not this.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int count = 100000;
+    bool full = false;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--full") == 0)
+            full = true;
+        else
+            count = std::max(10, std::atoi(argv[a]));
+    }
+    const int tenth = count / 10;
+
+    QTemporaryDir scratch;
+    RichTextBox* pane = nullptr;
+    std::unique_ptr<RichTextBox> ownPane;
+    frmClient* client = nullptr;
+    QString chatFont;
+    if (full) {
+        // A scratch program folder: its own Client.INI, nothing saved, no splash, one pane.
+        Set_App_Path_For_Test(scratch.path());
+        QFile ini(scratch.filePath(QStringLiteral("Client.INI")));
+        if (!ini.open(QIODevice::WriteOnly)) return 2;
+        ini.write("SplashScreen=False\r\nAutosave=False\r\nNickName=bench\r\n");
+        ini.close();
+        client = &Forms::get<frmClient>();
+        client->show();
+        G.ShowInPreview[1] = false;
+        G.MessagePopup = false;
+        pane = client->txtMessages[1];
+    } else {
+        ChatRenderer::substituteWindowsFonts();
+        ownPane = std::make_unique<RichTextBox>();
+        ownPane->setLocked(true);
+        ownPane->resize(600, 400);
+        if (qEnvironmentVariableIsEmpty("ZT_HIDDEN")) ownPane->show();
+        pane = ownPane.get();
+        chatFont = pane->SelFontName();
+    }
+    app.processEvents();
+
+    // The datagrams exist before the clock starts, as they would in the socket's queue.
+    std::vector<QString> data;
+    std::vector<QString> names;
+    data.reserve(size_t(count));
+    names.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        data.push_back(lineData(i));
+        names.push_back(DatagramFrame::nameCell(QString::fromLatin1(kSenders[i % 4])));
+    }
+
+    const size_t heapBefore = heapInUse();
+    const long rssBefore = residentKiB();
+    std::vector<double> rates;    // lines per second of wall time
+    std::vector<double> cpuRates; // lines per second of the GUI thread's CPU time
+    QElapsedTimer total;
+    total.start();
+    const double cpuStart = threadCpuSeconds();
+    QElapsedTimer part;
+    part.start();
+    double cpuPart = cpuStart;
+    for (int i = 0; i < count; ++i) {
+        const bool whisper = i % 10 == 9;
+        if (full) {
+            client->serverLink().DatagramName = names[size_t(i)];
+            client->Display_Chat_Message(data[size_t(i)], whisper ? QStringLiteral("WHISPER") : QStringLiteral("NORMAL"), 1);
+        } else {
+            ChatRenderer::renderLine(*pane, MarkupScanner::splitChatLine(names[size_t(i)], data[size_t(i)]), whisper,
+                                     true, chatFont);
+        }
+        if (i % 50 == 49) app.processEvents();
+        if ((i + 1) % tenth == 0) {
+            app.processEvents();
+            rates.push_back(tenth / (part.nsecsElapsed() / 1e9));
+            part.restart();
+            const double cpuNow = threadCpuSeconds();
+            cpuRates.push_back(tenth / (cpuNow - cpuPart));
+            cpuPart = cpuNow;
+        }
+    }
+    app.processEvents();
+    const double seconds = total.nsecsElapsed() / 1e9;
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+    const double heapPerLine = double(heapInUse() - heapBefore) / count;
+    const double rssPerLine = double(residentKiB() - rssBefore) * 1024.0 / count;
+
+    std::printf("render_chat: %d lines into one pane (%s)\n", count, full ? "full renderer" : "pane drawing");
+    std::printf("                          wall clock     GUI thread CPU\n");
+    for (size_t k = 0; k < rates.size(); ++k)
+        std::printf("  lines %7zu-%7zu: %9.0f lines/s %9.0f lines/s\n", k * size_t(tenth) + 1,
+                    (k + 1) * size_t(tenth), rates[k], cpuRates[k]);
+    const double first = rates.front();
+    const double last = rates.back();
+    std::printf("overall:      %9.0f lines/s (%.2f s) %9.0f lines/s (%.2f s CPU)\n", count / seconds, seconds,
+                count / cpuSeconds, cpuSeconds);
+    std::printf("first tenth:  %9.0f lines/s %9.0f lines/s\n", first, cpuRates.front());
+    std::printf("last tenth:   %9.0f lines/s %9.0f lines/s (%.0f%% of the first)\n", last, cpuRates.back(),
+                100.0 * last / first);
+    std::printf("memory:       %9.0f bytes/line heap, %.0f bytes/line resident\n", heapPerLine, rssPerLine);
+    std::printf("pane:         %d characters, %d lines\n", pane->textLength(), pane->lineCount());
+
+    // A slower last tenth within 5% is measuring noise, not growth.
+    const bool ok = first >= 20000 && last >= 20000 && last >= 0.95 * first && heapPerLine <= 1024 &&
+                    rssPerLine <= 1024;
+    std::printf("goal (>= 20000 lines/s, last tenth no slower, <= 1 KiB/line): %s\n", ok ? "met" : "MISSED");
+    if (full) Forms::destroyAllForTest();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,286 @@
+// The connect dialog driven through its boxes: every change writes its setting at once.
+
+#include "dialogs/frmConnect.h"
+#include "platform/LocalAddresses.h"
+#include "settings/Globals.h"
+#include "window/MainWindowTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ConnectDialogTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        LocalAddresses::Info machine;
+        machine.hostName = QStringLiteral("pc1");
+        machine.addresses = {QStringLiteral("192.168.1.20")};
+        LocalAddresses::setForTest(machine);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        LocalAddresses::setForTest(std::nullopt);
+    }
+
+    // Opens the dialog modally as the Connect command does; `action` runs while it is shown.
+    void open(const std::function<void(frmConnect&)>& action)
+    {
+        G.ConnectConfirmed = false;
+        script().expectModal(QStringLiteral("frmConnect"), [action](QWidget* w) {
+            auto* dlg = qobject_cast<frmConnect*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QApplication::setActiveWindow(dlg);
+            action(*dlg);
+        });
+        Forms::get<frmConnect>().showModal();
+        Pump::events();
+    }
+
+    static void retype(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+};
+
+TEST_F(ConnectDialogTest, TypedNicknameGetsUnderscoresAndCapitalFirstLetter)
+{
+    open([](frmConnect& d) {
+        QTest::keyClicks(d.txtNickName, QStringLiteral("my nick"));
+        EXPECT_EQ(d.txtNickName->text(), QStringLiteral("my_nick"));
+        EXPECT_EQ(G.NickName, QStringLiteral("My_nick"));
+        EXPECT_EQ(G.NickNameBase, QStringLiteral("My_nick"));
+
+        retype(d.txtNickName, QStringLiteral("anna@home"));
+        EXPECT_EQ(G.NickName, QStringLiteral("Anna@home"));
+        EXPECT_EQ(G.NickNameBase, QStringLiteral("Anna"));
+
+        // A name that starts with "@" keeps the earlier base.
+        retype(d.txtNickName, QStringLiteral("@x"));
+        EXPECT_EQ(G.NickName, QStringLiteral("@x"));
+        EXPECT_EQ(G.NickNameBase, QStringLiteral("Anna"));
+
+        // Fifteen characters at most.
+        retype(d.txtNickName, QStringLiteral("abcdefghijklmnopq"));
+        EXPECT_EQ(d.txtNickName->text(), QStringLiteral("abcdefghijklmno"));
+    });
+}
+
+TEST_F(ConnectDialogTest, OpeningRebuildsSettingsFromTheFilledBoxesAndCancelKeepsThem)
+{
+    G.NickName = QStringLiteral("bob");
+    G.StartChannel = QStringLiteral("Lobby");
+    G.StartChannelPswd = QStringLiteral(" pw ");
+    G.RealName = QStringLiteral("A real name that is far too long");
+    open([](frmConnect& d) {
+        EXPECT_EQ(d.cmdConnect->text(), QStringLiteral("&Connect"));
+        EXPECT_EQ(d.txtRealName->text(), QStringLiteral("A real name that is "));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(G.ConnectConfirmed);
+    EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+    EXPECT_EQ(G.RealName, QStringLiteral("A real name that is ")); // written back cut
+    EXPECT_EQ(G.StartChannel, QStringLiteral("Lobby           "));
+    EXPECT_EQ(G.StartChannelLogin, QStringLiteral("Lobby           pw"));
+    EXPECT_EQ(G.StartChannelPswd, QStringLiteral(" pw "));
+    EXPECT_FALSE(Forms::isLoaded<frmConnect>());
+}
+
+TEST_F(ConnectDialogTest, PortBoxesTakeDigitsOnlyAndStopAt32000)
+{
+    G.NickName = QStringLiteral("Bob");
+    G.LastServer = QStringLiteral("127.0.0.1");
+    open([](frmConnect& d) {
+        EXPECT_TRUE(d.cmdConnect->isEnabled());
+        QTest::keyClicks(d.txtLocalPort, QStringLiteral("x-")); // refused keys
+        EXPECT_EQ(d.txtLocalPort->text(), QStringLiteral("3201"));
+
+        retype(d.txtLocalPort, QStringLiteral("40000"));
+        EXPECT_EQ(d.txtLocalPort->text(), QStringLiteral("32000"));
+        EXPECT_EQ(G.LocalPort, 32000);
+
+        d.txtLocalPort->setFocus();
+        d.txtLocalPort->selectAll();
+        QTest::keyClick(d.txtLocalPort, Qt::Key_Backspace);
+        EXPECT_EQ(G.LocalPort, 0);
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+        QTest::keyClicks(d.txtLocalPort, QStringLiteral("3300"));
+        EXPECT_EQ(G.LocalPort, 3300);
+        EXPECT_TRUE(d.cmdConnect->isEnabled());
+
+        // An empty server port keeps the setting it had.
+        d.txtServerPort->setFocus();
+        d.txtServerPort->selectAll();
+        QTest::keyClick(d.txtServerPort, Qt::Key_Backspace);
+        EXPECT_EQ(G.ServerPort, 3200);
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+        QTest::keyClicks(d.txtServerPort, QStringLiteral("99999"));
+        EXPECT_EQ(d.txtServerPort->text(), QStringLiteral("32000"));
+        EXPECT_EQ(G.ServerPort, 32000);
+    });
+}
+
+TEST_F(ConnectDialogTest, ServerListIsSortedWithTheEmptySlotFirst)
+{
+    G.NickName = QStringLiteral("Bob");
+    G.ServerIP[0] = QStringLiteral("10.0.0.3");
+    G.ServerIP[1] = QStringLiteral("10.0.0.1");
+    G.ServerIP[2] = QStringLiteral("10.0.0.2");
+    G.ServerIPCount = 3;
+    G.LastServer = QStringLiteral("10.0.0.2");
+    open([](frmConnect& d) {
+        QStringList rows;
+        for (int i = 0; i < d.cboServerIp->count(); ++i)
+            rows << d.cboServerIp->itemText(i);
+        EXPECT_EQ(rows, QStringList({"", "10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+        EXPECT_EQ(d.cboServerIp->currentText(), QStringLiteral("10.0.0.2"));
+        EXPECT_TRUE(d.cmdConnect->isEnabled());
+
+        d.cboServerIp->setCurrentIndex(0); // picking the empty row
+        EXPECT_EQ(G.LastServer, QString());
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+
+        d.cboServerIp->lineEdit()->setFocus();
+        QTest::keyClicks(d.cboServerIp->lineEdit(), QStringLiteral("chat.example"));
+        EXPECT_EQ(G.LastServer, QStringLiteral("chat.example"));
+        EXPECT_TRUE(d.cmdConnect->isEnabled());
+    });
+}
+
+TEST_F(ConnectDialogTest, LocalAddressesHostNameAndMultiHoming)
+{
+    LocalAddresses::Info two;
+    two.hostName = QStringLiteral("pc1");
+    two.addresses = {QStringLiteral("10.1.1.5"), QStringLiteral("192.168.1.20")};
+    LocalAddresses::setForTest(two);
+    open([](frmConnect& d) {
+        ASSERT_EQ(d.cboIps->count(), 2);
+        EXPECT_EQ(d.cboIps->itemText(0), QStringLiteral("10.1.1.5"));
+        EXPECT_EQ(d.cboIps->currentText(), QStringLiteral("10.1.1.5"));
+        d.cboIps->setCurrentIndex(1);
+        EXPECT_EQ(G.LocalIP, QStringLiteral("192.168.1.20"));
+    });
+    EXPECT_EQ(G.LocalHost, QStringLiteral("pc1"));
+    EXPECT_TRUE(G.MultiHomed);
+
+    // Every opening starts again from the first address; one address leaves MultiHomed set.
+    LocalAddresses::Info one;
+    one.hostName = QStringLiteral("pc2");
+    one.addresses = {QStringLiteral("10.9.9.9")};
+    LocalAddresses::setForTest(one);
+    open([](frmConnect& d) { EXPECT_EQ(d.cboIps->count(), 1); });
+    EXPECT_EQ(G.LocalIP, QStringLiteral("10.9.9.9"));
+    EXPECT_EQ(G.LocalHost, QStringLiteral("pc2"));
+    EXPECT_TRUE(G.MultiHomed);
+}
+
+TEST_F(ConnectDialogTest, NameServiceFailuresAreReportedAndTheDialogOpens)
+{
+    G.LocalHost = QStringLiteral("before");
+    LocalAddresses::Info broken;
+    broken.hostNameOk = false;
+    broken.lookupError = 11001;
+    LocalAddresses::setForTest(broken);
+    script()
+        .expectMsgBox(QStringLiteral("GetHostName failed.  It may be ok to continue   "))
+        .title("Windows Socket Error");
+    script().expectMsgBox(QStringLiteral("11001")).title("Zolvane Trevik Chat Client");
+    open([](frmConnect& d) { EXPECT_EQ(d.cboIps->count(), 0); });
+    EXPECT_EQ(G.LocalHost, QStringLiteral("before"));
+    EXPECT_EQ(G.LocalIP, QString());
+    const auto boxes = script().records(PromptKind::MsgBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].icon, 0);
+}
+
+TEST_F(ConnectDialogTest, EveryFourthOpeningInConnectModeAsksAboutTheLocalAddress)
+{
+    const QString hint =
+        QStringLiteral("Having trouble connecting?  Check the dropdown box labeled 'LOCAL IP'.  If more than "
+                       "one IP is listed, "
+                       "try selecting each one until you are able to sucessfully connect to the server.\r\n");
+    for (int opening = 1; opening <= 8; ++opening) {
+        if (opening % 4 == 0) script().expectMsgBox(hint).title("Zolvane Trevik Chat Client");
+        open([](frmConnect&) {});
+        script().verifyAllUsed();
+    }
+    EXPECT_EQ(G.ConnectDialogCount, 0);
+    ASSERT_EQ(script().records(PromptKind::MsgBox).size(), 2u);
+    EXPECT_EQ(script().records(PromptKind::MsgBox)[0].text, hint);
+
+    // Update mode does not count.
+    G.ReconnectNeeded = false;
+    for (int opening = 1; opening <= 4; ++opening)
+        open([](frmConnect&) {});
+    EXPECT_EQ(G.ConnectDialogCount, 0);
+}
+
+TEST_F(ConnectDialogTest, UpdateModeEditsOnlyThePersonalDetails)
+{
+    G.ReconnectNeeded = false;
+    G.NickName = QStringLiteral("Bob");
+    G.StartChannelPswd = QStringLiteral("secret");
+    G.LastServer = QStringLiteral("127.0.0.1");
+    open([](frmConnect& d) {
+        EXPECT_EQ(d.cmdConnect->text(), QStringLiteral("&Update"));
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{d.txtLocalPort, d.cboServerIp, d.txtStartChannel,
+                                             d.txtServerPort, d.cboIps, d.txtNickName, d.txtPassword})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{d.txtRealName, d.txtPhone1, d.txtPhone2, d.txtAddlInfo})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(d.txtNickName->text(), QStringLiteral("Bob"));
+        EXPECT_EQ(d.txtPassword->text(), QStringLiteral("secret"));
+        EXPECT_EQ(d.txtPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(d.txtPassword->displayText(), QStringLiteral("******"));
+
+        d.txtRealName->setFocus();
+        QTest::keyClicks(d.txtRealName, QStringLiteral("Robert"));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(G.RealName, QStringLiteral("Robert"));
+    EXPECT_FALSE(G.ConnectConfirmed);
+}
+
+TEST_F(ConnectDialogTest, EnterPressesConnectOnlyWhileItIsEnabled)
+{
+    G.LastServer = QStringLiteral("127.0.0.1");
+    open([](frmConnect& d) {
+        d.txtNickName->setFocus();
+        QTest::keyClick(d.txtNickName, Qt::Key_Return); // no nickname yet: nothing
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClicks(d.txtNickName, QStringLiteral("zed"));
+        d.cboServerIp->lineEdit()->setFocus();
+        QTest::keyClick(d.cboServerIp->lineEdit(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(G.ConnectConfirmed);
+    EXPECT_EQ(G.NickName, QStringLiteral("Zed"));
+}
+
+TEST_F(ConnectDialogTest, OpeningStopsTheReplyTimeOutAndSelectsWholeTextOnFocus)
+{
+    writeIni({});
+    frmClient& w = load();
+    w.tmrUDP.setEnabled(true);
+    G.RealName = QStringLiteral("Robert");
+    open([](frmConnect& d) {
+        d.txtPhone1->setFocus();
+        d.txtRealName->setFocus();
+        EXPECT_EQ(d.txtRealName->selectedText(), QStringLiteral("Robert"));
+    });
+    EXPECT_FALSE(w.tmrUDP.Enabled());
+}
+
+} // namespace
