@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
@@ -58,9 +60,11 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Allocated heap bytes, small blocks and the large ones malloc maps on their own.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 long residentKiB()
@@ -90,7 +94,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     RichTextBox* pane = nullptr;
-    std::unique_ptr<RichTextBox> ownPane;
+    std::unique_ptr<QWidget> window;
     frmClient* client = nullptr;
     QString chatFont;
     if (full) {
@@ -107,11 +111,17 @@ int main(int argc, char** argv)
         pane = client->txtMessages[1];
     } else {
         ChatRenderer::substituteWindowsFonts();
-        ownPane = std::make_unique<RichTextBox>();
-        ownPane->setLocked(true);
-        ownPane->resize(600, 400);
-        if (qEnvironmentVariableIsEmpty("ZT_HIDDEN")) ownPane->show();
-        pane = ownPane.get();
+        // A chat pane with an input line under it that has the focus, as in the main window.
+        window = std::make_unique<QWidget>();
+        auto* box = new QVBoxLayout(window.get());
+        pane = new RichTextBox(window.get());
+        pane->setLocked(true);
+        pane->setMinimumSize(600, 400);
+        auto* input = new QLineEdit(window.get());
+        box->addWidget(pane);
+        box->addWidget(input);
+        if (qEnvironmentVariableIsEmpty("ZT_HIDDEN")) window->show();
+        input->setFocus();
         chatFont = pane->SelFontName();
     }
     app.processEvents();

@@ -13,11 +13,11 @@
 #include "window/frmClient.h"
 
 #include <QApplication>
-#include <QtGlobal>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtGlobal>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -50,7 +50,10 @@ class CountingHandlers : public DatagramHandlers
 public:
     explicit CountingHandlers(DatagramHandlers& next) : next_(next) {}
 
-    void serverMessage(const QString& n, int16_t l, const QString& d) override { next_.serverMessage(n, l, d); }
+    void serverMessage(const QString& n, int16_t l, const QString& d) override
+    {
+        next_.serverMessage(n, l, d);
+    }
     void userList(int16_t l, const QString& d, int t) override { next_.userList(l, d, t); }
     void chatLine(const QString& data, const QString& kind, int tab) override
     {
@@ -124,8 +127,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, atoi(argv[1])) : 10000;
@@ -135,7 +138,8 @@ int main(int argc, char** argv)
     Set_App_Path_For_Test(folder.path());
     {
         QFile ini(folder.filePath(QStringLiteral("Client.INI")));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0) return 2;
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0)
+            return 2;
     }
     SilentPrompts prompts;
     Set_Prompts(&prompts);
@@ -157,7 +161,8 @@ int main(int argc, char** argv)
     G.LocalPort = int16_t(serverPort + 1000);
     client.Attempt_Server_Connection(); // its "CONNECT" waits unread in the server's socket
     if (!link.udpClient.isBound()) {
-        std::fprintf(stderr, "the client could not bind: %s\n", qPrintable(link.udpClient.lastErrorDescription()));
+        std::fprintf(stderr, "the client could not bind: %s\n",
+                     qPrintable(link.udpClient.lastErrorDescription()));
         return 2;
     }
 

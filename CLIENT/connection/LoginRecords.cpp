@@ -20,14 +20,16 @@ QString connectRecord(const QString& clientVersion, const QString& localIP, int 
                       const QString& startChannelLogin)
 {
     // The version keeps its last four characters, blanks in front when it is shorter.
-    const QString version = clientVersion.size() >= 4 ? clientVersion.right(4) : clientVersion.rightJustified(4);
+    const QString version =
+        clientVersion.size() >= 4 ? clientVersion.right(4) : clientVersion.rightJustified(4);
     return version + cut(localIP, 15) + cut(QString::number(localPort), 5) + startChannelLogin;
 }
 
 QString infoRecord(const QString& realName, const QString& phone1, const QString& phone2,
                    const QString& additionalInfo, const QString& localHost)
 {
-    return cut(realName, 20) + cut(phone1, 15) + cut(phone2, 15) + cut(additionalInfo, 20) + cut(localHost, 20);
+    return cut(realName, 20) + cut(phone1, 15) + cut(phone2, 15) + cut(additionalInfo, 20) +
+           cut(localHost, 20);
 }
 
 bool carriesPassword(const QString& type)

@@ -242,12 +242,14 @@ void ServerCommands::Print_Notice_Line(int tab, const QString& messageData)
             client_.Restore_Main_Window();
         } else if (client_.isMinimized() && G.ServerNothing) {
             client_.tmrIconFlash.setEnabled(true);
-            G.TrayIconData.szTip = (messageData + QChar(0)).leftJustified(kTrayTipWidth, QLatin1Char(' '), true);
+            G.TrayIconData.szTip =
+                (messageData + QChar(0)).leftJustified(kTrayTipWidth, QLatin1Char(' '), true);
         }
     });
     step([&] {
         if (!G.TabPlaySound[t] || !G.PlayServerSound || !G.ServerSoundArmed) return;
-        if (G.PlaySound == 0 || (G.PlaySound == 2 && client_.isMinimized())) Play_Sound_File(G.ServerSound, 1);
+        if (G.PlaySound == 0 || (G.PlaySound == 2 && client_.isMinimized()))
+            Play_Sound_File(G.ServerSound, 1);
     });
     // Both flags act on one notice line only.
     G.ServerSoundArmed = true;
@@ -272,10 +274,10 @@ void ServerCommands::On_CONNECT(int16_t, const QString&)
     step([&] { client_.txtSend->setEnabled(true); });
     step([&] { client_.setPanelText(1, QStringLiteral("Connected")); });
     step([&] {
-        for (QAction* a : {client_.mnuDisconnect, client_.mnuJoin, client_.mnuCreateChannel, client_.mnuListChannels,
-                           client_.mnuTopic, client_.mnuFind, client_.mnuPage, client_.mnuBroadcast,
-                           client_.mnuBroadcastChannel, client_.mnuMessageBoard, client_.mnuEditMessage,
-                           client_.mnuDnd, client_.mnuAway})
+        for (QAction* a : {client_.mnuDisconnect, client_.mnuJoin, client_.mnuCreateChannel,
+                           client_.mnuListChannels, client_.mnuTopic, client_.mnuFind, client_.mnuPage,
+                           client_.mnuBroadcast, client_.mnuBroadcastChannel, client_.mnuMessageBoard,
+                           client_.mnuEditMessage, client_.mnuDnd, client_.mnuAway})
             a->setEnabled(true);
     });
     step([&] {
@@ -299,8 +301,8 @@ void ServerCommands::On_CONNECT(int16_t, const QString&)
     });
     G.ConnectDialogCount = 0;
     step([&] {
-        for (QAction* a : {client_.mnuFreeze, client_.mnuInsSeparator, client_.mnuRepeatMessage, client_.mnuFindText,
-                           client_.mnuCreateAlert, client_.mnuShowAlerts})
+        for (QAction* a : {client_.mnuFreeze, client_.mnuInsSeparator, client_.mnuRepeatMessage,
+                           client_.mnuFindText, client_.mnuCreateAlert, client_.mnuShowAlerts})
             a->setEnabled(true);
         client_.mnuBuddyList->menuAction()->setEnabled(true);
     });
@@ -327,8 +329,10 @@ void ServerCommands::On_CONNECT(int16_t, const QString&)
 
     if (G.RememberChannels) {
         const std::pair<const QString*, const QString*> remembered[] = {
-            {&G.SecondaryChannel, &G.SecondaryChannelPw}, {&G.TertiaryChannel, &G.TertiaryChannelPw},
-            {&G.FourthChannel, &G.FourthChannelPw},       {&G.FifthChannel, &G.FifthChannelPw},
+            {&G.SecondaryChannel, &G.SecondaryChannelPw},
+            {&G.TertiaryChannel, &G.TertiaryChannelPw},
+            {&G.FourthChannel, &G.FourthChannelPw},
+            {&G.FifthChannel, &G.FifthChannelPw},
             {&G.SixthChannel, &G.SixthChannelPw}};
         for (int tab = 2; tab <= 6; ++tab) {
             const auto& [channel, password] = remembered[tab - 2];
@@ -368,8 +372,8 @@ void ServerCommands::clearUserLists()
 void ServerCommands::On_DUPUSER(int16_t, const QString&)
 {
     step([&] {
-        MsgBox(QStringLiteral("That nickname is in use, please choose another one.  "), Mb::OKOnly | Mb::Exclamation,
-               QStringLiteral("Duplicate User"));
+        MsgBox(QStringLiteral("That nickname is in use, please choose another one.  "),
+               Mb::OKOnly | Mb::Exclamation, QStringLiteral("Duplicate User"));
     });
     if (client_.Unloading) return;
     step([&] { client_.tmrUDP.setEnabled(false); });
@@ -477,7 +481,8 @@ void ServerCommands::Store_Sticky_Message(const QString& sender, const QString& 
 {
     // Once the table is full each new message replaces the newest slot.
     const int16_t max = std::clamp<int16_t>(G.StickyMax, 1, static_cast<int16_t>(G.StickyMessage.size() - 1));
-    G.StickyCount = std::clamp<int16_t>(static_cast<int16_t>(std::max<int16_t>(G.StickyCount, 0) + 1), 1, max);
+    G.StickyCount =
+        std::clamp<int16_t>(static_cast<int16_t>(std::max<int16_t>(G.StickyCount, 0) + 1), 1, max);
     StickyMessageInfo& slot = G.StickyMessage[G.StickyCount];
     slot.Text = text;
     slot.Sender = sender;

@@ -98,8 +98,14 @@ public:
     }
     void broadcast(const QString& data) override { client_.Show_Broadcast(data); }
     void userRights(const QString& data) override { client_.Set_User_Rights(data); }
-    void buildVersion(const QString& name, const QString& data) override { client_.Check_Build_Version(name, data); }
-    void fileOffer(const QString& name, const QString& data) override { client_.Handle_File_Offer(name, data); }
+    void buildVersion(const QString& name, const QString& data) override
+    {
+        client_.Check_Build_Version(name, data);
+    }
+    void fileOffer(const QString& name, const QString& data) override
+    {
+        client_.Handle_File_Offer(name, data);
+    }
 
 private:
     frmClient& client_;
@@ -178,7 +184,8 @@ bool ServerLink::isPluginReply(const QByteArray& datagram)
     return name.size() == 8 && name.startsWith("MESSAGE") && name[7] >= '1' && name[7] <= '6';
 }
 
-bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) const
+bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender,
+                                 quint16 senderPort) const
 {
     bool ok = false;
     const quint32 from = sender.toIPv4Address(&ok);
@@ -188,7 +195,8 @@ bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress&
     return QHostAddress(from).isLoopback() && isPluginReply(datagram);
 }
 
-void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddress& sender, quint16 senderPort)
+void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddress& sender,
+                                       quint16 senderPort)
 {
     // Anything not from the server, nor a plug-in's reply, is dropped before it can change anything.
     if (!acceptsDatagram(bytes, sender, senderPort)) return;
@@ -212,8 +220,9 @@ void ServerLink::holdWhileFrozen(const QString& datagram)
     ++FreezeCount;
     if (FreezeCount == FreezeLimit) {
         step([&] {
-            MsgBox(QStringLiteral("The freeze buffer is now full. From this point on you will lose any incoming "
-                                  "messages.  It is recommended that you unfreeze your session at this point.   "),
+            MsgBox(QStringLiteral(
+                       "The freeze buffer is now full. From this point on you will lose any incoming "
+                       "messages.  It is recommended that you unfreeze your session at this point.   "),
                    Mb::OKOnly | Mb::Critical, QStringLiteral("Buffer Full!"));
         });
         return;
@@ -330,15 +339,17 @@ void ServerLink::Attempt_Server_Connection()
         }
         if (number == UdpSocket::ErrAddressInUse) {
             MsgBox(QStringLiteral("Please choose a different local port.  Port ") +
-                       QString::number(G.LocalPortInUse) + QStringLiteral(" is in use by another process.   "),
+                       QString::number(G.LocalPortInUse) +
+                       QStringLiteral(" is in use by another process.   "),
                    Mb::OKOnly | Mb::Critical, QStringLiteral("Port in use"));
             if (client_.Unloading) return;
             Show_Connect_Dialog();
             return;
         }
         const QString source = QStringLiteral("udpClient");
-        MsgBox(QString::number(number) + QStringLiteral(" An error has occurred during the connection attempt:    ") +
-                   kCrLf + QStringLiteral("   ") + udpClient.lastErrorDescription() + kCrLf + source,
+        MsgBox(QString::number(number) +
+                   QStringLiteral(" An error has occurred during the connection attempt:    ") + kCrLf +
+                   QStringLiteral("   ") + udpClient.lastErrorDescription() + kCrLf + source,
                Mb::OKOnly | Mb::Critical, QStringLiteral("Connection Error") + source);
         return;
     }
@@ -348,8 +359,8 @@ void ServerLink::Attempt_Server_Connection()
     Send_UDP_Message(QStringLiteral("CONNECT"), G.NickName, myIPData);
     client_.tmrUDP.setEnabled(true);
     Set_Mouse_Pointer(kBusyPointer);
-    client_.Show_Status_Message(QStringLiteral("Connecting using port ") + QString::number(G.LocalPortInUse), false,
-                                5000);
+    client_.Show_Status_Message(QStringLiteral("Connecting using port ") + QString::number(G.LocalPortInUse),
+                                false, 5000);
 }
 
 void ServerLink::Disconnect_From_Server()
@@ -381,8 +392,8 @@ void ServerLink::Set_Mouse_Pointer(int16_t whichPointer)
         step([&] { setPointer(client_.lstUsers[tab], busy); });
     }
     for (QWidget* w : std::initializer_list<QWidget*>{client_.txtSend, client_.lblMessage, client_.sbrStatus,
-                                                       client_.chkBroadcast, client_.chkWhisper, &client_,
-                                                       client_.fraChat, client_.TabChat})
+                                                      client_.chkBroadcast, client_.chkWhisper, &client_,
+                                                      client_.fraChat, client_.TabChat})
         step([&] { setPointer(w, busy); });
 }
 
@@ -433,12 +444,12 @@ void ServerLink::tmrPongTimeout_Timer()
         client_.Show_Status_Message(head + QStringLiteral(", connection may have been lost"), false, 5000);
     } else if (n < limit) {
         const double seconds = client_.tmrPing.Interval() / 1000.0 * (2.0 * (limit - n));
-        client_.Show_Status_Message(head + QStringLiteral(", renegotiation in ") + QString::number(seconds, 'g', 15) +
-                                        QStringLiteral(" seconds"),
+        client_.Show_Status_Message(head + QStringLiteral(", renegotiation in ") +
+                                        QString::number(seconds, 'g', 15) + QStringLiteral(" seconds"),
                                     true, 5000);
     } else {
-        client_.Show_Status_Message(QStringLiteral("Unanswered PONG limit reached, renegotiating connection"), true,
-                                    5000);
+        client_.Show_Status_Message(QStringLiteral("Unanswered PONG limit reached, renegotiating connection"),
+                                    true, 5000);
         Disconnect_From_Server();
         if (client_.Unloading) return;
         Attempt_Server_Connection();
@@ -451,7 +462,8 @@ void ServerLink::tmrUDP_Timer()
     const quint64 acceptedBefore = connectsAccepted_;
     step([&] {
         MsgBox(QStringLiteral("Connection to server timed out.  Please make sure that you have the ") +
-                   QStringLiteral("correct IP address for the server entered on the \"Connect to Server\" screen.  "),
+                   QStringLiteral(
+                       "correct IP address for the server entered on the \"Connect to Server\" screen.  "),
                Mb::OKOnly | Mb::Exclamation, QStringLiteral("Connection Failed"));
     });
     // A late acceptance that came while the box was open stands.

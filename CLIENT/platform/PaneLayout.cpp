@@ -266,7 +266,8 @@ void PaneLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const bool consistent = first >= 0 && lastNew >= first && lastOld >= first - 1 && lastOld < oldCount;
 
     int repaintFrom = first;
-    if (!sameSettings(currentSettings()) || !consistent || (whole && delta != 0) ||
+    // Width, margin, font and options change only through a change of the whole document.
+    if ((whole && !sameSettings(currentSettings())) || !consistent || (whole && delta != 0) ||
         lastNew - first > kMaxDirtyRange) {
         reset();
         repaintFrom = 0;
@@ -303,8 +304,9 @@ void PaneLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             }
         }
     }
+    // The view learns a new size once per batch of changes; a scroll to the end asks at once.
     if (documentSize().height() != oldHeight) sizeChanged_ = true;
-    announceSize();
+    announceSizeLater();
     const qreal y = settings_.margin + qreal(prefix(repaintFrom));
     emit update(QRectF(0, y, 1e9, 1e9));
 }

@@ -19,6 +19,10 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentLayout(new PaneLayout(document()));
     batchCursor_ = QTextCursor(document());
     applyDocumentFont();
+    // Replacing the whole text (a clear) drops the document's pictures.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (from == 0 && removed > 0 && added >= document()->characterCount() - 1) pictureFormats_.clear();
+    });
 }
 
 void RichTextBox::applyDocumentFont()
@@ -106,6 +110,8 @@ QString RichTextBox::Text() const
 
 QString RichTextBox::normalised(const QString& text)
 {
+    // Most text holds no CR and no line separator: nothing to copy then.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QChar::LineSeparator)) return text;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -117,6 +123,7 @@ QString RichTextBox::normalised(const QString& text)
 void RichTextBox::setText(const QString& text)
 {
     document()->clear();
+    pictureFormats_.clear();
     QTextCursor c(document());
     c.insertText(normalised(text), QTextCharFormat());
     c.setPosition(0);
@@ -127,6 +134,7 @@ void RichTextBox::setText(const QString& text)
 void RichTextBox::clearText()
 {
     document()->clear();
+    pictureFormats_.clear();
     insertFormatPos_ = -1;
 }
 
@@ -383,10 +391,18 @@ QString RichTextBox::pictureResource(const QImage& image, const QString& key)
 void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const QString& key)
 {
     if (image.isNull()) return;
+    // A named picture's format is made once: its resource stays until the text is replaced.
+    if (!key.isEmpty()) {
+        if (const auto it = pictureFormats_.constFind(key); it != pictureFormats_.cend()) {
+            c.insertImage(*it);
+            return;
+        }
+    }
     QTextImageFormat f;
     f.setName(pictureResource(image, key));
     f.setWidth(image.width());
     f.setHeight(image.height());
+    if (!key.isEmpty()) pictureFormats_.insert(key, f);
     c.insertImage(f);
 }
 

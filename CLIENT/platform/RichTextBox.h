@@ -7,6 +7,8 @@
 // Text is always inserted with a character format, never as HTML.
 
 #include <QColor>
+#include <QHash>
+#include <QTextImageFormat>
 #include <QImage>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -138,4 +140,5 @@ private:
     QTextCharFormat insertFormat_;
     int insertFormatPos_ = -1; // caret position insertFormat_ belongs to; -1: none
     bool scrollPending_ = false;
+    QHash<QString, QTextImageFormat> pictureFormats_; // by picture key
 };

@@ -12,7 +12,8 @@ TEST(LoginRecords, ConnectRecordIsFortyCharactersBeforeThePassword)
     const QString record = connectRecord("5.01", "192.168.1.20", 3201, login);
     EXPECT_EQ(record, QStringLiteral("5.01192.168.1.20   3201 Public          "));
     EXPECT_EQ(record.size(), 40);
-    EXPECT_EQ(connectRecord("5.01", "10.0.0.1", 3201, login + "pw"), QStringLiteral("5.0110.0.0.1       3201 Public          pw"));
+    EXPECT_EQ(connectRecord("5.01", "10.0.0.1", 3201, login + "pw"),
+              QStringLiteral("5.0110.0.0.1       3201 Public          pw"));
 }
 
 TEST(LoginRecords, ConnectRecordFieldsAreFittedToTheirWidths)

@@ -1,9 +1,9 @@
 // The server sub-commands of a connection's life and the notice line, from a scripted server on
 // 127.0.0.1 (or called as the client's own code calls them).
 
-#include "connection/ConnectionTestSupport.h"
 #include "connection/ServerCommands.h"
 
+#include "connection/ConnectionTestSupport.h"
 #include "platform/RichTextBox.h"
 #include "platform/WaitHook.h"
 #include "platform/WinColor.h"
@@ -56,10 +56,11 @@ TEST_F(ServerCommandsTest, SubCommandIsTheTrimmedNameComparedWithCase)
     handle(QStringLiteral("MESSAGE3        "), QStringLiteral("in three"));
     EXPECT_EQ(paneText(3), QStringLiteral("in three\r\n"));
 
-    for (const QString& name : {QStringLiteral("message3        "), QStringLiteral(""), QStringLiteral("MESSAGE7"),
-                                QStringLiteral("NOSUCHWORD")}) {
+    for (const QString& name : {QStringLiteral("message3        "), QStringLiteral(""),
+                                QStringLiteral("MESSAGE7"), QStringLiteral("NOSUCHWORD")}) {
         handle(name, QStringLiteral("the data"));
-        EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Unhandled Server Message: the data")) << name.toStdString();
+        EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Unhandled Server Message: the data"))
+            << name.toStdString();
         EXPECT_EQ(w().tmrClearMessage.Interval(), 7500);
         EXPECT_FALSE(w().lblMessage->font().bold());
     }
@@ -188,8 +189,8 @@ TEST_F(ServerCommandsTest, ConnectMakesTheClientConnectedAndSendsInfo)
     attempt();
     w().Show_Status_Message(QStringLiteral("something bold"), true, 0);
     peer.sendFrame("SERVER", "CONNECT", "");
-    EXPECT_TRUE(peer.expectFrame("INFO", "me",
-                                 "Jane" + QByteArray(16, ' ') + QByteArray(50, ' ') + "box" + QByteArray(17, ' ')));
+    EXPECT_TRUE(peer.expectFrame(
+        "INFO", "me", "Jane" + QByteArray(16, ' ') + QByteArray(50, ' ') + "box" + QByteArray(17, ' ')));
     Pump::events();
     EXPECT_TRUE(G.IsConnected);
     EXPECT_EQ(G.CurrentChannel, QStringLiteral("Public"));
@@ -202,7 +203,8 @@ TEST_F(ServerCommandsTest, ConnectMakesTheClientConnectedAndSendsInfo)
     EXPECT_EQ(w().mnuConnect->text(), QStringLiteral("Update User Info"));
     EXPECT_EQ(w().Toolbar1ButtonToolTip(1), QStringLiteral("Update User Info"));
     EXPECT_EQ(w().Toolbar1ButtonToolTip(10), QStringLiteral("Home Channel (Public)"));
-    for (QAction* a : {w().mnuDisconnect, w().mnuJoin, w().mnuFreeze, w().mnuShowAlerts, w().Toolbar1Button(2)})
+    for (QAction* a :
+         {w().mnuDisconnect, w().mnuJoin, w().mnuFreeze, w().mnuShowAlerts, w().Toolbar1Button(2)})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(w().mnuBuddyList->menuAction()->isEnabled());
     EXPECT_NE(w().cursor().shape(), Qt::BusyCursor);
@@ -262,13 +264,14 @@ TEST_F(ServerCommandsTest, RefusalsAndEndsShowTheirBoxAndLeaveTheConnectedState)
         int icon;
         bool listsEmptied, socketClosed, replyTimerStopped;
     } cases[] = {
-        {"VERSION", "Please get version 5.02", "Incorrect client version", "Please get version 5.02", Mb::Critical,
-         false, false, true},
+        {"VERSION", "Please get version 5.02", "Incorrect client version", "Please get version 5.02",
+         Mb::Critical, false, false, true},
         {"FULL", "", "Server Full", "Sorry, the Chat Server is currently full.  Please try again shortly.   ",
          Mb::Exclamation, true, false, false},
-        {"KICKED", "", "Booted!", "You were kicked off of the server   ", Mb::Exclamation, true, false, false},
-        {"DOWN", "", "Lost Connection", "The Trevik Chat Server has been taken down", Mb::Exclamation, true, true,
+        {"KICKED", "", "Booted!", "You were kicked off of the server   ", Mb::Exclamation, true, false,
          false},
+        {"DOWN", "", "Lost Connection", "The Trevik Chat Server has been taken down", Mb::Exclamation, true,
+         true, false},
     };
     for (const Case& c : cases) {
         connectToPeer();
@@ -353,7 +356,7 @@ TEST_F(ServerCommandsTest, ZapSetsOneDetailAndAlwaysSendsInfo)
         {"PINGINTERVAL 700ms", [] { return G.PingInterval == 700; }},
         {"PINGINTERVAL none", [] { return G.PingInterval == 0; }},
         {"PINGINTERVAL 99999999999", [] { return G.PingInterval == 0; }}, // past 32 bits: unchanged
-        {"REALNAME", [] { return G.RealName == "Jane Smith"; }},         // no blank: nothing
+        {"REALNAME", [] { return G.RealName == "Jane Smith"; }},          // no blank: nothing
         {"COLOUR red", [] { return G.RealName == "Jane Smith"; }},
     };
     for (const Case& c : cases) {

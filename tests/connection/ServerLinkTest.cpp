@@ -2,7 +2,6 @@
 // sender check, dispatch, the freeze buffer, the port moves, the keep-alive and the reply time-out.
 
 #include "connection/ConnectionTestSupport.h"
-
 #include "dialogs/frmConnect.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
@@ -80,8 +79,9 @@ TEST_F(ConnectionTest, TrafficLogMasksChannelPasswordsButTheDatagramCarriesThem)
     w().selectTab(1);
     w().Send_UDP_Message("CHAT", "me", "00000000secret");
     EXPECT_TRUE(peer.expect("CHAT        me              001400000000secret"));
-    EXPECT_EQ(G.DebugLog, QStringLiteral("SEND    >CREATE5     me              0022Lobby           ********\r\n"
-                                         "SEND    >CHAT        me              001400000000secret\r\n"));
+    EXPECT_EQ(G.DebugLog,
+              QStringLiteral("SEND    >CREATE5     me              0022Lobby           ********\r\n"
+                             "SEND    >CHAT        me              001400000000secret\r\n"));
 
     G.DebugLog.clear();
     fromServer("CHAT", "Bob", "00000000Hello!");
@@ -105,8 +105,9 @@ TEST_F(ConnectionTest, SendOnAClosedSocketReportsItWithThePasswordMasked)
     attempt();
     link().closeSocket();
     w().Send_UDP_Message("CREATE", "me", "Lobby           secret");
-    EXPECT_EQ(w().lblMessage->text(),
-              QStringLiteral("Error: 40006 on send CREATE      me              0022Lobby           ********"));
+    EXPECT_EQ(
+        w().lblMessage->text(),
+        QStringLiteral("Error: 40006 on send CREATE      me              0022Lobby           ********"));
     EXPECT_FALSE(statusBold(w()));
     EXPECT_EQ(w().tmrClearMessage.Interval(), 10000);
     EXPECT_TRUE(peer.expectNothingYet());
@@ -139,7 +140,8 @@ TEST_F(ConnectionTest, ResetSocketSendsToTheServerAndBindsOnlyAClosedSocket)
     auto holder = holdPort(G.LocalPortInUse);
     ASSERT_TRUE(holder);
     w().Send_UDP_Message("PING", "me", " ");
-    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Error: 10048 on send PING        me              0001 "));
+    EXPECT_EQ(w().lblMessage->text(),
+              QStringLiteral("Error: 10048 on send PING        me              0001 "));
     EXPECT_TRUE(peer.expectNothingYet());
 }
 
@@ -180,7 +182,8 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
         w().tmrPongTimeout.setEnabled(true);
         link().DatagramType = QStringLiteral("before");
         link().udpClient_DataArrival(c.datagram, c.from, c.port);
-        const std::string what = printableDatagram(c.datagram).toStdString() + " from port " + std::to_string(c.port);
+        const std::string what =
+            printableDatagram(c.datagram).toStdString() + " from port " + std::to_string(c.port);
         EXPECT_EQ(recorder->calls.size(), c.taken ? 1u : 0u) << what;
         EXPECT_EQ(w().tmrUDP.Enabled(), !c.taken) << what;
         EXPECT_EQ(w().tmrPongTimeout.Enabled(), !c.taken) << what;
@@ -226,17 +229,51 @@ TEST_F(ConnectionTest, EachTypeGoesToItsHandler)
         {build("SERVER", "MESSAGE3", "hi"), "serverMessage", "MESSAGE3        ", 2, "hi", {}, 0, false},
         {"SERVER", "serverMessage", "", 0, "", {}, 0, false},
         {build("REFRESH", "", cell("Bob")), "userList", {}, 16, cell("Bob"), {}, 1, false},
-        {build("REFRESH3", "", cell("A") + cell("B")), "userList", {}, 32, cell("A") + cell("B"), {}, 3, false},
+        {build("REFRESH3", "", cell("A") + cell("B")),
+         "userList",
+         {},
+         32,
+         cell("A") + cell("B"),
+         {},
+         3,
+         false},
         {build("CHAT", "Bob", "00000000hi"), "chatLine", {}, -1, "00000000hi", "NORMAL", 1, false},
-        {"CHAT        Bob             001200000000hi there and more", "chatLine", {}, -1, "00000000hi t", "NORMAL", 1,
+        {"CHAT        Bob             001200000000hi there and more",
+         "chatLine",
+         {},
+         -1,
+         "00000000hi t",
+         "NORMAL",
+         1,
          false},
         {build("CHAT6", "Bob", "x"), "chatLine", {}, -1, "x", "NORMAL", 6, false},
         {build("WHISPER", "Bob", "00000000psst"), "chatLine", {}, -1, "00000000psst", "WHISPER", 2, false},
-        {build("STICKY1", "Bob", "00000000note"), "stickyMessage", "Bob             ", -1, "00000000note", {}, 0, false},
-        {build("STICKY2", "Bob", "00000000note"), "stickyMessage", "Bob             ", -1, "00000000note", {}, 0, true},
+        {build("STICKY1", "Bob", "00000000note"),
+         "stickyMessage",
+         "Bob             ",
+         -1,
+         "00000000note",
+         {},
+         0,
+         false},
+        {build("STICKY2", "Bob", "00000000note"),
+         "stickyMessage",
+         "Bob             ",
+         -1,
+         "00000000note",
+         {},
+         0,
+         true},
         {build("BROAD", "Bob", "hear ye"), "broadcast", {}, -1, "hear ye", {}, 0, false},
         {build("STATUS", "", "YYYYN"), "userRights", {}, -1, "YYYYN", {}, 0, false},
-        {build("BUILD", "325", "http://x/"), "buildVersion", "325             ", -1, "http://x/", {}, 0, false},
+        {build("BUILD", "325", "http://x/"),
+         "buildVersion",
+         "325             ",
+         -1,
+         "http://x/",
+         {},
+         0,
+         false},
         {build("FILESEND", "Bob", "12 a.txt"), "fileOffer", "Bob             ", -1, "12 a.txt", {}, 0, false},
     };
     for (const Case& c : cases) {
@@ -260,8 +297,9 @@ TEST_F(ConnectionTest, UnknownTypesGiveTheNoticeWithTheDatagramAsReceived)
 {
     attempt();
     recorder->forward = false;
-    const QByteArray unknown[] = {build("chat", "Bob", "x"), " CHAT       Bob             0001x", build("CHAT1", "", ""),
-                                  build("REFRESH7", "", ""), build("WHISPER2", "", ""), ""};
+    const QByteArray unknown[] = {build("chat", "Bob", "x"), " CHAT       Bob             0001x",
+                                  build("CHAT1", "", ""),    build("REFRESH7", "", ""),
+                                  build("WHISPER2", "", ""), ""};
     for (const QByteArray& d : unknown) {
         recorder->calls.clear();
         fromServer(d);
@@ -316,8 +354,9 @@ TEST_F(ConnectionTest, FreezeBufferHolds999ThenTheBoxThenDropsAndReplaysInOrder)
     EXPECT_TRUE(w().tmrUDP.Enabled()); // held datagrams say nothing about the server
 
     script()
-        .expectMsgBox("The freeze buffer is now full. From this point on you will lose any incoming messages.  "
-                      "It is recommended that you unfreeze your session at this point.   ")
+        .expectMsgBox(
+            "The freeze buffer is now full. From this point on you will lose any incoming messages.  "
+            "It is recommended that you unfreeze your session at this point.   ")
         .title("Buffer Full!");
     fromServer(line(1000));
     fromServer(line(1001)); // lost without a box
@@ -373,8 +412,9 @@ TEST_F(ConnectionTest, AfterNineMovesATakenPortBringsThePortInUseBoxAndTheConnec
         ASSERT_TRUE(holders.back()) << p;
     }
     script()
-        .expectMsgBox(QStringLiteral("Please choose a different local port.  Port %1 is in use by another process.   ")
-                          .arg(first + 9))
+        .expectMsgBox(
+            QStringLiteral("Please choose a different local port.  Port %1 is in use by another process.   ")
+                .arg(first + 9))
         .title("Port in use");
     script().expectModal("frmConnect"); // closed without Connect
     w().Attempt_Server_Connection();
@@ -407,7 +447,9 @@ TEST_F(ConnectionTest, AtPort32000ATakenPortBringsTheBoxWithoutAMove)
 TEST_F(ConnectionTest, AnotherBindFailureIsAConnectionErrorAndArmsNothing)
 {
     G.LocalPort = -1;
-    script().expectMsgBox(" An error has occurred during the connection attempt:    \r\n   ").title("Connection Error");
+    script()
+        .expectMsgBox(" An error has occurred during the connection attempt:    \r\n   ")
+        .title("Connection Error");
     w().Attempt_Server_Connection();
     EXPECT_TRUE(script().records()[0].text.startsWith(QStringLiteral("10022 ")));
     EXPECT_FALSE(w().tmrUDP.Enabled());
@@ -586,10 +628,13 @@ TEST_F(ConnectionTest, NoAnswerBringsConnectionFailedAndTheNotConnectedState)
     w().lstUsers[2]->addItem(QStringLiteral("Bob"));
     bool stateDuringBox = true;
     script()
-        .expectMsgBox("Connection to server timed out.  Please make sure that you have the correct IP address for "
-                      "the server entered on the \"Connect to Server\" screen.  ")
+        .expectMsgBox(
+            "Connection to server timed out.  Please make sure that you have the correct IP address for "
+            "the server entered on the \"Connect to Server\" screen.  ")
         .title("Connection Failed")
-        .during([&] { stateDuringBox = w().lstUsers[2]->count() == 1 && w().lblMessage->text().startsWith("Connecting"); });
+        .during([&] {
+            stateDuringBox = w().lstUsers[2]->count() == 1 && w().lblMessage->text().startsWith("Connecting");
+        });
     w().tmrUDP.tick();
     EXPECT_TRUE(stateDuringBox);
     EXPECT_EQ(script().records()[0].icon, Mb::Exclamation);

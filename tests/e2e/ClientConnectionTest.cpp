@@ -18,9 +18,12 @@ QByteArray cell(const QByteArray& s)
 
 QStringList iniFor(int serverPort, int localPort, const QString& nick)
 {
-    return {QStringLiteral("Autosave=False"),           QStringLiteral("LastServer=127.0.0.1"),
-            QStringLiteral("ServerPort=%1").arg(serverPort), QStringLiteral("LocalPort=%1").arg(localPort),
-            QStringLiteral("AutoConnect=True"),         QStringLiteral("NickName=") + nick,
+    return {QStringLiteral("Autosave=False"),
+            QStringLiteral("LastServer=127.0.0.1"),
+            QStringLiteral("ServerPort=%1").arg(serverPort),
+            QStringLiteral("LocalPort=%1").arg(localPort),
+            QStringLiteral("AutoConnect=True"),
+            QStringLiteral("NickName=") + nick,
             QStringLiteral("StartChannel=Public")};
 }
 
@@ -148,7 +151,8 @@ TEST_F(ClientServerTest, ClientConnectsJoinsTheStartChannelAndChats)
     // The client hears of Bob too.
     ASSERT_TRUE(Pump::waitFor([&] {
         for (const auto& c : recorder->calls)
-            if (c.handler == "userList" && c.data == QString::fromLatin1(cell("Alice") + cell("Bob"))) return true;
+            if (c.handler == "userList" && c.data == QString::fromLatin1(cell("Alice") + cell("Bob")))
+                return true;
         return false;
     }));
 
@@ -197,8 +201,6 @@ TEST_F(ClientServerPingTest, ServersPingIsAnsweredWithPing)
     // The client's own keep-alive does not tick in tests: a "PING" from it answers the server's.
     ASSERT_TRUE(Pump::waitFor([&] { return w().panelText(2) == QLatin1String("PING"); }, 5000));
     EXPECT_TRUE(Pump::waitFor(
-        [&] {
-            return server->output().contains(QStringLiteral(" PING        |Alice           |0001| "));
-        },
+        [&] { return server->output().contains(QStringLiteral(" PING        |Alice           |0001| ")); },
         5000));
 }
