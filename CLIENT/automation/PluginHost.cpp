@@ -1,4 +1,5 @@
 #include "automation/PluginHost.h"
+#include "platform/Step.h"
 
 #include "automation/AutomationRules.h"
 #include "automation/PluginFolder.h"
@@ -24,17 +25,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Zolvane Trevik Chat Client");
+const QString& kTitle = App_Title;
 constexpr int kMaxPlugins = 21; // menu entries 0 to 20
-
-// A failing step is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 QString captionOf(const QString& fileName)
 {

@@ -3,6 +3,8 @@
 // server makes to the user's own details.
 
 #include "connection/ServerCommands.h"
+#include "platform/Step.h"
+#include "platform/Blanks.h"
 
 #include "automation/PluginHost.h"
 #include "connection/DatagramFrame.h"
@@ -36,25 +38,6 @@ const QString kNoticeFont = QStringLiteral("MS Sans Serif");
 constexpr int kTrayTipWidth = 64;
 constexpr int kLastServerSlot = 99;
 constexpr int16_t kServerIPCountLimit = 100;
-
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString upper(const QString& s)
 {

@@ -2,6 +2,8 @@
 // broadcast, the user's rights and the newest client build.
 
 #include "connection/ServerCommands.h"
+#include "platform/Step.h"
+#include "platform/Blanks.h"
 #include "connection/ServerLink.h"
 #include "platform/Prompts.h"
 #include "settings/Globals.h"
@@ -21,25 +23,6 @@ namespace {
 
 constexpr int kCellWidth = 16;
 constexpr int kLockButton = 24;
-
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 // Position p (from 1) of the rights record grants: a missing position does not.
 bool granted(const QString& rights, int p)

@@ -1,4 +1,5 @@
 #include "connection/ServerLink.h"
+#include "platform/Step.h"
 
 #include "connection/DatagramFrame.h"
 #include "connection/LoginRecords.h"
@@ -29,15 +30,6 @@ constexpr int kHighestLocalPort = 32000;
 constexpr int kMaxBindRetries = 10;
 constexpr int16_t kBusyPointer = 13;
 const char* const kSavedCursor = "ztSavedCursor";
-
-// A failing step is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // The digit a numbered word carries ("CHAT4" gives 4), 1 for the bare word, 0 for neither.
 int tabOfWord(const QString& type, QLatin1String word)

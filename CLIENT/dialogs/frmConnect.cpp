@@ -18,7 +18,7 @@ using namespace DialogKit;
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("Zolvane Trevik Chat Client");
+const QString& kProgramTitle = App_Title;
 const QString kServerTip = QStringLiteral("Please enter the Internet address of the server");
 constexpr int kPortCeiling = 32000;
 

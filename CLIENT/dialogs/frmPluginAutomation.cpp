@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Zolvane Trevik Chat Client");
+const QString& kTitle = App_Title;
 const QString kAddCaption = QStringLiteral("&Add Rule");
 const QString kSaveCaption = QStringLiteral("&Save Rule");
 constexpr int kSlotRole = Qt::UserRole;

@@ -17,7 +17,7 @@ std::function<void()> Capture_Window_Places;
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("Zolvane Trevik Chat Client");
+const QString& kProgramTitle = App_Title;
 
 // ---- Conversions ----
 

@@ -1,4 +1,6 @@
 #include "window/ChatTabs.h"
+#include "platform/Step.h"
+#include "platform/Blanks.h"
 
 #include "platform/Desktop.h"
 #include "platform/Forms.h"
@@ -37,26 +39,6 @@ constexpr int kTickSeenRole = Qt::UserRole + 41;
 const QString kNone = QStringLiteral("(none)");
 const QString kBroadcastWarning =
     QStringLiteral("WARNING: This broadcasts a message to everyone on the server");
-
-// A failing step is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 // The number a colour text holds, read as far as it goes; no number reads as 0 (black).
 QColor colourOf(const QString& text)

@@ -1,4 +1,5 @@
 #include "window/InputLine.h"
+#include "platform/Step.h"
 
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
@@ -29,15 +30,6 @@ using Kind = TypedStep::Kind;
 
 const QString kBroadcastWarning =
     QStringLiteral("WARNING: This broadcasts a message to everyone on the server");
-
-// A failing step is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // The Windows virtual-key numbers of the keys that have no letter or digit; the shifted
 // digits count as their digit's key and punctuation as the keys of a US keyboard.

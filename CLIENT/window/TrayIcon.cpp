@@ -1,4 +1,5 @@
 #include "window/TrayIcon.h"
+#include "platform/Step.h"
 
 #include "platform/Forms.h"
 #include "platform/WindowHelpers.h"
@@ -19,14 +20,6 @@ namespace {
 const QString kTip = QStringLiteral("Zolvane Trevik Chat Client");
 
 std::optional<bool> g_trayAvailableForTest;
-
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // Tooltips take text that looks like markup as rich text; a tip may hold a peer's line.
 QString plainTip(const QString& text)

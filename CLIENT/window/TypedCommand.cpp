@@ -7,7 +7,7 @@ namespace {
 
 using Kind = TypedStep::Kind;
 
-const QString kProgramTitle = QStringLiteral("Zolvane Trevik Chat Client");
+const QString& kProgramTitle = App_Title;
 constexpr int kNoticeMs = 5000;
 constexpr int kWarningMs = 7500;
 

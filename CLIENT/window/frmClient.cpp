@@ -1,4 +1,5 @@
 #include "window/frmClient.h"
+#include "platform/Step.h"
 
 #include "automation/PluginHost.h"
 #include "connection/ServerCommands.h"
@@ -64,16 +65,6 @@ int px(int twips)
 int py(int twips)
 {
     return Screen::toPixelsY(twips);
-}
-
-// Each step of the load, the unload and the state changes is guarded on its own:
-// a step that fails is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
 }
 
 void placeTwips(QWidget* w, int left, int top, int width, int height)

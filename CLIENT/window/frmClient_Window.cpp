@@ -2,6 +2,7 @@
 // around it: the preview items, the notice timers, the debug box and the upgrade.
 
 #include "platform/Desktop.h"
+#include "platform/Step.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
@@ -32,14 +33,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Zolvane Trevik Chat Client");
-
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 int px(int twips)
 {
