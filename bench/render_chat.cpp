@@ -1,11 +1,13 @@
-// render_chat [lines] [--full]: draws chat lines with markup tags and emoticon codes into one
-// shown chat pane, the way received lines arrive (events run every 50 lines, so the view
-// scrolls once per batch). Reports lines per second for each tenth of the run, the first
-// and the last tenth, and the heap and resident memory the pane took per line.
-// Default: the pane's drawing as the renderer does it. --full: the whole renderer of the main
-// window (alerts, history, status bar) with a loaded frmClient in a scratch folder.
-// Exits 1 when a goal is missed: 20,000 lines/s, the last tenth no slower than the first,
-// 1 KiB per line.
+// render_chat [lines] [--batch n] [--full]: draws chat lines with markup tags and emoticon
+// codes into one shown 600 x 400 chat pane, the way received lines arrive: n lines (default
+// 50) between two turns of the event loop, so the view scrolls and paints once per batch.
+// Reports lines per second (wall clock and GUI-thread CPU) for each tenth of the run, the
+// first and the last tenth, and the heap and resident memory the pane took per line.
+// Default: the pane's drawing as the renderer does it. --full: the whole renderer of the
+// main window (alerts, history, status bar) with a loaded frmClient in a scratch folder.
+// ZT_HIDDEN=1 keeps the pane hidden: the cost of inserting alone, without layout or paint.
+// Exits 1 when a goal is missed: 20,000 lines/s, the last tenth no slower than the first
+// (within 5%), 1 KiB per line.
 
 #include "connection/DatagramFrame.h"
 #include "connection/ServerLink.h"
@@ -21,9 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +42,18 @@ QString lineData(int i)
 {
     switch (i % 4) {
     case 0:
-        return QStringLiteral("00000255Hello [b]everyone[/b] :) how are [i]you[/i] all doing today? ;) #%1").arg(i);
+        return QStringLiteral("00000255Hello [b]everyone[/b] :) how are [i]you[/i] all doing today? ;) #%1")
+            .arg(i);
     case 1:
-        return QStringLiteral("16711680[GR]green words[/GR] and [P]fixed pitch text[/P] <>< number %1 :D").arg(i);
+        return QStringLiteral("16711680[GR]green words[/GR] and [P]fixed pitch text[/P] <>< number %1 :D")
+            .arg(i);
     case 2:
-        return QStringLiteral("00032768a plain chat line of the usual size without any markup in it, number %1")
+        return QStringLiteral(
+                   "00032768a plain chat line of the usual size without any markup in it, number %1")
             .arg(i);
     default:
-        return QStringLiteral("00000000[U]under[/U] [RD]red[/RD] [BL]blue[/BL] :P :O :E [b][i]both[/i][/b] %1")
+        return QStringLiteral(
+                   "00000000[U]under[/U] [RD]red[/RD] [BL]blue[/BL] :P :O :E [b][i]both[/i][/b] %1")
             .arg(i);
     }
 }
@@ -83,10 +89,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int count = 100000;
+    int batch = 50;
     bool full = false;
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "--full") == 0)
             full = true;
+        else if (std::strcmp(argv[a], "--batch") == 0 && a + 1 < argc)
+            batch = std::max(1, std::atoi(argv[++a]));
         else
             count = std::max(10, std::atoi(argv[a]));
     }
@@ -150,12 +159,13 @@ int main(int argc, char** argv)
         const bool whisper = i % 10 == 9;
         if (full) {
             client->serverLink().DatagramName = names[size_t(i)];
-            client->Display_Chat_Message(data[size_t(i)], whisper ? QStringLiteral("WHISPER") : QStringLiteral("NORMAL"), 1);
+            client->Display_Chat_Message(data[size_t(i)],
+                                         whisper ? QStringLiteral("WHISPER") : QStringLiteral("NORMAL"), 1);
         } else {
-            ChatRenderer::renderLine(*pane, MarkupScanner::splitChatLine(names[size_t(i)], data[size_t(i)]), whisper,
-                                     true, chatFont);
+            ChatRenderer::renderLine(*pane, MarkupScanner::splitChatLine(names[size_t(i)], data[size_t(i)]),
+                                     whisper, true, chatFont);
         }
-        if (i % 50 == 49) app.processEvents();
+        if (i % batch == batch - 1) app.processEvents();
         if ((i + 1) % tenth == 0) {
             app.processEvents();
             rates.push_back(tenth / (part.nsecsElapsed() / 1e9));
@@ -171,7 +181,8 @@ int main(int argc, char** argv)
     const double heapPerLine = double(heapInUse() - heapBefore) / count;
     const double rssPerLine = double(residentKiB() - rssBefore) * 1024.0 / count;
 
-    std::printf("render_chat: %d lines into one pane (%s)\n", count, full ? "full renderer" : "pane drawing");
+    std::printf("render_chat: %d lines into one pane (%s), events every %d lines\n", count,
+                full ? "full renderer" : "pane drawing", batch);
     std::printf("                          wall clock     GUI thread CPU\n");
     for (size_t k = 0; k < rates.size(); ++k)
         std::printf("  lines %7zu-%7zu: %9.0f lines/s %9.0f lines/s\n", k * size_t(tenth) + 1,
@@ -187,8 +198,8 @@ int main(int argc, char** argv)
     std::printf("pane:         %d characters, %d lines\n", pane->textLength(), pane->lineCount());
 
     // A slower last tenth within 5% is measuring noise, not growth.
-    const bool ok = first >= 20000 && last >= 20000 && last >= 0.95 * first && heapPerLine <= 1024 &&
-                    rssPerLine <= 1024;
+    const bool ok =
+        first >= 20000 && last >= 20000 && last >= 0.95 * first && heapPerLine <= 1024 && rssPerLine <= 1024;
     std::printf("goal (>= 20000 lines/s, last tenth no slower, <= 1 KiB/line): %s\n", ok ? "met" : "MISSED");
     if (full) Forms::destroyAllForTest();
     return ok ? 0 : 1;

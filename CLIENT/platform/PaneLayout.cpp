@@ -16,8 +16,8 @@
 
 namespace {
 
-// Paragraphs that keep their layout; beyond this the ones far from the view lose it again.
-constexpr size_t kMaxLaidOut = 3000;
+// Laid-out paragraphs kept: a few screens' worth. Others keep only their height.
+constexpr size_t kCacheSize = 400;
 // A change touching more paragraphs than this starts the whole layout afresh.
 constexpr int kMaxDirtyRange = 2000;
 
@@ -58,6 +58,8 @@ PaneLayout::PaneLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc)
 {
     pictures_ = new PictureHandler(this);
     registerHandler(QTextFormat::ImageObject, pictures_);
+    // Read by the view: without alignment, "no wrap" may lay lines out without a width.
+    setProperty("contentHasAlignment", false);
     reset();
 }
 
@@ -90,12 +92,9 @@ void PaneLayout::reset()
 {
     settings_ = currentSettings();
     estimate_ = std::max(1, int(std::ceil(QFontMetricsF(settings_.font).lineSpacing())));
-    for (int i : laidList_)
-        if (i < int(laidOut_.size()) && laidOut_[size_t(i)]) document()->findBlockByNumber(i).clearLayout();
-    laidList_.clear();
+    dropAllCached();
     const size_t count = size_t(std::max(1, document()->blockCount()));
     heights_.assign(count, estimate_);
-    laidOut_.assign(count, 0);
     naturalWidth_ = 0;
     rebuildTree();
 }
@@ -155,60 +154,86 @@ int PaneLayout::blockAtY(qreal y) const
 
 // ---- laying out ----
 
-bool PaneLayout::ensureLaidOut(const QTextBlock& block) const
+qreal PaneLayout::layOut(QTextLayout& tl, const QTextBlock& block) const
 {
-    const int i = block.blockNumber();
-    if (i < 0 || i >= int(heights_.size()) || laidOut_[size_t(i)]) return false;
-    QTextLayout* tl = block.layout();
     QTextOption option = settings_.option;
     option.setTextDirection(block.textDirection());
     if (block.blockFormat().hasProperty(QTextFormat::BlockAlignment))
         option.setAlignment(block.blockFormat().alignment());
-    tl->setTextOption(option);
+    tl.setTextOption(option);
     const qreal width = textWidth();
     qreal height = 0;
-    tl->beginLayout();
-    for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine()) {
+    tl.beginLayout();
+    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, height));
         height += line.height();
         naturalWidth_ = std::max(naturalWidth_, line.naturalTextWidth());
     }
-    tl->endLayout();
-    laidOut_[size_t(i)] = 1;
-    laidList_.push_back(i);
+    tl.endLayout();
+    return height;
+}
+
+void PaneLayout::recordHeight(int i, qreal height) const
+{
+    if (i < 0 || i >= int(heights_.size())) return;
     const int h = std::max(1, int(std::ceil(height)));
-    if (h == heights_[size_t(i)]) return false;
+    if (h == heights_[size_t(i)]) return;
     add(i, h - heights_[size_t(i)]);
     heights_[size_t(i)] = h;
     sizeChanged_ = true;
-    return true;
+}
+
+QTextLayout* PaneLayout::layoutFor(const QTextBlock& block) const
+{
+    const int i = block.blockNumber();
+    if (const auto it = cache_.find(i); it != cache_.end()) {
+        used_.splice(used_.begin(), used_, it->second.used);
+        return it->second.layout.get();
+    }
+    auto tl = std::make_unique<QTextLayout>(block);
+    // Kept glyphs let a paint draw without shaping the text again.
+    tl->setCacheEnabled(true);
+    recordHeight(i, layOut(*tl, block));
+    QTextLayout* result = tl.get();
+    used_.push_front(i);
+    cache_.emplace(i, Cached{std::move(tl), used_.begin()});
+    if (cache_.size() > kCacheSize) {
+        cache_.erase(used_.back());
+        used_.pop_back();
+    }
+    return result;
+}
+
+void PaneLayout::dropCached(int first, int last) const
+{
+    if (cache_.empty() || last < first) return;
+    auto drop = [&](auto it) {
+        used_.erase(it->second.used);
+        return cache_.erase(it);
+    };
+    // A change touches a block or two: look them up rather than walk the cache.
+    if (int64_t(last) - first < 64) {
+        for (int i = first; i <= last; ++i)
+            if (const auto it = cache_.find(i); it != cache_.end()) drop(it);
+        return;
+    }
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->first >= first && it->first <= last ? drop(it) : std::next(it);
+}
+
+void PaneLayout::dropAllCached() const
+{
+    cache_.clear();
+    used_.clear();
 }
 
 void PaneLayout::markDirty(int first, int last)
 {
-    for (int i = std::max(0, first); i <= last && i < int(laidOut_.size()); ++i) {
-        if (!laidOut_[size_t(i)]) continue;
-        laidOut_[size_t(i)] = 0;
-        document()->findBlockByNumber(i).clearLayout();
-    }
-}
-
-void PaneLayout::evictFarFrom(int keepFirst, int keepLast) const
-{
-    if (laidList_.size() <= kMaxLaidOut) return;
-    std::vector<int> kept;
-    for (int i : laidList_) {
-        if (i >= int(laidOut_.size()) || !laidOut_[size_t(i)]) continue;
-        if (i >= keepFirst && i <= keepLast) {
-            kept.push_back(i);
-            continue;
-        }
-        // Its height stays known; only the lines go until it is seen again.
-        laidOut_[size_t(i)] = 0;
-        document()->findBlockByNumber(i).clearLayout();
-    }
-    laidList_ = std::move(kept);
+    // The block's own layout, which the cursor code of the view uses, is stale too.
+    QTextBlock b = document()->findBlockByNumber(std::max(0, first));
+    for (int i = std::max(0, first); i <= last && b.isValid(); ++i, b = b.next())
+        b.clearLayout();
 }
 
 void PaneLayout::announceSize() const
@@ -235,15 +260,10 @@ void PaneLayout::ensureTailLaidOut(qreal height)
 {
     qreal covered = 0;
     for (QTextBlock b = document()->lastBlock(); b.isValid() && covered < height; b = b.previous()) {
-        ensureLaidOut(b);
+        layoutFor(b);
         covered += heights_[size_t(b.blockNumber())];
     }
     announceSize();
-}
-
-int PaneLayout::laidOutCount() const
-{
-    return int(std::count(laidOut_.begin(), laidOut_.end(), uint8_t(1)));
 }
 
 // ---- changes ----
@@ -275,33 +295,31 @@ void PaneLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         // Same settings and paragraphs: nothing to lay out again.
         return;
     } else {
-        markDirty(first, std::min(std::max(first, lastOld), oldCount - 1));
+        dropCached(first, std::max(lastOld, lastNew));
+        markDirty(first, lastNew);
         if (delta != 0) {
             const bool atTail = lastOld == oldCount - 1;
             auto at = [&](auto& v) { return v.begin() + (first + 1); };
             if (delta > 0) {
                 if (atTail) {
-                    laidOut_.resize(size_t(count), 0);
                     for (int k = 0; k < delta; ++k)
                         appendHeight(estimate_);
                 } else {
                     heights_.insert(at(heights_), size_t(delta), estimate_);
-                    laidOut_.insert(at(laidOut_), size_t(delta), 0);
                     rebuildTree();
                 }
             } else {
                 heights_.erase(at(heights_), at(heights_) + (-delta));
-                laidOut_.erase(at(laidOut_), at(laidOut_) + (-delta));
                 if (atTail)
                     tree_.resize(heights_.size() + 1);
                 else
                     rebuildTree();
             }
-            if (!atTail) {
-                laidList_.clear();
-                for (size_t i = 0; i < laidOut_.size(); ++i)
-                    if (laidOut_[i]) laidList_.push_back(int(i));
-            }
+            // Cached layouts are kept by block number: renumbered blocks lose them.
+            if (!atTail)
+                dropAllCached();
+            else if (delta < 0)
+                dropCached(count, INT_MAX);
         }
     }
     // The view learns a new size once per batch of changes; a scroll to the end asks at once.
@@ -329,11 +347,13 @@ QRectF PaneLayout::frameBoundingRect(QTextFrame* frame) const
 QRectF PaneLayout::blockBoundingRect(const QTextBlock& block) const
 {
     if (!block.isValid() || block.blockNumber() >= int(heights_.size())) return {};
-    ensureLaidOut(block);
+    // The view's cursor code reads the block's own layout after asking for its place.
+    QTextLayout* own = block.layout();
+    if (own->lineCount() == 0) recordHeight(block.blockNumber(), layOut(*own, block));
     const int i = block.blockNumber();
     const qreal m = settings_.margin;
     const qreal width = settings_.width > 0 ? settings_.width - 2 * m : naturalWidth_;
-    QRectF r(m, m + qreal(prefix(i)), width, heights_[size_t(i)]);
+    const QRectF r(m, m + qreal(prefix(i)), width, heights_[size_t(i)]);
     announceSizeLater();
     return r;
 }
@@ -346,8 +366,8 @@ int PaneLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
     if (accuracy == Qt::ExactHit && (point.y() < m || point.y() >= m + total)) return -1;
     const QTextBlock block = doc->findBlockByNumber(blockAtY(point.y() - m));
     if (!block.isValid()) return -1;
-    ensureLaidOut(block);
-    const QTextLayout* tl = block.layout();
+    const QTextLayout* tl = layoutFor(block);
+    announceSizeLater();
     const QPointF local = point - QPointF(m, m + qreal(prefix(block.blockNumber())));
     if (tl->lineCount() == 0) return accuracy == Qt::ExactHit ? -1 : block.position();
     QTextLine line = tl->lineAt(0);
@@ -375,17 +395,13 @@ void PaneLayout::draw(QPainter* painter, const PaintContext& context)
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
 
-    const int firstShown = blockAtY(clip.top() - m);
-    QTextBlock block = doc->findBlockByNumber(firstShown);
-    int lastShown = firstShown;
+    QTextBlock block = doc->findBlockByNumber(blockAtY(clip.top() - m));
     while (block.isValid()) {
         const int i = block.blockNumber();
         const qreal y = m + qreal(prefix(i));
         if (y > clip.bottom()) break;
-        ensureLaidOut(block);
-        lastShown = i;
+        QTextLayout* tl = layoutFor(block);
         if (y + heights_[size_t(i)] >= clip.top()) {
-            QTextLayout* tl = block.layout();
             const int blpos = block.position();
             const int bllen = block.length();
             QList<QTextLayout::FormatRange> selections;
@@ -412,7 +428,6 @@ void PaneLayout::draw(QPainter* painter, const PaintContext& context)
         block = block.next();
     }
     painter->restore();
-    evictFarFrom(firstShown - 200, lastShown + 200);
     // Heights found while drawing move what lies below; the view learns it after this paint.
     announceSizeLater();
 }

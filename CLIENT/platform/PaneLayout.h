@@ -10,7 +10,12 @@
 #include <QFont>
 #include <QTextOption>
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+class QTextLayout;
 
 class PaneLayout : public QAbstractTextDocumentLayout
 {
@@ -30,8 +35,8 @@ public:
     // lands on the true end. Announces a changed document size at once.
     void ensureTailLaidOut(qreal height);
 
-    // For tests and the benchmark: paragraphs that hold a layout now.
-    int laidOutCount() const;
+    // For tests and the benchmark: paragraphs that hold a layout of this class now.
+    int laidOutCount() const { return int(cache_.size()); }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -57,22 +62,33 @@ private:
     void rebuildTree();
     int blockAtY(qreal y) const; // block whose band holds y (document coordinates less margin)
 
-    // Lays the block out when needed and records its height; true when the height changed.
-    bool ensureLaidOut(const QTextBlock& block) const;
+    // The laid-out lines of a block, from a small cache of the blocks used last; the
+    // block's height is recorded from them.
+    QTextLayout* layoutFor(const QTextBlock& block) const;
+    qreal layOut(QTextLayout& tl, const QTextBlock& block) const;
+    void recordHeight(int index, qreal height) const;
+    void dropCached(int first, int last) const;
+    void dropAllCached() const;
+    // The blocks in [first, last] changed: the layouts Qt keeps in them are stale.
     void markDirty(int first, int last);
-    void evictFarFrom(int keepFirst, int keepLast) const;
     void announceSize() const;
     // From inside a paint or a measurement: after the events now pending.
     void announceSizeLater() const;
     qreal textWidth() const;
+
+    struct Cached
+    {
+        std::unique_ptr<QTextLayout> layout;
+        std::list<int>::iterator used;
+    };
 
     Settings settings_;
     int estimate_ = 16;
     // mutable: drawing and hit testing lay paragraphs out on demand.
     mutable std::vector<int> heights_;
     mutable std::vector<int64_t> tree_; // 1-based Fenwick tree
-    mutable std::vector<uint8_t> laidOut_;
-    mutable std::vector<int> laidList_; // block numbers laid out, possibly stale
+    mutable std::unordered_map<int, Cached> cache_;
+    mutable std::list<int> used_; // cached block numbers, most recently used first
     mutable qreal naturalWidth_ = 0;
     mutable bool sizeChanged_ = false;
     mutable bool announcePending_ = false;

@@ -34,6 +34,12 @@ void RichTextBox::applyDocumentFont()
     document()->setDefaultFont(f);
 }
 
+void RichTextBox::showEvent(QShowEvent* e)
+{
+    QTextEdit::showEvent(e);
+    if (scrollWhenShown_) scrollToEnd();
+}
+
 void RichTextBox::changeEvent(QEvent* e)
 {
     QTextEdit::changeEvent(e);
@@ -431,6 +437,12 @@ void RichTextBox::endBatch()
 
 void RichTextBox::scrollToEnd()
 {
+    // A pane not on screen (another tab, a hidden window) scrolls when it is shown.
+    if (!isVisible()) {
+        scrollWhenShown_ = true;
+        return;
+    }
+    scrollWhenShown_ = false;
     // The last lines' true heights first, so that the end is where the bar's end is.
     if (auto* layout = qobject_cast<PaneLayout*>(document()->documentLayout()))
         layout->ensureTailLaidOut(viewport()->height());

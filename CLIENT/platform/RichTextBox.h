@@ -3,16 +3,17 @@
 // sample: a QTextEdit offering the selection operations the client uses, with text
 // and positions counted as the client counts them: a line break is CR LF (two
 // characters), a picture one character (U+FFFC in Text). Positions convert to the
-// document's in O(log^2 n); inserting at the end costs the same at any length.
-// Text is always inserted with a character format, never as HTML.
+// document's in O(log^2 n); inserting at the end costs the same at any length, and
+// only the lines on screen are laid out (PaneLayout). Text is always inserted with a
+// character format, never as HTML.
 
 #include <QColor>
 #include <QHash>
-#include <QTextImageFormat>
 #include <QImage>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextImageFormat>
 
 class RichTextBox : public QTextEdit
 {
@@ -96,6 +97,7 @@ public:
     void beginBatch();
     void endBatch();
 
+    // To the last line; a pane not on screen does it when it is shown.
     void scrollToEnd();
     // One scroll to the end once the events now pending have run, however many lines
     // arrive meanwhile (a burst costs one layout of the view, not one per line).
@@ -123,6 +125,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     static QString normalised(const QString& text);
@@ -140,5 +143,6 @@ private:
     QTextCharFormat insertFormat_;
     int insertFormatPos_ = -1; // caret position insertFormat_ belongs to; -1: none
     bool scrollPending_ = false;
+    bool scrollWhenShown_ = false;
     QHash<QString, QTextImageFormat> pictureFormats_; // by picture key
 };

@@ -2,14 +2,17 @@
 
 #include "connection/DatagramFrame.h"
 #include "connection/ServerLink.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
+#include "platform/Step.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/Emoticons.h"
 #include "window/ImageList1.h"
+#include "window/TrayIcon.h"
 #include "window/frmClient.h"
 #include "window/frmOnTop.h"
 
@@ -17,22 +20,12 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kTipField = 64;
 constexpr int kHistorySlots = 100;
-
-// A failing step is skipped and the next one runs.
-template <class F> void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 QString upperAscii(QString s)
 {
@@ -44,9 +37,12 @@ QString upperAscii(QString s)
 // The time of day as the system writes it, without a time zone.
 QString systemTimeText(const QDateTime& t)
 {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return QLocale::system().toString(t.time(), format.trimmed());
+    static const QString format = [] {
+        QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+        f.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        return f.trimmed();
+    }();
+    return QLocale::system().toString(t.time(), format);
 }
 
 RichTextBox* paneOf(frmClient& client, int tab)
@@ -93,17 +89,12 @@ void ChatRenderer::substituteWindowsFonts()
     static bool done = false;
     if (done) return;
     done = true;
-    QFont::insertSubstitutions(MarkupScanner::textFontName(),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Sans Serif")});
-    QFont::insertSubstitutions(MarkupScanner::fixedFontName(),
-                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
-                                QStringLiteral("Monospace")});
-}
-
-QString ChatRenderer::trayTip(const QString& line)
-{
-    return (line.left(kTipField - 1) + QChar(0)).leftJustified(kTipField, u' ');
+    QFont::insertSubstitutions(
+        MarkupScanner::textFontName(),
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    QFont::insertSubstitutions(
+        MarkupScanner::fixedFontName(),
+        {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("Monospace")});
 }
 
 // ===================================================================================
@@ -130,8 +121,8 @@ void ChatRenderer::renderLine(RichTextBox& pane, const ChatLineFields& line, boo
         QList<MarkupRun> runs;
         runs.reserve(8);
         runs.append(MarkupScanner::senderPrefix(line.sender, line.senderColour, whisper, chatFontName));
-        MarkupScanner::scanInto(line.text, MarkupScanner::initialStyle(line.senderColour, whisper), useEmoticons,
-                                runs);
+        MarkupScanner::scanInto(line.text, MarkupScanner::initialStyle(line.senderColour, whisper),
+                                useEmoticons, runs);
         appendRuns(pane, runs);
     }
     // Every line leaves the pane with plain black attributes at its end.
@@ -154,9 +145,7 @@ void ChatRenderer::Insert_Emoticon(const QString& whichIcon, int tabIndex)
 int ChatRenderer::Display_Chat_Message(const QString& message, const QString& kind, int tab)
 {
     const bool whisper = kind == QLatin1String("WHISPER");
-    step([&] {
-        client_.setPanelText(3, QStringLiteral("Last Message: ") + systemTimeText(Clock::now()));
-    });
+    step([&] { client_.setPanelText(3, QStringLiteral("Last Message: ") + systemTimeText(Clock::now())); });
 
     // Own copies: an automatic reply midway reuses the window's current-datagram fields.
     const QString data = message;
@@ -173,12 +162,9 @@ int ChatRenderer::Display_Chat_Message(const QString& message, const QString& ki
         if (pane) pane->setSelStart(pane->textLength());
     });
     // Appending to a preview that is not open creates it unseen, so its lines are there later.
-    RichTextBox* preview = nullptr;
+    QPointer<frmOnTop> preview;
     step([&] {
-        if (toPreview) preview = Forms::get<frmOnTop>().txtChat;
-    });
-    step([&] {
-        if (preview) preview->setSelStart(preview->textLength());
+        if (toPreview) preview = &Forms::get<frmOnTop>();
     });
 
     if (!whisper) {
@@ -197,14 +183,9 @@ int ChatRenderer::Display_Chat_Message(const QString& message, const QString& ki
 
     // The preview takes the line as received: tags and codes are not interpreted there.
     step([&] {
-        if (!preview) return;
-        QTextCharFormat format = preview->insertionFormat();
-        format.setFontWeight(whisper ? QFont::Bold : QFont::Normal);
-        format.setForeground(MarkupStyle{{}, line.senderColour}.qColor());
-        preview->appendText(kCrLf + line.sender + u'>' + line.text, format);
-        preview->setSelLength(0);
-        preview->setSelColor(Qt::black);
-        preview->scrollToEndSoon();
+        if (preview)
+            preview->appendLine(line.sender + u'>' + line.text, MarkupStyle{{}, line.senderColour}.qColor(),
+                                whisper);
     });
     step([&] {
         if (pane) renderLine(*pane, line, whisper, G.UseEmoticons, client_.chatFontName);
@@ -275,7 +256,7 @@ bool ChatRenderer::namesUser(const QString& text) const
 
 bool ChatRenderer::isOwnLine(const QString& sender) const
 {
-    return sender == MarkupScanner::trimBlanks(G.NickName);
+    return sender == trimBlanks(G.NickName);
 }
 
 void ChatRenderer::replyTargetRule(const QString& sender)
@@ -302,7 +283,7 @@ int ChatRenderer::whisperTabRule(const QString& sender, int tab) const
         const QListWidget* list = client_.lstUsers[i];
         if (!list) continue;
         for (int row = 0; row < list->count(); ++row) {
-            const QString entry = MarkupScanner::trimBlanks(list->item(row)->text());
+            const QString entry = trimBlanks(list->item(row)->text());
             if (entry.compare(sender, Qt::CaseInsensitive) == 0) return i;
         }
     }
@@ -311,7 +292,7 @@ int ChatRenderer::whisperTabRule(const QString& sender, int tab) const
 
 void ChatRenderer::chatSoundRule(int tab, const QString& message)
 {
-    const bool question = G.PlayQuestionSound && MarkupScanner::trimBlanks(message).endsWith(u'?');
+    const bool question = G.PlayQuestionSound && trimBlanks(message).endsWith(u'?');
     playEventSound(tab, G.PlayChatSound, question ? G.QuestionSound : G.ChatSound);
 }
 
@@ -322,7 +303,8 @@ void ChatRenderer::ownNameReplyInChat(const QString& sender, const QString& text
     if (!G.EchoOnName || G.AwayMessage.isEmpty() || isOwnLine(sender) || !namesUser(text)) return;
     const int s = client_.selectedTab();
     client_.Send_UDP_Message(QStringLiteral("CHAT"), G.NickName,
-                             G.ChatTextColor[s] + QStringLiteral("=> ") + G.AwayMessage + QStringLiteral(" <="));
+                             G.ChatTextColor[s] + QStringLiteral("=> ") + G.AwayMessage +
+                                 QStringLiteral(" <="));
     step([&] { client_.Show_Status_Message(QStringLiteral("Auto-reply was issued"), false, 5000); });
 }
 
@@ -348,16 +330,17 @@ void ChatRenderer::popupOrTrayFlash(int tab, const QString& sender, const QStrin
     if (tab != client_.selectedTab() && G.SmileyOnActiveOnly) return;
     client_.tmrIconFlash.setEnabled(true);
     // The tray shows the new tip at the flash timer's next tick.
-    G.TrayIconData.szTip = trayTip(sender + u'>' + text);
+    G.TrayIconData.szTip = TrayIcon::tipField(sender + u'>' + text);
 }
 
 void ChatRenderer::autoWhisperReply(const QString& sender)
 {
-    if (G.AwayMessage.isEmpty() || !G.EchoOnWhisper || isOwnLine(sender) || sender == G.LastAutoReplyTo) return;
+    if (G.AwayMessage.isEmpty() || !G.EchoOnWhisper || isOwnLine(sender) || sender == G.LastAutoReplyTo)
+        return;
     const int s = client_.selectedTab();
     client_.Send_UDP_Message(QStringLiteral("WHISPER"), G.NickName,
-                             DatagramFrame::nameCell(sender) + G.ChatTextColor[s] + QStringLiteral("=> ") + G.AwayMessage +
-                                 QStringLiteral(" <="));
+                             DatagramFrame::nameCell(sender) + G.ChatTextColor[s] + QStringLiteral("=> ") +
+                                 G.AwayMessage + QStringLiteral(" <="));
     step([&] { client_.Show_Status_Message(QStringLiteral("Auto-reply sent to ") + sender, true, 5000); });
     G.LastAutoReplyTo = sender;
 }

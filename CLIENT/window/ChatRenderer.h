@@ -40,9 +40,6 @@ public:
     // exist here. Runs once; the renderer's construction calls it.
     static void substituteWindowsFonts();
 
-    // The tray tip of a line: at most 63 characters and a NUL, blank-filled to the 64 of the field.
-    static QString trayTip(const QString& line);
-
 private:
     bool soundAllowed(int tab, bool eventSwitch) const;
     void playEventSound(int tab, bool eventSwitch, const QString& file);

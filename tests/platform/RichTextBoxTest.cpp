@@ -1,11 +1,15 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/PaneLayout.h"
+#include "support/Pump.h"
 #include "support/ZtTest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
 
 namespace {
 
@@ -30,7 +34,9 @@ TEST_F(RichTextBoxTest, LineBreaksCountAsCrLf)
     const QString t = box.Text();
     for (int c = 0; c <= t.size(); ++c) {
         const bool betweenCrLf = c > 0 && t[c - 1] == QLatin1Char('\r');
-        if (!betweenCrLf) EXPECT_EQ(box.toClientPosition(box.toDocPosition(c)), c) << c;
+        if (!betweenCrLf) {
+            EXPECT_EQ(box.toClientPosition(box.toDocPosition(c)), c) << c;
+        }
     }
     EXPECT_EQ(box.textRange(1, 4), QLatin1String("b\r\nc"));
     EXPECT_EQ(box.textRange(3, 1), QLatin1String("\n"));
@@ -147,6 +153,112 @@ TEST_F(RichTextBoxTest, AppendingKeepsTheUsersSelection)
     box.setSelLength(1);
     box.appendText("\r\nmore");
     EXPECT_EQ(box.SelText(), QLatin1String("b"));
+}
+
+// ---- Layout: only what is seen is laid out, and what is seen is where it is drawn ----
+
+class PaneViewTest : public ZtTest
+{
+protected:
+    void SetUp() override
+    {
+        ZtTest::SetUp();
+        box.resize(240, 160);
+        box.show();
+        Pump::events();
+    }
+    PaneLayout* layout() { return qobject_cast<PaneLayout*>(box.document()->documentLayout()); }
+    // The last line is in view, bottom included, and the bar at its end.
+    ::testing::AssertionResult endInView()
+    {
+        QTextCursor c(box.document());
+        c.movePosition(QTextCursor::End);
+        const QRect r = box.cursorRect(c);
+        const QScrollBar* bar = box.verticalScrollBar();
+        if (bar->value() != bar->maximum()) return ::testing::AssertionFailure() << "bar not at its end";
+        if (r.bottom() > box.viewport()->height() || r.top() < 0)
+            return ::testing::AssertionFailure()
+                   << "end at " << r.top() << ".." << r.bottom() << " of " << box.viewport()->height();
+        return ::testing::AssertionSuccess();
+    }
+    RichTextBox box;
+};
+
+TEST_F(PaneViewTest, ManyLinesLayOutOnlyWhatIsSeenAndTheEndStaysInView)
+{
+    const QString wrapping = QStringLiteral("a long line that wraps over several rows of this narrow pane, "
+                                            "and again, and once more to be sure");
+    for (int i = 0; i < 5000; ++i) {
+        box.appendText(
+            QStringLiteral("\r\n%1 %2").arg(i).arg(i % 7 == 0 ? wrapping : QStringLiteral("short")));
+        if (i % 100 == 99) box.scrollToEndSoon();
+        if (i % 500 == 499) Pump::events();
+    }
+    box.scrollToEndSoon();
+    Pump::events();
+    EXPECT_TRUE(endInView());
+    EXPECT_LT(layout()->laidOutCount(), 600);
+
+    // Block places are contiguous and agree with hit testing, also after an edit in the middle.
+    QTextCursor middle(box.document()->findBlockByNumber(2500));
+    middle.insertText(QStringLiteral("inserted\nsplit "));
+    box.setSelStart(0); // the view goes to the top, laying out what it shows there
+    box.ensureCursorVisible();
+    Pump::events();
+    const QAbstractTextDocumentLayout* l = box.document()->documentLayout();
+    for (int n : {0, 1, 2, 2500, 2501, 2502, 4999}) {
+        const QTextBlock b = box.document()->findBlockByNumber(n);
+        // Measuring lays a block out; a place below a block not yet measured is an estimate.
+        l->blockBoundingRect(b);
+        l->blockBoundingRect(b.next());
+        EXPECT_DOUBLE_EQ(l->blockBoundingRect(b).bottom(), l->blockBoundingRect(b.next()).top()) << n;
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        const QRect r = box.cursorRect(c);
+        EXPECT_EQ(box.cursorForPosition(r.center()).position(), c.position()) << n;
+    }
+    EXPECT_TRUE(
+        box.document()->findBlockByNumber(2501).text().startsWith(QStringLiteral("split 2499 a long")));
+}
+
+TEST_F(PaneViewTest, PicturesAreDrawnAndAWidthChangeLaysOutAgain)
+{
+    QImage red(12, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    box.appendText(QStringLiteral("before "));
+    box.appendPicture(red, QStringLiteral("RED"));
+    box.appendText(QStringLiteral(" after"));
+    Pump::events();
+    const QImage shot = box.viewport()->grab().toImage();
+    int redPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            redPixels += shot.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GE(redPixels, 100);
+
+    // Narrower: the same text takes more rows, and the end is still reachable.
+    for (int i = 0; i < 40; ++i)
+        box.appendText(QStringLiteral("\r\nwords words words words words words words"));
+    box.scrollToEnd();
+    const qreal wide = box.document()->documentLayout()->documentSize().height();
+    box.resize(120, 160);
+    Pump::events();
+    box.scrollToEnd();
+    Pump::events();
+    EXPECT_GT(box.document()->documentLayout()->documentSize().height(), wide);
+    EXPECT_TRUE(endInView());
+}
+
+TEST_F(PaneViewTest, AHiddenPaneScrollsToItsEndWhenShown)
+{
+    box.hide();
+    for (int i = 0; i < 300; ++i)
+        box.appendText(QStringLiteral("\r\nline %1").arg(i));
+    box.scrollToEnd();
+    EXPECT_EQ(layout()->laidOutCount(), 0); // nothing laid out for a pane nobody sees
+    box.show();
+    Pump::events();
+    EXPECT_TRUE(endInView());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "window/Emoticons.h"
 #include "window/ImageList1.h"
 #include "window/MainWindowTestSupport.h"
+#include "window/TrayIcon.h"
 #include "window/frmOnTop.h"
 
 #include <QAction>
@@ -160,8 +161,9 @@ TEST_F(ChatRendererTest, Chat2DatagramIsDrawnInTabTwoWithItsMarkupAndPictures)
     ASSERT_TRUE(server.sendFrame("CHAT2", "bob", kRed + text));
     ASSERT_TRUE(Pump::waitFor([&] { return pane(2)->textLength() > 0; }));
 
-    EXPECT_EQ(runs(2), QStringLiteral("| {chat}@R'bob>' @R'Hi ' b@R'all' @R' ' <SMILE> @R' ' iu@R'x' @R' ' p@R'mono' "
-                                      "@R' ' @G'g' @R's ' <JESUS> @R'!'"));
+    EXPECT_EQ(runs(2),
+              QStringLiteral("| {chat}@R'bob>' @R'Hi ' b@R'all' @R' ' <SMILE> @R' ' iu@R'x' @R' ' p@R'mono' "
+                             "@R' ' @G'g' @R's ' <JESUS> @R'!'"));
     // A picture counts as one character of the pane's text.
     EXPECT_EQ(pane(2)->Text(), QStringLiteral("\r\nbob>Hi all \uFFFC x mono gs \uFFFC!"));
     EXPECT_EQ(pane(2)->textLength(), pane(2)->Text().size());
@@ -172,13 +174,15 @@ TEST_F(ChatRendererTest, Chat2DatagramIsDrawnInTabTwoWithItsMarkupAndPictures)
     EXPECT_EQ(G.MessageTimes[0], QStringLiteral("01:05:09 pm"));
     EXPECT_EQ(w().LastIncomingMessage, G.MessageHistory[0]);
     RichTextBox* preview = Forms::get<frmOnTop>().txtChat;
-    EXPECT_EQ(preview->Text(), QStringLiteral("\r\nbob>") + QString::fromLatin1(text));
-    EXPECT_EQ(describe(preview, QString()).count(QStringLiteral("@R'")), 1) << describe(preview, QString()).toStdString();
+    EXPECT_EQ(preview->Text(), QStringLiteral("bob>") + QString::fromLatin1(text));
+    EXPECT_EQ(describe(preview, QString()).count(QStringLiteral("@R'")), 1)
+        << describe(preview, QString()).toStdString();
     EXPECT_FALSE(describe(preview, QString()).contains(QStringLiteral("b@")));
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(w().tabImage(2), ImageList1::MessageLight);
     EXPECT_EQ(w().tabCaption(2), QStringLiteral("Room2"));
-    EXPECT_TRUE(w().panelText(3).startsWith(QStringLiteral("Last Message: "))) << w().panelText(3).toStdString();
+    EXPECT_TRUE(w().panelText(3).startsWith(QStringLiteral("Last Message: ")))
+        << w().panelText(3).toStdString();
     EXPECT_TRUE(w().panelText(3).contains(QStringLiteral("05:09")));
 
     // The pane is left with its caret at the end and plain black attributes; the view follows.
@@ -213,7 +217,8 @@ TEST_F(ChatRendererTest, LinesStartAfreshAndFollowTheSettings)
         show(c.sender, c.data);
         G.UseEmoticons = true;
         const QString all = runs(1);
-        EXPECT_EQ(all.mid(all.lastIndexOf(u'|') + 2), QString::fromLatin1(c.expected)) << c.data.toStdString();
+        EXPECT_EQ(all.mid(all.lastIndexOf(u'|') + 2), QString::fromLatin1(c.expected))
+            << c.data.toStdString();
     }
 }
 
@@ -293,7 +298,8 @@ TEST_F(ChatRendererTest, SoundsFollowTheirSwitchesAndWhenTheyPlay)
         bool minimised;
         bool played;
     };
-    const Case cases[] = {{0, false, true}, {1, false, false}, {1, true, false}, {2, false, false}, {2, true, true}};
+    const Case cases[] = {
+        {0, false, true}, {1, false, false}, {1, true, false}, {2, false, false}, {2, true, true}};
     for (const Case& c : cases) {
         G.PlaySound = c.playSound;
         w().setWindowState(c.minimised ? Qt::WindowMinimized : Qt::WindowNoState);
@@ -337,13 +343,14 @@ TEST_F(ChatRendererTest, TrayFlashOnlyWhileMinimisedAndForTheRightTab)
     show("bob", QStringLiteral("00000255") + longText, "NORMAL", 1);
     EXPECT_TRUE(w().tmrIconFlash.Enabled());
     EXPECT_EQ(w().tmrIconFlash.Interval(), 1000);
-    EXPECT_EQ(G.TrayIconData.szTip, QStringLiteral("bob>") + longText.left(59) + QChar(0));
+    EXPECT_EQ(TrayIcon::shownTip(G.TrayIconData.szTip), QStringLiteral("bob>") + longText.left(59));
 
     w().tmrIconFlash.setEnabled(false);
     G.SmileyOnActiveOnly = false;
     show("bob", QStringLiteral("00000255short"), "NORMAL", 2);
     EXPECT_TRUE(w().tmrIconFlash.Enabled());
     EXPECT_EQ(G.TrayIconData.szTip, (QStringLiteral("bob>short") + QChar(0)).leftJustified(64, u' '));
+    EXPECT_EQ(TrayIcon::shownTip(G.TrayIconData.szTip), QStringLiteral("bob>short"));
 
     // Not minimised: nothing flashes.
     w().tmrIconFlash.setEnabled(false);
@@ -394,7 +401,8 @@ TEST_F(ChatRendererTest, WhisperWhileTypingAReplyWaitsInPending)
         w().txtSend->setPlainText(QString::fromLatin1(c.typed));
         whisper("second", QStringLiteral("hi"));
         EXPECT_EQ(G.PendingReplyTo, c.pending ? QStringLiteral("second          ") : QString()) << c.typed;
-        EXPECT_EQ(G.ReplyToUser, c.pending ? QStringLiteral("first           ") : QStringLiteral("second          "))
+        EXPECT_EQ(G.ReplyToUser,
+                  c.pending ? QStringLiteral("first           ") : QStringLiteral("second          "))
             << c.typed;
     }
     // "/REPLY " to the very user who whispers again: the target simply stays.
@@ -452,13 +460,15 @@ TEST_F(ChatRendererTest, OwnNameInChatIsAnsweredInTheSelectedTabsChannel)
     G.EchoOnName = true;
     // Mentioned in tab 3 while tab 1 is selected: "CHAT" (tab 1) with tab 1's colour.
     show("bob", QStringLiteral("16711680ask tester about it"), "NORMAL", 3);
-    EXPECT_TRUE(server.expectFrame("CHAT", DatagramFrame::nameCell(QByteArray("Tester")), "00000255=> away <="));
+    EXPECT_TRUE(
+        server.expectFrame("CHAT", DatagramFrame::nameCell(QByteArray("Tester")), "00000255=> away <="));
     EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Auto-reply was issued"));
     EXPECT_FALSE(w().lblMessage->font().bold());
     // No memory of earlier replies for chat lines.
     w().selectTab(3);
     show("bob", QStringLiteral("00000000TESTER!"), "NORMAL", 1);
-    EXPECT_TRUE(server.expectFrame("CHAT3", DatagramFrame::nameCell(QByteArray("Tester")), "16711680=> away <="));
+    EXPECT_TRUE(
+        server.expectFrame("CHAT3", DatagramFrame::nameCell(QByteArray("Tester")), "16711680=> away <="));
     w().selectTab(1);
 
     // Never an answer to the user's own line that the server returns, nor to digits that
