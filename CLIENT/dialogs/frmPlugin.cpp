@@ -1,4 +1,5 @@
 #include "dialogs/frmPlugin.h"
+#include "dialogs/DialogKit.h"
 
 #include "automation/PluginRequest.h"
 #include "platform/Screen.h"
@@ -16,20 +17,9 @@
 
 namespace {
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), py(top), px(width), py(height));
-}
+using DialogKit::px;
+using DialogKit::py;
+const auto placeTwips = &DialogKit::place;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "dialogs/frmPluginAutomation.h"
+#include "dialogs/DialogKit.h"
 
 #include "automation/AutomationRules.h"
 #include "automation/PluginRequest.h"
@@ -27,20 +28,9 @@ const QString kAddCaption = QStringLiteral("&Add Rule");
 const QString kSaveCaption = QStringLiteral("&Save Rule");
 constexpr int kSlotRole = Qt::UserRole;
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), py(top), px(width), py(height));
-}
+using DialogKit::px;
+using DialogKit::py;
+const auto placeTwips = &DialogKit::place;
 
 QLabel* label(QWidget* parent, const QString& caption, int left, int top)
 {
