@@ -116,17 +116,17 @@ template <class RowText> int sortedPosition(int count, RowText rowText, const QS
 
 int px(int twips)
 {
-    return Screen::toPixelsX(twips);
+    return Screen::px(twips);
 }
 
 int py(int twips)
 {
-    return Screen::toPixelsY(twips);
+    return Screen::py(twips);
 }
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
-    if (w) w->setGeometry(px(left), py(top), px(width), py(height));
+    Screen::placeChildTwips(w, left, top, width, height);
 }
 
 void fixInnerSize(QWidget* window, int width, int height)

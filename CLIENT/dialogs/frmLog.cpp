@@ -9,15 +9,8 @@
 
 namespace {
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
+using Screen::px;
+using Screen::py;
 
 } // namespace
 

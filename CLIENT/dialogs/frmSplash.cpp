@@ -17,15 +17,8 @@ namespace {
 
 const QColor kLightRed(255, 128, 128);
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
+using Screen::px;
+using Screen::py;
 
 } // namespace
 

@@ -118,4 +118,9 @@ int heightTwips(const QWidget* w)
     return w ? toTwipsY(w->height() + frameExtra(w).height()) : 0;
 }
 
+void placeChildTwips(QWidget* w, int left, int top, int width, int height)
+{
+    if (w) w->setGeometry(px(left), py(top), px(width), py(height));
+}
+
 } // namespace Screen

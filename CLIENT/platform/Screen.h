@@ -24,6 +24,11 @@ void setSystemFontHeightForTest(int pixels); // negative: back to the real font
 // Places a widget from twips. For a window left/top are its frame's place and
 // width/height its outer size (as the client keeps them); for a child its geometry.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
+// Short forms for laying out controls from the twips the designs give.
+inline int px(int twips) { return toPixelsX(twips); }
+inline int py(int twips) { return toPixelsY(twips); }
+// A child control's geometry (not a window's outer frame), in twips.
+void placeChildTwips(QWidget* w, int left, int top, int width, int height);
 // The same four values read back in twips.
 int leftTwips(const QWidget* w);
 int topTwips(const QWidget* w);

@@ -57,20 +57,9 @@ constexpr int kInnerHeight = 4995;
 constexpr int kToolbarHeight = 420;
 constexpr int kStatusBarHeight = 375;
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), py(top), px(width), py(height));
-}
+using Screen::px;
+using Screen::py;
+const auto placeTwips = &Screen::placeChildTwips;
 
 // The number a colour text holds, read as far as it goes; no number reads as 0 (black).
 QColor colourOf(const QString& text)

@@ -34,15 +34,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("Zolvane Trevik Chat Client");
 
-int px(int twips)
-{
-    return Screen::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Screen::toPixelsY(twips);
-}
+using Screen::px;
+using Screen::py;
 
 MainLayout::Rect twipsOf(const QWidget* w)
 {
