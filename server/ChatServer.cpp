@@ -193,6 +193,7 @@ void ChatServer::onConnect(Request& r)
     user.nick = nick;
     say(QStringLiteral("%1 is %2").arg(r.key, nick));
     send(user, Server, QStringLiteral("CONNECT"), QString());
+    grantModes(user);
 
     QString channel = r.data.mid(ConnectChannelAt, DatagramFrame::NameWidth).trimmed();
     if (channel.isEmpty()) channel = PublicChannel;
@@ -200,6 +201,16 @@ void ChatServer::onConnect(Request& r)
     // Refused by its password, the user still lands somewhere.
     if (!join(user, 1, channel, password) && channelKey(channel) != channelKey(PublicChannel))
         join(user, 1, PublicChannel, QString());
+}
+
+// Operators and administrators are named on the command line; the mode follows the acceptance.
+void ChatServer::grantModes(User& user)
+{
+    const auto named = [&](const QStringList& list) { return list.contains(user.nick, Qt::CaseInsensitive); };
+    user.isOperator = named(options_.operators);
+    user.isAdmin = named(options_.admins);
+    if (user.isOperator) send(user, Server, QStringLiteral("OPERATOR"), QStringLiteral("TRUE"));
+    if (user.isAdmin) send(user, Server, QStringLiteral("ADMIN"), QString());
 }
 
 void ChatServer::onInfo(Request& r)

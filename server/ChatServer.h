@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <map>
@@ -23,6 +24,8 @@ public:
         int pingIntervalMs = 30000; // the server's own "PING"; 0 never
         int maxUsers = 250;         // "FULL" beyond this
         int silentPingLimit = 3;    // a user who answers none of this many pings in a row is dropped
+        QStringList operators;      // nicknames granted operator mode at log-in
+        QStringList admins;         // nicknames granted administrator mode at log-in
     };
 
     explicit ChatServer(const Options& options, QObject* parent = nullptr);
@@ -45,6 +48,8 @@ private:
         std::array<QString, Tabs + 1> tabs; // channel key per chat tab 1..6, empty for none
         int silentPings = 0;
         QString board; // the user's message-board entry: the time (10) and the text
+        bool isOperator = false;
+        bool isAdmin = false;
     };
 
     struct Channel
@@ -83,6 +88,7 @@ private:
 
     // The handlers, one per request word.
     void onConnect(Request& r);
+    void grantModes(User& user);
     void onInfo(Request& r);
     void onPing(Request& r);
     void onPong(Request& r);
@@ -105,6 +111,18 @@ private:
     void onLock(Request& r);  // "LOCK" and "UNLOCK"
     bool isMember(const User& user, const QString& channelKey) const;
     void notifyMembers(const QString& channelKey, const QString& text);
+
+    // Users, buddies and pages (UserAnswers.cpp).
+
+    // Own state and operator commands (OperatorAnswers.cpp).
+
+    // Messaging: channel broadcasts and boards (MessagingAnswers.cpp).
+
+    // File offers (FileAnswers.cpp).
+
+    // Private chat and the operator panel (PrivateAnswers.cpp).
+
+    // Alerts (AlertAnswers.cpp).
 
     bool join(User& user, int tab, const QString& channelName, const QString& password);
     void leave(User& user, const QString& channelKey);

@@ -1,4 +1,4 @@
-// ztchat-server [--port N] [--ping-interval MS] [--max-users N]
+// ztchat-server [--port N] [--ping-interval MS] [--max-users N] [--operator NICK]... [--admin NICK]...
 // Listens on 127.0.0.1. The first line of its output is the port it bound, then one line per
 // datagram it receives.
 
@@ -46,7 +46,13 @@ int main(int argc, char** argv)
                                        QStringLiteral("Users at most; more are told the server is full "
                                                       "(default 250)."),
                                        QStringLiteral("N"));
-    parser.addOptions({portOption, pingOption, maxOption});
+    const QCommandLineOption operatorOption(QStringLiteral("operator"),
+                                            QStringLiteral("Grants operator mode to this nickname (repeatable)."),
+                                            QStringLiteral("NICK"));
+    const QCommandLineOption adminOption(QStringLiteral("admin"),
+                                         QStringLiteral("Grants administrator mode to this nickname (repeatable)."),
+                                         QStringLiteral("NICK"));
+    parser.addOptions({portOption, pingOption, maxOption, operatorOption, adminOption});
     parser.process(app);
 
     ChatServer::Options options;
@@ -56,6 +62,8 @@ int main(int argc, char** argv)
         !readNumber(parser, maxOption, 1, 100000, options.maxUsers))
         return 2;
     options.port = quint16(port);
+    options.operators = parser.values(operatorOption);
+    options.admins = parser.values(adminOption);
 
     ChatServer server(options);
     QString error;

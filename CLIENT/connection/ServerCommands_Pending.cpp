@@ -3,29 +3,37 @@
 
 #include "connection/ServerCommands.h"
 
+// ---- File transfer ----
 void ServerCommands::Handle_File_Offer(const QString&, const QString&) {}
-void ServerCommands::showStickyMessageWindow() {}
+void ServerCommands::On_DENYFILE(int16_t, const QString&) {}
+void ServerCommands::On_ACCEPTFILE(int16_t, const QString&) {}
 
+// ---- Messaging windows ----
+void ServerCommands::showStickyMessageWindow() {}
 void ServerCommands::On_USERLIST(int16_t, const QString&) {}
 void ServerCommands::On_CHANNELLIST(int16_t, const QString&) {}
+void ServerCommands::On_R_USERLIST(int16_t, const QString&) {}
+
+// ---- Buddies and pages ----
 void ServerCommands::On_PAGE(int16_t, const QString&) {}
 void ServerCommands::On_RESPONSE(int16_t, const QString&) {}
-void ServerCommands::On_R_USERLIST(int16_t, const QString&) {}
+void ServerCommands::On_SIGNON(int16_t, const QString&) {}
+void ServerCommands::On_SIGNOFF(int16_t, const QString&) {}
+void ServerCommands::On_BUDDYLIST(int16_t, const QString&) {}
+
+// ---- Alerts ----
 void ServerCommands::On_ALERT(int16_t, const QString&) {}
 void ServerCommands::On_ALERTOFF(int16_t, const QString&) {}
 void ServerCommands::On_ALERTLIST(int16_t, const QString&) {}
 void ServerCommands::On_SHOWALERT(int16_t, const QString&) {}
 void ServerCommands::On_EDITALERT(int16_t, const QString&) {}
+
+// ---- Operator mode and private chat ----
 void ServerCommands::On_OPERATOR(int16_t, const QString&) {}
 void ServerCommands::On_ADMIN(int16_t, const QString&) {}
 void ServerCommands::On_OPERPANEL(int16_t, const QString&) {}
 void ServerCommands::On_SHOWMOTD(int16_t, const QString&) {}
-void ServerCommands::On_DENYFILE(int16_t, const QString&) {}
-void ServerCommands::On_ACCEPTFILE(int16_t, const QString&) {}
 void ServerCommands::On_REQPRIVATE(int16_t, const QString&) {}
 void ServerCommands::On_BEGPRIVATE(int16_t, const QString&) {}
 void ServerCommands::On_OUTPRIVATE(int16_t, const QString&) {}
 void ServerCommands::On_PRIVATE(int16_t, const QString&) {}
-void ServerCommands::On_SIGNON(int16_t, const QString&) {}
-void ServerCommands::On_SIGNOFF(int16_t, const QString&) {}
-void ServerCommands::On_BUDDYLIST(int16_t, const QString&) {}

@@ -1511,46 +1511,25 @@ void frmClient::mnuTabPlaySound_Click()
 // Handlers whose work comes with their own features; placeholders until then.
 // ===================================================================================
 
-void frmClient::lblAlert_Click() {}
-void frmClient::Add_Buddy(const QString&, bool) {}
-
-void frmClient::mnuSave_Click() {}
-void frmClient::mnuClear_Click() {}
-void frmClient::mnuPrintBuffer_Click() {}
-void frmClient::mnuSaveBuffer_Click() {}
-void frmClient::mnuCopySelected_Click() {}
-void frmClient::mnuPrintSelected_Click() {}
-void frmClient::mnuOptions_Click() {}
-void frmClient::mnuColorOptions_Click() {}
-void frmClient::mnuSoundOptions_Click() {}
-void frmClient::mnuMacros_Click() {}
-void frmClient::mnuEditPopupMacros_Click() {}
-void frmClient::mnuNicknames_Click() {}
-
-void frmClient::mnuListChannels_Click() {}
-void frmClient::mnuJoin_Click() {}
-void frmClient::mnuCreateChannel_Click() {}
-void frmClient::mnuFind_Click() {}
-void frmClient::mnuPage_Click() {}
-void frmClient::mnuBroadcast_Click() {}
-void frmClient::mnuBroadcastChannel_Click() {}
-void frmClient::mnuEditMessage_Click() {}
-void frmClient::mnuMessageBoard_Click() {}
-void frmClient::mnuClearBoard_Click() {}
-void frmClient::mnuCreateAlert_Click() {}
-void frmClient::mnuShowAlerts_Click() {}
-void frmClient::mnuAway_Click() {}
-void frmClient::mnuDnd_Click() {}
 void frmClient::mnuMute_Click()
 {
     inputLine_->mnuMute_Click();
 }
 
-void frmClient::mnuAll_Click() {}
-void frmClient::mnuOperPanel_Click() {}
-void frmClient::mnuOperOff_Click() {}
-void frmClient::mnuBuddy_Click(int) {}
+// ---- Options panel and saving the settings ----
+void frmClient::mnuSave_Click() {}
+void frmClient::mnuOptions_Click() {}
+void frmClient::mnuColorOptions_Click() {}
+void frmClient::mnuSoundOptions_Click() {}
+void frmClient::mnuMacros_Click() {}
+void frmClient::mnuEditPopupMacros_Click() {}
 
+// ---- Chat-text tools, printing and find ----
+void frmClient::mnuClear_Click() {}
+void frmClient::mnuPrintBuffer_Click() {}
+void frmClient::mnuSaveBuffer_Click() {}
+void frmClient::mnuCopySelected_Click() {}
+void frmClient::mnuPrintSelected_Click() {}
 void frmClient::mClearBuffer_Click() {}
 void frmClient::mnuCut_Click() {}
 void frmClient::mnuCopy_Click() {}
@@ -1561,13 +1540,43 @@ void frmClient::mnuShowTime_Click() {}
 void frmClient::mnuRepeatMessage_Click() {}
 void frmClient::mnuInsSeparator_Click() {}
 
+// ---- User, channel and operator commands ----
+void frmClient::mnuListChannels_Click() {}
+void frmClient::mnuJoin_Click() {}
+void frmClient::mnuCreateChannel_Click() {}
+void frmClient::mnuFind_Click() {}
+void frmClient::mnuPage_Click() {}
+void frmClient::mnuBroadcast_Click() {}
+void frmClient::mnuBroadcastChannel_Click() {}
+void frmClient::mnuEditMessage_Click() {}
+void frmClient::mnuMessageBoard_Click() {}
+void frmClient::mnuClearBoard_Click() {}
+void frmClient::mnuAway_Click() {}
+void frmClient::mnuDnd_Click() {}
+void frmClient::mnuAll_Click() {}
+void frmClient::mnuOperPanel_Click() {}
+void frmClient::mnuOperOff_Click() {}
 void frmClient::mnuPageUser_Click() {}
 void frmClient::mnuQueryUser_Click() {}
 void frmClient::mnuShowPhone_Click() {}
-void frmClient::mnuSendFile_Click() {}
-void frmClient::mnuAddBuddy_Click() {}
 void frmClient::mnuPrivateChat_Click() {}
 void frmClient::mnuKick_Click() {}
 void frmClient::mnuSendToPublic_Click() {}
 void frmClient::mnuBanish_Click() {}
 void frmClient::mnuVoice_Click() {}
+
+// ---- Buddies ----
+void frmClient::Add_Buddy(const QString&, bool) {}
+void frmClient::mnuBuddy_Click(int) {}
+void frmClient::mnuAddBuddy_Click() {}
+
+// ---- File transfer ----
+void frmClient::mnuSendFile_Click() {}
+
+// ---- Alias editor ----
+void frmClient::mnuNicknames_Click() {}
+
+// ---- Alerts ----
+void frmClient::lblAlert_Click() {}
+void frmClient::mnuCreateAlert_Click() {}
+void frmClient::mnuShowAlerts_Click() {}

@@ -348,4 +348,23 @@ TEST_F(ServerFullTest, BeyondMaxUsersTheServerIsFull)
     EXPECT_TRUE(bob.expect(serverFrame("FULL")));
 }
 
+class ServerOperatorTest : public ServerTest
+{
+protected:
+    ServerOperatorTest() : ServerTest({"--operator", "alice", "--admin", "Bob"}) {}
+};
+
+TEST_F(ServerOperatorTest, NamedUsersGetTheirModesRightAfterTheAcceptance)
+{
+    alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
+    EXPECT_TRUE(alice.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(alice.expect(serverFrame("OPERATOR", "TRUE")));
+    bob.sendFrame("CONNECT", "Bob", connectRecord("Public"));
+    EXPECT_TRUE(bob.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(bob.expect(serverFrame("ADMIN")));
+    carol.sendFrame("CONNECT", "Carol", connectRecord("Public"));
+    EXPECT_TRUE(carol.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
+}
+
 } // namespace
