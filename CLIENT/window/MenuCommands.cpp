@@ -140,30 +140,25 @@ void MenuCommands::mnuClearBoard_Click()
 
 void MenuCommands::mnuAway_Click()
 {
-    const bool away = !G.IsAway;
-    G.IsAway = away;
-    step([&] { client_.mnuAway->setChecked(away); });
-    step([&] { send(QStringLiteral("AWAY"), away ? QStringLiteral("ON") : QStringLiteral("OFF")); });
-    step([&] {
-        client_.Show_Status_Message(away ? QStringLiteral("You are now 'Away' from chat")
-                                         : QStringLiteral("You are no longer 'Away'"),
-                                    false, kNoticeMs);
-    });
-    step([&] { client_.lblAway->setVisible(away); });
+    toggleOwnState({G.IsAway, client_.mnuAway, client_.lblAway, QStringLiteral("AWAY"),
+                    QStringLiteral("You are now 'Away' from chat"), QStringLiteral("You are no longer 'Away'")});
 }
 
 void MenuCommands::mnuDnd_Click()
 {
-    const bool dnd = !G.IsDoNotDisturb;
-    G.IsDoNotDisturb = dnd;
-    step([&] { client_.mnuDnd->setChecked(dnd); });
-    step([&] { send(QStringLiteral("DISTURB"), dnd ? QStringLiteral("ON") : QStringLiteral("OFF")); });
-    step([&] {
-        client_.Show_Status_Message(dnd ? QStringLiteral("Do Not Disturb enabled")
-                                        : QStringLiteral("Do Not Disturb disabled"),
-                                    false, kNoticeMs);
-    });
-    step([&] { client_.lblDND->setVisible(dnd); });
+    toggleOwnState({G.IsDoNotDisturb, client_.mnuDnd, client_.lblDND, QStringLiteral("DISTURB"),
+                    QStringLiteral("Do Not Disturb enabled"), QStringLiteral("Do Not Disturb disabled")});
+}
+
+// The state variable alone decides; the mark, the request, the notice and the indicator follow it.
+void MenuCommands::toggleOwnState(const OwnState& s)
+{
+    const bool on = !s.state;
+    s.state = on;
+    step([&] { s.mark->setChecked(on); });
+    step([&] { send(s.request, on ? QStringLiteral("ON") : QStringLiteral("OFF")); });
+    step([&] { client_.Show_Status_Message(on ? s.onNotice : s.offNotice, false, kNoticeMs); });
+    step([&] { s.indicator->setVisible(on); });
 }
 
 void MenuCommands::mLogShow_Click()

@@ -7,6 +7,8 @@
 #include <QString>
 
 class frmClient;
+class QAction;
+class QLabel;
 
 class MenuCommands
 {
@@ -49,6 +51,17 @@ public:
     QString currentUserCell() const;
 
 private:
+    // Away or Do Not Disturb: its state, check mark, indicator, request and the two notices.
+    struct OwnState
+    {
+        bool& state;
+        QAction* mark;
+        QLabel* indicator;
+        QString request;
+        QString onNotice;
+        QString offNotice;
+    };
+    void toggleOwnState(const OwnState& s);
     void send(const QString& type, const QString& data);
     // Create Channel and Join Channel: the channel prompt, then "CREATE" unless cancelled.
     void createOrJoin(const QString& buttonCaption);
