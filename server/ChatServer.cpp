@@ -78,6 +78,7 @@ void ChatServer::addRoutes()
         routes_.insert(tabWord(QStringLiteral("CREATE"), tab), {&ChatServer::onCreate, true, tab});
     }
     addChannelRoutes();
+    addOperatorRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -227,7 +228,8 @@ void ChatServer::onPong(Request& r)
 
 void ChatServer::onCreate(Request& r)
 {
-    // Acts on the sender whatever the name field says.
+    if (operatorMove(r)) return;
+    // Anyone else's "CREATE" acts on the sender whatever the name field says.
     const QString channel = r.data.left(DatagramFrame::NameWidth).trimmed();
     if (channel.isEmpty()) return;
     join(*r.user, r.tab, channel, r.data.mid(DatagramFrame::NameWidth));
@@ -253,9 +255,9 @@ void ChatServer::onRefresh(Request& r)
     if (it != channels_.end()) {
         for (const QString& memberKey : it->second.members) {
             const User& m = users_.at(memberKey);
-            // INFO record: real name 20, first phone 15; away and do-not-disturb are not kept.
+            // INFO record: real name 20, first phone 15.
             const QString row = rowField(m.nick) + '|' + rowField(m.info.mid(0, 20)) + '|' +
-                                rowField(m.info.mid(20, 15)) + '|' + QStringLiteral("NNN|");
+                                rowField(m.info.mid(20, 15)) + '|' + rowFlags(m) + '|';
             if (rows.size() + row.size() > DatagramFrame::MaxDataLength) break;
             rows += row;
         }
@@ -311,7 +313,8 @@ void ChatServer::onGoneHome(Request& r)
 
 // ---- channels and users ----
 
-bool ChatServer::join(User& user, int tab, const QString& channelName, const QString& password)
+bool ChatServer::join(User& user, int tab, const QString& channelName, const QString& password,
+                      bool byOperator)
 {
     const QString name = channelName.trimmed();
     const QString key = channelKey(name);
@@ -320,11 +323,11 @@ bool ChatServer::join(User& user, int tab, const QString& channelName, const QSt
     const bool lobby = key == channelKey(PublicChannel);
 
     auto it = channels_.find(key);
-    if (it != channels_.end() && !lobby && !it->second.password.isEmpty() && it->second.password != given) {
+    if (it != channels_.end() && !lobby && !byOperator && !it->second.password.isEmpty() && it->second.password != given) {
         send(user, Server, QStringLiteral("PASSWORD"), QString());
         return false;
     }
-    if (it != channels_.end() && !lobby && it->second.locked && !it->second.members.contains(user.key)) {
+    if (it != channels_.end() && !lobby && !byOperator && it->second.locked && !it->second.members.contains(user.key)) {
         send(user, Server, QStringLiteral("MESSAGE"), QStringLiteral("Channel ") + it->second.name +
                                                           QStringLiteral(" is locked."));
         send(user, Server, QStringLiteral("PASSWORD"), QString()); // the refusal the client knows

@@ -50,6 +50,8 @@ private:
         QString board; // the user's message-board entry: the time (10) and the text
         bool isOperator = false;
         bool isAdmin = false;
+        bool away = false;
+        bool doNotDisturb = false;
     };
 
     struct Channel
@@ -115,6 +117,14 @@ private:
     // Users, buddies and pages (UserAnswers.cpp).
 
     // Own state and operator commands (OperatorAnswers.cpp).
+    void addOperatorRoutes();
+    void onFind(Request& r);
+    void onAway(Request& r); // "AWAY" and "DISTURB"
+    void onKick(Request& r);
+    void onOperatorOnly(Request& r); // "VOICE" and "SPY"
+    // A "CREATE" whose name field is another user's cell: an operator's move. True when taken.
+    bool operatorMove(Request& r);
+    static QString rowFlags(const User& user);
 
     // Messaging: channel broadcasts and boards (MessagingAnswers.cpp).
 
@@ -124,7 +134,9 @@ private:
 
     // Alerts (AlertAnswers.cpp).
 
-    bool join(User& user, int tab, const QString& channelName, const QString& password);
+    // byOperator: an operator's move, which no password or lock refuses.
+    bool join(User& user, int tab, const QString& channelName, const QString& password,
+              bool byOperator = false);
     void leave(User& user, const QString& channelKey);
     void removeUser(const QString& key, const QString& why);
     void refreshChannel(const QString& channelKey);

@@ -4,7 +4,6 @@
 #include "automation/PluginHost.h"
 #include "connection/ServerCommands.h"
 #include "connection/ServerLink.h"
-#include "dialogs/frmLog.h"
 #include "dialogs/frmSplash.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
@@ -20,6 +19,7 @@
 #include "window/ChatTabs.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
+#include "window/MenuCommands.h"
 #include "window/TrayIcon.h"
 #include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextDocument>
@@ -214,6 +215,7 @@ frmClient::frmClient()
     trayIcon_ = std::make_unique<TrayIcon>(*this);
     pluginHost_ = std::make_unique<PluginHost>(*this);
     chatTabs_ = std::make_unique<ChatTabs>(*this);
+    menuCommands_ = std::make_unique<MenuCommands>(*this);
 
     connectHandlers();
 }
@@ -642,7 +644,15 @@ void frmClient::connectHandlers()
         {mPopExit, &frmClient::mPopExit_Click},
     };
     for (const auto& [action, handler] : clicks)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this, [this, action = action, handler = handler] {
+            // A check mark changes only where its command sets it: commands decide by the mark
+            // or the state as it was before the click.
+            if (action->isCheckable()) {
+                const QSignalBlocker quiet(action);
+                action->setChecked(!action->isChecked());
+            }
+            (this->*handler)();
+        });
     connect(mnuBuddy[0], &QAction::triggered, this, [this] { mnuBuddy_Click(0); });
     for (int i = 0; i < 10; ++i)
         connect(mSendMacro[i], &QAction::triggered, this, [this, i] { inputLine_->mSendMacro_Click(i); });
@@ -1267,22 +1277,12 @@ bool frmClient::FindName(const QString& inString) const
 
 void frmClient::mnuAbout_Click()
 {
-    G.SplashAsAbout = true;
-    step([&] {
-        frmSplash& splash = Forms::get<frmSplash>();
-        splash.show();
-        WindowHelpers::bringToFront(&splash);
-    });
-    G.SplashAsAbout = false;
+    menuCommands_->mnuAbout_Click();
 }
 
 void frmClient::mLogShow_Click()
 {
-    step([&] {
-        frmLog& log = Forms::get<frmLog>();
-        log.show();
-        WindowHelpers::bringToFront(&log);
-    });
+    menuCommands_->mLogShow_Click();
 }
 
 // ===================================================================================
@@ -1541,29 +1541,29 @@ void frmClient::mnuRepeatMessage_Click() {}
 void frmClient::mnuInsSeparator_Click() {}
 
 // ---- User, channel and operator commands ----
-void frmClient::mnuListChannels_Click() {}
-void frmClient::mnuJoin_Click() {}
-void frmClient::mnuCreateChannel_Click() {}
-void frmClient::mnuFind_Click() {}
-void frmClient::mnuPage_Click() {}
-void frmClient::mnuBroadcast_Click() {}
-void frmClient::mnuBroadcastChannel_Click() {}
+void frmClient::mnuListChannels_Click() { menuCommands_->mnuListChannels_Click(); }
+void frmClient::mnuJoin_Click() { menuCommands_->mnuJoin_Click(); }
+void frmClient::mnuCreateChannel_Click() { menuCommands_->mnuCreateChannel_Click(); }
+void frmClient::mnuFind_Click() { menuCommands_->mnuFind_Click(); }
+void frmClient::mnuPage_Click() { menuCommands_->mnuPage_Click(); }
+void frmClient::mnuBroadcast_Click() { menuCommands_->mnuBroadcast_Click(); }
+void frmClient::mnuBroadcastChannel_Click() { menuCommands_->mnuBroadcastChannel_Click(); }
 void frmClient::mnuEditMessage_Click() {}
-void frmClient::mnuMessageBoard_Click() {}
-void frmClient::mnuClearBoard_Click() {}
-void frmClient::mnuAway_Click() {}
-void frmClient::mnuDnd_Click() {}
-void frmClient::mnuAll_Click() {}
-void frmClient::mnuOperPanel_Click() {}
-void frmClient::mnuOperOff_Click() {}
-void frmClient::mnuPageUser_Click() {}
-void frmClient::mnuQueryUser_Click() {}
-void frmClient::mnuShowPhone_Click() {}
-void frmClient::mnuPrivateChat_Click() {}
-void frmClient::mnuKick_Click() {}
-void frmClient::mnuSendToPublic_Click() {}
-void frmClient::mnuBanish_Click() {}
-void frmClient::mnuVoice_Click() {}
+void frmClient::mnuMessageBoard_Click() { menuCommands_->mnuMessageBoard_Click(); }
+void frmClient::mnuClearBoard_Click() { menuCommands_->mnuClearBoard_Click(); }
+void frmClient::mnuAway_Click() { menuCommands_->mnuAway_Click(); }
+void frmClient::mnuDnd_Click() { menuCommands_->mnuDnd_Click(); }
+void frmClient::mnuAll_Click() { menuCommands_->mnuAll_Click(); }
+void frmClient::mnuOperPanel_Click() { menuCommands_->mnuOperPanel_Click(); }
+void frmClient::mnuOperOff_Click() { menuCommands_->mnuOperOff_Click(); }
+void frmClient::mnuPageUser_Click() { menuCommands_->mnuPageUser_Click(); }
+void frmClient::mnuQueryUser_Click() { menuCommands_->mnuQueryUser_Click(); }
+void frmClient::mnuShowPhone_Click() { menuCommands_->mnuShowPhone_Click(); }
+void frmClient::mnuPrivateChat_Click() { menuCommands_->mnuPrivateChat_Click(); }
+void frmClient::mnuKick_Click() { menuCommands_->mnuKick_Click(); }
+void frmClient::mnuSendToPublic_Click() { menuCommands_->mnuSendToPublic_Click(); }
+void frmClient::mnuBanish_Click() { menuCommands_->mnuBanish_Click(); }
+void frmClient::mnuVoice_Click() { menuCommands_->mnuVoice_Click(); }
 
 // ---- Buddies ----
 void frmClient::Add_Buddy(const QString&, bool) {}

@@ -367,4 +367,102 @@ TEST_F(ServerOperatorTest, NamedUsersGetTheirModesRightAfterTheAcceptance)
     EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
 }
 
+TEST_F(ServerTest, FindTellsWhereAUserIsOrThatTheyAreNotLoggedOn)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob", "Games"));
+    bob.sendFrame("CREATE3", "Bob", cell("Chess") + "NONE");
+    catchUp(alice);
+    alice.sendFrame("FIND", "Alice", " bob ");
+    EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Bob is in channel Games, Chess.")));
+    alice.sendFrame("FIND", "Alice", "Zed");
+    EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Zed is not logged on.")));
+    EXPECT_TRUE(settled(alice));
+}
+
+TEST_F(ServerTest, AwayAndDoNotDisturbAreTheFlagsOfTheRefreshRows)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    alice.sendFrame("AWAY", "Alice", "ON");
+    bob.sendFrame("DISTURB", "Bob", "ON");
+    catchUp(alice);
+    catchUp(bob);
+    bob.sendFrame("REFRESH", "Bob", cell("Public"));
+    EXPECT_TRUE(bob.expect(serverFrame("REFRESH", "Alice|||NNY|Bob|||YNN|")));
+    alice.sendFrame("AWAY", "Alice", "OFF");
+    alice.sendFrame("DISTURB", "Alice", "ON");
+    alice.sendFrame("AWAY", "Alice", "maybe"); // no such word: nothing changes
+    catchUp(alice);
+    bob.sendFrame("REFRESH", "Bob", cell("Public"));
+    EXPECT_TRUE(bob.expect(serverFrame("REFRESH", "Alice|||YNN|Bob|||YNN|")));
+}
+
+TEST_F(ServerTest, CreateFromAnOrdinaryUserNamingAnotherMovesOnlyTheSender)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob"));
+    catchUp(alice);
+    catchUp(bob);
+    bob.sendFrame("CREATE", cell("Alice"), cell("Games") + "NONE");
+    EXPECT_TRUE(bob.expect(serverFrame("CHANNEL", "Games")));
+    EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Games"), cell("Bob")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice")));
+    EXPECT_TRUE(settled(alice));
+
+    // Nor may an ordinary user kick.
+    bob.sendFrame("KICK", "Bob", cell("Alice"));
+    EXPECT_TRUE(bob.expect(serverFrame("MESSAGE", "Only operators may kick users.")));
+    EXPECT_TRUE(settled(alice));
+}
+
+TEST_F(ServerOperatorTest, KickSendsKickedAndDropsTheUser)
+{
+    ASSERT_TRUE(login(carol, "Carol"));
+    alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
+    catchUp(alice);
+    catchUp(carol);
+    alice.sendFrame("KICK", "Alice", cell("carol"));
+    EXPECT_TRUE(carol.expect(serverFrame("KICKED")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice")));
+    EXPECT_TRUE(server.waitForOutput(QStringLiteral("(Carol) kicked by Alice")));
+    alice.sendFrame("KICK", "Alice", cell("Carol"));
+    EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Carol is not logged on.")));
+}
+
+TEST_F(ServerOperatorTest, OperatorsMoveUsersThroughCreateNamingThem)
+{
+    alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
+    ASSERT_TRUE(login(carol, "Carol"));
+    bob.sendFrame("CONNECT", "Bob", connectRecord("Public")); // the administrator
+    catchUp(bob);
+    bob.sendFrame("CREATE2", "Bob", cell("Vault") + "secret");
+    catchUp(alice);
+    catchUp(bob);
+    catchUp(carol);
+
+    // A channel password refuses no one an operator moves.
+    alice.sendFrame("CREATE", cell("Carol"), cell("Vault") + "NONE");
+    EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Vault")));
+    EXPECT_TRUE(carol.expectFrame("REFRESH", cell("Vault"), cell("Bob") + cell("Carol")));
+    EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice") + cell("Bob")));
+    EXPECT_TRUE(settled(carol));
+
+    // An administrator moves too; a name nobody has is reported; the operator's own cell is a join.
+    catchUp(alice);
+    catchUp(bob);
+    bob.sendFrame("CREATE", cell("Carol"), cell("Public") + "NONE");
+    EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
+    catchUp(alice);
+    alice.sendFrame("CREATE", cell("Nobody"), cell("Vault") + "NONE");
+    EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Nobody is not logged on.")));
+    alice.sendFrame("CREATE", cell("ALICE"), cell("Vault") + "NONE");
+    EXPECT_TRUE(alice.expect(serverFrame("PASSWORD")));
+
+    // Voice and monitoring are taken without an answer.
+    alice.sendFrame("VOICE", "Alice", cell("Carol"));
+    alice.sendFrame("SPY", "Alice", "MONALLON");
+    EXPECT_TRUE(settled(alice));
+}
+
 } // namespace
