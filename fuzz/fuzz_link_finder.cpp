@@ -2,14 +2,14 @@
 // link it finds starts with "http://", holds no blank or line break, and covers the
 // character just before the caret.
 
+#include "FuzzInput.h"
 #include "window/LinkFinder.h"
 
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzedDataProvider fdp(data, size);
+    FuzzInput fdp(data, size);
     const qsizetype caret = fdp.ConsumeIntegralInRange<qsizetype>(-2, 70000);
     const std::string bytes = fdp.ConsumeRemainingBytesAsString();
     QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -2,20 +2,20 @@
 // every input, no request it produces may carry more data than a frame holds, and every
 // whisper starts with a 16-character name cell.
 
+#include "FuzzInput.h"
 #include "window/TypedCommand.h"
 
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
 
-QString takeText(FuzzedDataProvider& fdp, size_t maxLength)
+QString takeText(FuzzInput& fdp, size_t maxLength)
 {
     const std::string bytes = fdp.ConsumeRandomLengthString(maxLength);
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QStringList takeList(FuzzedDataProvider& fdp)
+QStringList takeList(FuzzInput& fdp)
 {
     QStringList list;
     const int n = fdp.ConsumeIntegralInRange<int>(0, 4);
@@ -28,7 +28,7 @@ QStringList takeList(FuzzedDataProvider& fdp)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzedDataProvider fdp(data, size);
+    FuzzInput fdp(data, size);
     TypedLineInput in;
     static const int kKeys[] = {13, 13, 13, 8, 'a', ' ', 2, 9, 12, 21};
     in.keyAscii = fdp.ConsumeBool() ? fdp.PickValueInArray(kKeys) : fdp.ConsumeIntegral<uint8_t>();

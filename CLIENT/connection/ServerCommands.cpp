@@ -318,7 +318,8 @@ void ServerCommands::On_CONNECT(int16_t, const QString&)
             {&G.FifthChannel, &G.FifthChannelPw},
             {&G.SixthChannel, &G.SixthChannelPw}};
         for (int tab = 2; tab <= 6; ++tab) {
-            const auto& [channel, password] = remembered[tab - 2];
+            const QString* channel = remembered[tab - 2].first;
+            const QString* password = remembered[tab - 2].second;
             if (channel->trimmed().isEmpty()) continue;
             // The tab stays selected through the wait, so the "CHANNEL" answer lands in it.
             step([&] { client_.selectTab(tab); });

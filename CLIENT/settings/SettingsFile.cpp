@@ -439,7 +439,11 @@ void Read_Settings()
     if (!file.open(QIODevice::ReadOnly)) return;
     const QString text = Ansi::decode(file.readAll());
     file.close();
+    Read_Settings_Text(text);
+}
 
+void Read_Settings_Text(const QString& text)
+{
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;

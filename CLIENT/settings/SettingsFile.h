@@ -10,6 +10,8 @@ QString Settings_File_Path();
 
 // Applies every setting line of Client.INI over the current values; a missing file changes nothing.
 void Read_Settings();
+// Applies the setting lines of a file's text (CR LF, CR or LF line ends) over the current values.
+void Read_Settings_Text(const QString& text);
 
 // Stores one value into the setting its key names (key compared without case); unknown keys are ignored.
 void Apply_Setting(const QString& key, const QString& value);
