@@ -373,6 +373,11 @@ TEST_F(OptionsPanelTest, TheTaskbarWindowFollowsItsOptionAtApply)
     p.cmdApply->click(); // the main window is not minimised
     EXPECT_EQ(G.ShowInTaskbar, 2);
     EXPECT_FALSE(taskbarShown());
+
+    w.show();
+    w.setWindowState(Qt::WindowMinimized);
+    p.cmdApply->click();
+    EXPECT_TRUE(taskbarShown());
 }
 
 TEST_F(OptionsPanelTest, TheToolbarFollowsItsBox)
