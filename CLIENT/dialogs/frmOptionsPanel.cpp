@@ -194,7 +194,8 @@ frmOptionsPanel::frmOptionsPanel()
     fraColorOptions = group(this, "fraColorOptions", QStringLiteral("Color Options"));
     fraPresetMacros = group(this, "fraPresetMacros", QStringLiteral("Preset Macros"));
     fraPopupMacros = group(this, "fraPopupMacros", QStringLiteral("Popup Macros"));
-    for (QGroupBox* frame : {fraGeneralOptions, fraSoundOptions, fraColorOptions, fraPresetMacros, fraPopupMacros})
+    for (QGroupBox* frame :
+         {fraGeneralOptions, fraSoundOptions, fraColorOptions, fraPresetMacros, fraPopupMacros})
         place(frame, 105, 435, 7185, 5505);
 
     cmdReturn = button(this, "cmdReturn", QStringLiteral("&Ok"));
@@ -232,51 +233,63 @@ void frmOptionsPanel::createGeneralTab()
     };
 
     QWidget* g = fraGeneralSettings;
-    chkSave = checkBox(g, "chkSave", QStringLiteral("Save Settings on Exit"),
-                       QStringLiteral("Save program settings and window positions automatically when you exit "
-                                      "the program"));
+    chkSave =
+        checkBox(g, "chkSave", QStringLiteral("Save Settings on Exit"),
+                 QStringLiteral("Save program settings and window positions automatically when you exit "
+                                "the program"));
     chkSplash = checkBox(g, "chkSplash", QStringLiteral("Show Splash Screen at Startup"),
                          QStringLiteral("Shows you the Welcome Screen with program credits at startup"));
-    chkConnect = checkBox(g, "chkConnect", QStringLiteral("Autoconnect to Server at Startup"),
-                          QStringLiteral("Automatically connects to the last known server when the program starts"));
-    chkPing = checkBox(g, "chkPing", QStringLiteral("Originate Pings to the Server"),
-                       QStringLiteral("Client sends occasional \"Hey I'm Still Here\" messages to the server"));
-    chkPreview = checkBox(g, "chkPreview", QStringLiteral("Use Preview Window"),
-                          QStringLiteral("Activates a preview window where you can see what is happening in your "
-                                         "channel"));
-    chkAutoCheck = checkBox(g, "chkAutoCheck", QStringLiteral("Autocheck WHISPER feature"),
-                            QStringLiteral("Automatically checks the Whisper box when you check a user's name"));
+    chkConnect =
+        checkBox(g, "chkConnect", QStringLiteral("Autoconnect to Server at Startup"),
+                 QStringLiteral("Automatically connects to the last known server when the program starts"));
+    chkPing =
+        checkBox(g, "chkPing", QStringLiteral("Originate Pings to the Server"),
+                 QStringLiteral("Client sends occasional \"Hey I'm Still Here\" messages to the server"));
+    chkPreview =
+        checkBox(g, "chkPreview", QStringLiteral("Use Preview Window"),
+                 QStringLiteral("Activates a preview window where you can see what is happening in your "
+                                "channel"));
+    chkAutoCheck =
+        checkBox(g, "chkAutoCheck", QStringLiteral("Autocheck WHISPER feature"),
+                 QStringLiteral("Automatically checks the Whisper box when you check a user's name"));
     chkUdpTimeout = checkBox(g, "chkUdpTimeout", QStringLiteral("UDP Timeout Enabled"),
                              QStringLiteral("Client does not verify that messages arrived at Server"));
     chkToolbar = checkBox(g, "chkToolbar", QStringLiteral("Show toolbar on chat window"),
                           QStringLiteral("Enable/Disable the toolbar on the main chat window"));
-    chkArrows = checkBox(g, "chkArrows", QStringLiteral("Up/Down arrows retrieve messages"),
-                         QStringLiteral("Up and Down arrows can be used to edit text or retrieve old chat messages"));
-    chkLaunchLinks = checkBox(g, "chkLaunchLinks", QStringLiteral("Clicking on URL link launchs browser"),
-                              QStringLiteral("Clicking on a URL link in the chat window will launch your default web "
-                                             "browser when this option is enabled"));
+    chkArrows =
+        checkBox(g, "chkArrows", QStringLiteral("Up/Down arrows retrieve messages"),
+                 QStringLiteral("Up and Down arrows can be used to edit text or retrieve old chat messages"));
+    chkLaunchLinks =
+        checkBox(g, "chkLaunchLinks", QStringLiteral("Clicking on URL link launchs browser"),
+                 QStringLiteral("Clicking on a URL link in the chat window will launch your default web "
+                                "browser when this option is enabled"));
     chkUseEmoticons = checkBox(g, "chkUseEmoticons", QStringLiteral("Use Emoticons in Chat Window"),
                                QStringLiteral("Convert emoticons into graphics in main chat window"));
-    chkDisableExit = checkBox(g, "chkDisableExit", QStringLiteral("Disable Exit Button on Chat Window"),
-                              QStringLiteral("Toggles whether or not the user can exit chat with the \"X\" button on "
-                                             "the main chat window"));
-    chkResetSocket = checkBox(g, "chkResetSocket", QStringLiteral("Reset socket on each message"),
-                              QStringLiteral("NT users must disable, Windows 95/98/ME/2000/XP users should enable "
-                                             "this option"));
-    rows(fraGeneralSettings, {chkSave, chkSplash, chkConnect, chkPing, chkPreview, chkAutoCheck, chkUdpTimeout,
-                              chkToolbar, chkArrows, chkLaunchLinks, chkUseEmoticons, chkDisableExit,
-                              chkResetSocket});
+    chkDisableExit =
+        checkBox(g, "chkDisableExit", QStringLiteral("Disable Exit Button on Chat Window"),
+                 QStringLiteral("Toggles whether or not the user can exit chat with the \"X\" button on "
+                                "the main chat window"));
+    chkResetSocket =
+        checkBox(g, "chkResetSocket", QStringLiteral("Reset socket on each message"),
+                 QStringLiteral("NT users must disable, Windows 95/98/ME/2000/XP users should enable "
+                                "this option"));
+    rows(fraGeneralSettings,
+         {chkSave, chkSplash, chkConnect, chkPing, chkPreview, chkAutoCheck, chkUdpTimeout, chkToolbar,
+          chkArrows, chkLaunchLinks, chkUseEmoticons, chkDisableExit, chkResetSocket});
 
     g = fraPopupOptions;
-    chkPopup = checkBox(g, "chkPopup", QStringLiteral("On Chat Message popup window"),
-                        QStringLiteral("Pops the Chat Window up whenever an incoming chat message from another user "
-                                       "is detected.  When disabled a smiley face flashes in the tray whenever a "
-                                       "new message comes in."));
-    chkServerPopup = checkBox(g, "chkServerPopup", QStringLiteral("On Server Message popup window"),
-                              QStringLiteral("Pops the chat window up whenever someone leaves or joins your channel"));
-    chkServerNothing = checkBox(g, "chkServerNothing", QStringLiteral("Show Smiley-face on Server Message"),
-                                QStringLiteral("Flashes a little smiley face in the tray whenver someone leaves or "
-                                               "joins your channel."));
+    chkPopup =
+        checkBox(g, "chkPopup", QStringLiteral("On Chat Message popup window"),
+                 QStringLiteral("Pops the Chat Window up whenever an incoming chat message from another user "
+                                "is detected.  When disabled a smiley face flashes in the tray whenever a "
+                                "new message comes in."));
+    chkServerPopup =
+        checkBox(g, "chkServerPopup", QStringLiteral("On Server Message popup window"),
+                 QStringLiteral("Pops the chat window up whenever someone leaves or joins your channel"));
+    chkServerNothing =
+        checkBox(g, "chkServerNothing", QStringLiteral("Show Smiley-face on Server Message"),
+                 QStringLiteral("Flashes a little smiley face in the tray whenver someone leaves or "
+                                "joins your channel."));
     chkNamePopup = checkBox(g, "chkNamePopup", QStringLiteral("Popup when your nickname appears"),
                             QStringLiteral("Pops up the chat window whenever your name is mentioned"));
     chkWhisperPopup = checkBox(g, "chkWhisperPopup", QStringLiteral("Popup when you are whispered to"),
@@ -284,7 +297,8 @@ void frmOptionsPanel::createGeneralTab()
     chkPrivatePopup = checkBox(g, "chkPrivatePopup", QStringLiteral("Popup when private chats arrive"),
                                QStringLiteral("Pops up the private chat window whenever your partner says "
                                               "something"));
-    chkActiveSmiley = checkBox(g, "chkActiveSmiley", QStringLiteral("Show Smiley for active tab only"), QString());
+    chkActiveSmiley =
+        checkBox(g, "chkActiveSmiley", QStringLiteral("Show Smiley for active tab only"), QString());
     rows(fraPopupOptions, {chkPopup, chkServerPopup, chkServerNothing, chkNamePopup, chkWhisperPopup,
                            chkPrivatePopup, chkActiveSmiley});
 
@@ -294,7 +308,8 @@ void frmOptionsPanel::createGeneralTab()
     fraTaskbar = group(tab, "fraTaskbar", QStringLiteral("Show Chat in Taskbar"));
     place(fraTaskbar, right, 240, rightWidth, 555);
     const QString taskbarTips[3] = {
-        QStringLiteral("The Chat Client always exists in the taskbar, enabling you to ALT-TAB back and forth to it"),
+        QStringLiteral(
+            "The Chat Client always exists in the taskbar, enabling you to ALT-TAB back and forth to it"),
         QStringLiteral("The Chat Client never takes up a slot in the taskbar"),
         QStringLiteral("The Client shows up in the taskbar whenever you minimize it")};
     const QString taskbarCaptions[3] = {QStringLiteral("Always"), QStringLiteral("Never"),
@@ -311,8 +326,9 @@ void frmOptionsPanel::createGeneralTab()
     place(lblPingInterval, right + 75, 915, 2100, kRow);
     txtPingInterval = new QLineEdit(tab);
     txtPingInterval->setObjectName(QStringLiteral("txtPingInterval"));
-    txtPingInterval->setToolTip(QStringLiteral("Number of milliseconds between client-originated pings to the "
-                                               "server"));
+    txtPingInterval->setToolTip(
+        QStringLiteral("Number of milliseconds between client-originated pings to the "
+                       "server"));
     place(txtPingInterval, right + 2265, 885, 1005, 285);
     selectAllOnFocus(txtPingInterval);
 
@@ -333,7 +349,8 @@ void frmOptionsPanel::createGeneralTab()
     const QString soundCaptions[3] = {QStringLiteral("Always"), QStringLiteral("Never"),
                                       QStringLiteral("When minimized")};
     for (int i = 0; i < 3; ++i) {
-        optSound[i] = optionButton(frmSound, QStringLiteral("optSound%1").arg(i), soundCaptions[i], soundTips[i]);
+        optSound[i] =
+            optionButton(frmSound, QStringLiteral("optSound%1").arg(i), soundCaptions[i], soundTips[i]);
         place(optSound[i], 75, 255 + i * kRow, 1800, kRow);
     }
     cmdSoundTab = button(frmSound, "cmdSoundTab", QStringLiteral("&Sounds"));
@@ -344,21 +361,26 @@ void frmOptionsPanel::createGeneralTab()
     g = fraMultichannel;
     chkForceChat = checkBox(g, "chkForceChat", QStringLiteral("Autoswitch when a chat message arrives"),
                             QStringLiteral("Automatically jump to the tab that an incoming chat appears on"));
-    chkForceWhisper = checkBox(g, "chkForceWhisper", QStringLiteral("Autoswitch when a Whisper arrives"),
-                               QStringLiteral("Automatically jump to the tab that an incoming whisper appears on"));
-    chkForceMessage = checkBox(g, "chkForceMessage", QStringLiteral("Autoswitch when a Server Message arrives"),
-                               QStringLiteral("Automatically jump to the tab that an incoming message appears on"));
+    chkForceWhisper =
+        checkBox(g, "chkForceWhisper", QStringLiteral("Autoswitch when a Whisper arrives"),
+                 QStringLiteral("Automatically jump to the tab that an incoming whisper appears on"));
+    chkForceMessage =
+        checkBox(g, "chkForceMessage", QStringLiteral("Autoswitch when a Server Message arrives"),
+                 QStringLiteral("Automatically jump to the tab that an incoming message appears on"));
     chkForceName = checkBox(g, "chkForceName", QStringLiteral("Autoswitch when your nickname appears"),
                             QStringLiteral("Automatically jump to the tab that an incoming chat appears on"));
-    chkRememberChannels = checkBox(g, "chkRememberChannels", QStringLiteral("Remember secondary channels at logon"),
-                                   QStringLiteral("Automatically places you back in any secondary/tertiary channels "
-                                                  "that you were previously in"));
-    chkPreviewColor = checkBox(g, "chkPreviewColor", QStringLiteral("Change Preview Window color to active tab"),
-                               QStringLiteral("The color of the preview window changes to match the active tab "
-                                              "color when you switch tabs"));
-    chkMsgLight = checkBox(g, "chkMsgLight", QStringLiteral("Display lightbulb on Server Messages"),
-                           QStringLiteral("Show the lightbulb icon on a tab when a server message comes in on a tab "
-                                          "that is not selected"));
+    chkRememberChannels =
+        checkBox(g, "chkRememberChannels", QStringLiteral("Remember secondary channels at logon"),
+                 QStringLiteral("Automatically places you back in any secondary/tertiary channels "
+                                "that you were previously in"));
+    chkPreviewColor =
+        checkBox(g, "chkPreviewColor", QStringLiteral("Change Preview Window color to active tab"),
+                 QStringLiteral("The color of the preview window changes to match the active tab "
+                                "color when you switch tabs"));
+    chkMsgLight =
+        checkBox(g, "chkMsgLight", QStringLiteral("Display lightbulb on Server Messages"),
+                 QStringLiteral("Show the lightbulb icon on a tab when a server message comes in on a tab "
+                                "that is not selected"));
     rows(fraMultichannel, {chkForceChat, chkForceWhisper, chkForceMessage, chkForceName, chkRememberChannels,
                            chkPreviewColor, chkMsgLight});
 }
@@ -388,15 +410,17 @@ void frmOptionsPanel::createSoundTab()
 
     lblPlaySound = plainLabel(tab, QStringLiteral("Play Sound:"));
     place(lblPlaySound, 5175, 1350, 1890, kRow);
-    const QString captions[3] = {QStringLiteral("Always"), QStringLiteral("Never"), QStringLiteral("When Minimized")};
+    const QString captions[3] = {QStringLiteral("Always"), QStringLiteral("Never"),
+                                 QStringLiteral("When Minimized")};
     for (int i = 0; i < 3; ++i) {
         optPlaySound[i] = optionButton(tab, QStringLiteral("optPlaySound%1").arg(i), captions[i], QString());
         place(optPlaySound[i], 5175, 1620 + i * kRow, 1890, kRow);
     }
 
-    lblSoundNote = note(tab, "lblSoundNote",
-                        QStringLiteral("NOTE:  Changes made to Sound Options are effective immediately.  You do "
-                                       "not need to click the \"APPLY\" button to make these changes effective."));
+    lblSoundNote =
+        note(tab, "lblSoundNote",
+             QStringLiteral("NOTE:  Changes made to Sound Options are effective immediately.  You do "
+                            "not need to click the \"APPLY\" button to make these changes effective."));
     place(lblSoundNote, 120, 4455, 6945, 900);
 }
 
@@ -429,8 +453,9 @@ void frmOptionsPanel::createMacroTabs()
     constexpr int firstRow = 660;
     constexpr int rowStep = 375;
 
-    lblPresetNote = plainLabel(fraPresetMacros, QStringLiteral("Preset macros are activated by pressing CTRL and a "
-                                                               "number on the chat screen"));
+    lblPresetNote =
+        plainLabel(fraPresetMacros, QStringLiteral("Preset macros are activated by pressing CTRL and a "
+                                                   "number on the chat screen"));
     place(lblPresetNote, 120, 300, 6945, kRow);
     // Top to bottom CTRL + 1 to CTRL + 9, then CTRL + 0.
     for (int row = 0; row < 10; ++row) {
@@ -448,8 +473,9 @@ void frmOptionsPanel::createMacroTabs()
     place(chkMacroOverlay[0], 1560, 4500, 1200, 285);
     place(chkMacroOverlay[1], 2880, 4500, 1200, 285);
 
-    lblPopupNote = plainLabel(fraPopupMacros, QStringLiteral("Popup Macros are activated by right clicking on the "
-                                                             "outbound chat text window"));
+    lblPopupNote =
+        plainLabel(fraPopupMacros, QStringLiteral("Popup Macros are activated by right clicking on the "
+                                                  "outbound chat text window"));
     place(lblPopupNote, 120, 300, 6945, kRow);
     for (int i = 0; i < 10; ++i) {
         const int top = firstRow + i * rowStep;
@@ -458,8 +484,8 @@ void frmOptionsPanel::createMacroTabs()
         txtPopupMacro[i] = macroBox(fraPopupMacros, QStringLiteral("txtPopupMacro%1").arg(i));
         place(txtPopupMacro[i], 1560, top, 5100, 285);
     }
-    chkAutosend = checkBox(fraPopupMacros, "chkAutosend", QStringLiteral("Automatically send macro when clicked"),
-                           QString());
+    chkAutosend = checkBox(fraPopupMacros, "chkAutosend",
+                           QStringLiteral("Automatically send macro when clicked"), QString());
     place(chkAutosend, 1560, 4500, 5100, 285);
 }
 
@@ -618,7 +644,8 @@ void frmOptionsPanel::selectOptionsTab(int n)
 
 void frmOptionsPanel::Hide_Option_Frames()
 {
-    for (QGroupBox* frame : {fraPopupMacros, fraPresetMacros, fraGeneralOptions, fraColorOptions, fraSoundOptions})
+    for (QGroupBox* frame :
+         {fraPopupMacros, fraPresetMacros, fraGeneralOptions, fraColorOptions, fraSoundOptions})
         step([&] { frame->setVisible(false); });
 }
 
@@ -773,7 +800,8 @@ void frmOptionsPanel::applyColours()
     // on other options never carries one tab's colours over to another.
     if (!textColorPicked_) step([&] { SampleTextColor = colourValue(G.ChatTextColor[t]); });
     if (!backColorPicked_) step([&] { SampleBackColor = colourValue(G.ChatBackColor[t]); });
-    if (!textColorPicked_ || !backColorPicked_) step([&] { Show_Color_Sample(SampleTextColor, SampleBackColor); });
+    if (!textColorPicked_ || !backColorPicked_)
+        step([&] { Show_Color_Sample(SampleTextColor, SampleBackColor); });
     textColorPicked_ = false;
     backColorPicked_ = false;
 
@@ -782,7 +810,8 @@ void frmOptionsPanel::applyColours()
     step([&] { main->txtMessages[t]->setBackColor(back); });
     step([&] {
         // A "(none)" tab's input line keeps the grey of the tab switch.
-        if (main->tabCaption(t) != kNone) setPaletteColour(main->txtSend, {QPalette::Base, QPalette::Window}, back);
+        if (main->tabCaption(t) != kNone)
+            setPaletteColour(main->txtSend, {QPalette::Base, QPalette::Window}, back);
     });
     step([&] { setPaletteColour(main->lstUsers[t], {QPalette::Base, QPalette::Window}, back); });
     step([&] {

@@ -3,6 +3,7 @@
 // the layout of its captions, and the File menu's Save Settings.
 
 #include "dialogs/frmOptionsPanel.h"
+
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "platform/SystemMenu.h"
@@ -49,7 +50,10 @@ protected:
     }
 
     // A click on a check box or option button lands on its box, not past its caption.
-    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    static void click(QAbstractButton* b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
 
     // Replaces the box's text by typing; an empty text erases it.
     static void type(QLineEdit* box, const QString& text)
@@ -63,7 +67,8 @@ protected:
 
     static void highlightRow(QListWidget* list, int row)
     {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
 
     // Ticks or clears the highlighted row with the keyboard.
@@ -79,8 +84,8 @@ protected:
     static QString visibleFrame(const frmOptionsPanel& p)
     {
         QStringList shown;
-        for (QGroupBox* f : {p.fraGeneralOptions, p.fraSoundOptions, p.fraColorOptions, p.fraPresetMacros,
-                             p.fraPopupMacros})
+        for (QGroupBox* f :
+             {p.fraGeneralOptions, p.fraSoundOptions, p.fraColorOptions, p.fraPresetMacros, p.fraPopupMacros})
             if (!f->isHidden()) shown << f->objectName();
         return shown.join(QLatin1Char(','));
     }
@@ -114,10 +119,14 @@ TEST_F(OptionsPanelTest, EachMenuItemAndToolbarButtonShowsItsTabWithoutReloading
         const char* frame;
     };
     const Case cases[] = {
-        {w.mnuSoundOptions, 1, "fraSoundOptions"},    {w.mnuEditPopupMacros, 4, "fraPopupMacros"},
-        {w.mnuMacros, 3, "fraPresetMacros"},          {w.mnuOptions, 0, "fraGeneralOptions"},
-        {w.mnuColorOptions, 2, "fraColorOptions"},    {w.Toolbar1Button(21), 1, "fraSoundOptions"},
-        {w.Toolbar1Button(20), 0, "fraGeneralOptions"}, {w.Toolbar1Button(22), 2, "fraColorOptions"},
+        {w.mnuSoundOptions, 1, "fraSoundOptions"},
+        {w.mnuEditPopupMacros, 4, "fraPopupMacros"},
+        {w.mnuMacros, 3, "fraPresetMacros"},
+        {w.mnuOptions, 0, "fraGeneralOptions"},
+        {w.mnuColorOptions, 2, "fraColorOptions"},
+        {w.Toolbar1Button(21), 1, "fraSoundOptions"},
+        {w.Toolbar1Button(20), 0, "fraGeneralOptions"},
+        {w.Toolbar1Button(22), 2, "fraColorOptions"},
         {w.mnuColorOptions, 2, "fraColorOptions"}, // the tab already selected shows it again
     };
     for (const Case& c : cases) {
@@ -164,7 +173,7 @@ TEST_F(OptionsPanelTest, ThePingIntervalIsClampedForTheTimerWhileTheBoxKeepsWhat
         int32_t stored;
     };
     const Case cases[] = {
-        {"5000", 10000},  {"-3", 10000},  {"", 10000},           {"abc", 10000},
+        {"5000", 10000},  {"-3", 10000},    {"", 10000},        {"abc", 10000},
         {"20000", 20000}, {"70000", 62000}, {"30000.5", 30000}, {"99999999999", 30000},
     };
     for (const Case& c : cases) {
@@ -399,8 +408,9 @@ TEST_F(OptionsPanelTest, TheToolbarFollowsItsBox)
 
 TEST_F(OptionsPanelTest, TheRowsAreTickedFromTheirSwitchesAndATickSwitchesAtOnce)
 {
-    frmClient& w = loadWith({QStringLiteral("PlayServerSound=True"), QStringLiteral("PlayPageSound=True"),
-                             QStringLiteral("PlayQuestionSound=True"), QStringLiteral("PlayBroadcastSound=False")});
+    frmClient& w =
+        loadWith({QStringLiteral("PlayServerSound=True"), QStringLiteral("PlayPageSound=True"),
+                  QStringLiteral("PlayQuestionSound=True"), QStringLiteral("PlayBroadcastSound=False")});
     frmOptionsPanel& p = open(w.mnuSoundOptions);
     QListWidget* list = p.lstSoundEvents;
     ASSERT_EQ(list->count(), 14);
@@ -486,10 +496,13 @@ TEST_F(OptionsPanelTest, BothPlaySoundGroupsSetTheModeAtOnceAndShowTheOtherGroup
 
 TEST_F(OptionsPanelTest, TheSampleShowsTheSelectedTabsColours)
 {
-    frmClient& w = loadWith({QStringLiteral("chatTextColor(1)=00000255"), QStringLiteral("chatBackColor(1)=00065280")});
+    frmClient& w =
+        loadWith({QStringLiteral("chatTextColor(1)=00000255"), QStringLiteral("chatBackColor(1)=00065280")});
     frmOptionsPanel& p = open(w.mnuColorOptions);
     RichTextBox* s = p.txtSample;
-    EXPECT_EQ(s->Text(), QStringLiteral("Normal Chat Message\r\nWhispered Chat Message\r\nMessage from the Chat Server"));
+    EXPECT_EQ(
+        s->Text(),
+        QStringLiteral("Normal Chat Message\r\nWhispered Chat Message\r\nMessage from the Chat Server"));
     EXPECT_EQ(s->BackColor(), QColor(0, 255, 0));
     struct Span
     {
@@ -565,7 +578,8 @@ TEST_F(OptionsPanelTest, ANoneTabKeepsTheInputLinesGreyButTakesTheRest)
 
 TEST_F(OptionsPanelTest, AnApplyCarriesNoColourOverToAnotherTab)
 {
-    frmClient& w = loadWith({QStringLiteral("chatBackColor(2)=00065280"), QStringLiteral("chatTextColor(2)=00000255")});
+    frmClient& w =
+        loadWith({QStringLiteral("chatBackColor(2)=00065280"), QStringLiteral("chatTextColor(2)=00000255")});
     w.setTabCaption(2, QStringLiteral("Lobby"));
     frmOptionsPanel& p = open(w.mnuOptions); // loaded on tab 1
     w.selectTab(2);
@@ -610,7 +624,8 @@ TEST_F(OptionsPanelTest, EveryCaptionFitsItsControlAndNoControlsOverlap)
         QWidget* parent = c->parentWidget();
         if (parent == &p || qobject_cast<QGroupBox*>(parent)) {
             const QRect inside(QPoint(0, 0), parent->size());
-            EXPECT_TRUE(inside.contains(c->geometry())) << c->objectName().toStdString() << " outside its parent";
+            EXPECT_TRUE(inside.contains(c->geometry()))
+                << c->objectName().toStdString() << " outside its parent";
         }
         if (auto* b = qobject_cast<QCheckBox*>(c)) {
             EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
@@ -619,10 +634,12 @@ TEST_F(OptionsPanelTest, EveryCaptionFitsItsControlAndNoControlsOverlap)
             EXPECT_LE(o->sizeHint().width(), o->width()) << o->text().toStdString();
         }
         if (auto* b = qobject_cast<QPushButton*>(c); b && !b->text().isEmpty()) {
-            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 12, b->width()) << b->text().toStdString();
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 12, b->width())
+                << b->text().toStdString();
         }
         if (auto* g = qobject_cast<QGroupBox*>(c)) {
-            EXPECT_LE(g->fontMetrics().horizontalAdvance(g->title()) + 16, g->width()) << g->title().toStdString();
+            EXPECT_LE(g->fontMetrics().horizontalAdvance(g->title()) + 16, g->width())
+                << g->title().toStdString();
         }
         if (auto* l = qobject_cast<QLabel*>(c)) {
             if (l->wordWrap()) {
@@ -645,12 +662,12 @@ TEST_F(OptionsPanelTest, EveryCaptionFitsItsControlAndNoControlsOverlap)
                 kids << k;
         for (int i = 0; i < kids.size(); ++i)
             for (int j = i + 1; j < kids.size(); ++j) {
-                const bool frames = qobject_cast<QGroupBox*>(kids[i]) && kids[i]->parentWidget()->isWindow() &&
-                                    qobject_cast<QGroupBox*>(kids[j]);
+                const bool frames = qobject_cast<QGroupBox*>(kids[i]) &&
+                                    kids[i]->parentWidget()->isWindow() && qobject_cast<QGroupBox*>(kids[j]);
                 if (frames) continue;
                 EXPECT_FALSE(kids[i]->geometry().intersects(kids[j]->geometry()))
-                    << kids[i]->objectName().toStdString() << " / " << kids[j]->objectName().toStdString() << " "
-                    << kids[i]->metaObject()->className() << " " << kids[j]->metaObject()->className();
+                    << kids[i]->objectName().toStdString() << " / " << kids[j]->objectName().toStdString()
+                    << " " << kids[i]->metaObject()->className() << " " << kids[j]->metaObject()->className();
             }
     };
     checkSiblings(&p);
@@ -665,7 +682,9 @@ TEST_F(OptionsPanelTest, SaveSettingsWritesTheFileAndSaysSo)
     frmClient& w = loadWith();
     QFile::remove(iniPath());
     G.NickName = QStringLiteral("Saver");
-    script().expectMsgBox(QStringLiteral("Your settings have been saved")).title(QStringLiteral("Save Complete"));
+    script()
+        .expectMsgBox(QStringLiteral("Your settings have been saved"))
+        .title(QStringLiteral("Save Complete"));
     w.mnuSave->trigger();
     script().verifyAllUsed();
     ASSERT_NE(script().last(), nullptr);
