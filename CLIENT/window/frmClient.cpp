@@ -4,6 +4,7 @@
 #include "automation/PluginHost.h"
 #include "connection/ServerCommands.h"
 #include "connection/ServerLink.h"
+#include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmSplash.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
@@ -20,6 +21,7 @@
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/MenuCommands.h"
+#include "window/OptionsCommands.h"
 #include "window/TrayIcon.h"
 #include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
@@ -1517,12 +1519,12 @@ void frmClient::mnuMute_Click()
 }
 
 // ---- Options panel and saving the settings ----
-void frmClient::mnuSave_Click() {}
-void frmClient::mnuOptions_Click() {}
-void frmClient::mnuColorOptions_Click() {}
-void frmClient::mnuSoundOptions_Click() {}
-void frmClient::mnuMacros_Click() {}
-void frmClient::mnuEditPopupMacros_Click() {}
+void frmClient::mnuSave_Click() { OptionsCommands::mnuSave_Click(); }
+void frmClient::mnuOptions_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::GeneralTab); }
+void frmClient::mnuColorOptions_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::ColorTab); }
+void frmClient::mnuSoundOptions_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::SoundTab); }
+void frmClient::mnuMacros_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::PresetMacrosTab); }
+void frmClient::mnuEditPopupMacros_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::PopupMacrosTab); }
 
 // ---- Chat-text tools, printing and find ----
 void frmClient::mnuClear_Click() {}
