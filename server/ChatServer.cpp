@@ -78,6 +78,7 @@ void ChatServer::addRoutes()
         routes_.insert(tabWord(QStringLiteral("CREATE"), tab), {&ChatServer::onCreate, true, tab});
     }
     addChannelRoutes();
+    addMessagingRoutes();
 }
 
 bool ChatServer::start(QString* error)

@@ -4,6 +4,7 @@
 #include "automation/PluginHost.h"
 #include "connection/ServerCommands.h"
 #include "connection/ServerLink.h"
+#include "dialogs/frmEditMessage.h"
 #include "dialogs/frmLog.h"
 #include "dialogs/frmSplash.h"
 #include "platform/Prompts.h"
@@ -1548,7 +1549,7 @@ void frmClient::mnuFind_Click() {}
 void frmClient::mnuPage_Click() {}
 void frmClient::mnuBroadcast_Click() {}
 void frmClient::mnuBroadcastChannel_Click() {}
-void frmClient::mnuEditMessage_Click() {}
+void frmClient::mnuEditMessage_Click() { frmEditMessage::showDialog(); }
 void frmClient::mnuMessageBoard_Click() {}
 void frmClient::mnuClearBoard_Click() {}
 void frmClient::mnuAway_Click() {}
