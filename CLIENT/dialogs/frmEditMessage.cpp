@@ -55,15 +55,15 @@ frmEditMessage::frmEditMessage()
     fixInnerSize(this, 4980, 2970);
 
     fraMessage = new QGroupBox(QStringLiteral("Enter the text of your Message (55 characters maximum)"), this);
-    place(fraMessage, 120, 60, 4740, 735);
+    place(fraMessage, 60, 45, 4860, 660);
     cboMessage = new QComboBox(fraMessage);
     cboMessage->setObjectName(QStringLiteral("cboMessage"));
     cboMessage->setEditable(true);
     cboMessage->setInsertPolicy(QComboBox::NoInsert);
-    place(cboMessage, 120, 300, 4500, 315);
+    place(cboMessage, 120, 270, 4620, 315);
 
     fraOptions = new QGroupBox(QStringLiteral("Messageboard Options"), this);
-    place(fraOptions, 120, 855, 3255, 1995);
+    place(fraOptions, 60, 765, 4860, 1620);
     chkOnWhisper = option(fraOptions, "chkOnWhisper", QStringLiteral("Echo when someone whispers to you"),
                           QStringLiteral("Your message is sent back to the person who whispered to you"));
     chkOnName = option(fraOptions, "chkOnName", QStringLiteral("Echo when your name is mentioned"),
@@ -74,16 +74,16 @@ frmEditMessage::frmEditMessage()
                      QStringLiteral("When someone checks your name they are told that you are \"away\""));
     QCheckBox* boxes[] = {chkOnWhisper, chkOnName, chkSilentMessage, chkAway};
     for (int i = 0; i < 4; ++i)
-        place(boxes[i], 120, 285 + i * 405, 3015, 300);
+        place(boxes[i], 120, 255 + i * 330, 4620, 300);
 
     cmdAll = button(this, "cmdAll", QStringLiteral("&All"), QStringLiteral("Toggle all check boxes on/off"));
-    place(cmdAll, 3495, 915, 1365, 375);
+    place(cmdAll, 60, 2460, 915, 375);
     cmdSetMessage = button(this, "cmdSetMessage", QStringLiteral("&Set Message"));
-    place(cmdSetMessage, 3495, 1395, 1365, 375);
+    place(cmdSetMessage, 1035, 2460, 1275, 375);
     cmdClearMessage = button(this, "cmdClearMessage", QStringLiteral("Clear &Message"));
-    place(cmdClearMessage, 3495, 1875, 1365, 375);
+    place(cmdClearMessage, 2370, 2460, 1395, 375);
     cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
-    place(cmdCancel, 3495, 2355, 1365, 375);
+    place(cmdCancel, 3825, 2460, 1035, 375);
 
     connect(chkOnWhisper, &QCheckBox::toggled, this, [this] { chkOnWhisper_Click(); });
     connect(chkOnName, &QCheckBox::toggled, this, [this] { chkOnName_Click(); });

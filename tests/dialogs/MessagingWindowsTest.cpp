@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -411,6 +412,38 @@ TEST_F(EditMessageTest, EmptyTextSendsTheTimeAloneAndLeavesTheHistory)
     EXPECT_TRUE(sent("BOARD", "09:05 am  "));
     EXPECT_TRUE(G.AwayMessage.isEmpty());
     EXPECT_EQ(G.UserMessage1, "kept");
+}
+
+} // namespace
+
+namespace {
+
+// Every caption fits its control: no check box, option, button or one-line label is cut.
+template <class F> void expectCaptionsFit(F& window)
+{
+    for (QWidget* c : window.template findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(c);
+        const bool caption = qobject_cast<QAbstractButton*>(c) || (label && !label->wordWrap());
+        if (!caption || c->isHidden()) continue;
+        // A push button's hint has a style minimum; its caption is what must fit.
+        const auto* push = qobject_cast<QPushButton*>(c);
+        const int needed = push ? push->fontMetrics().horizontalAdvance(push->text().remove('&')) + 8
+                                : c->sizeHint().width();
+        EXPECT_LE(needed, c->width()) << window.objectName().toStdString() << " " << c->objectName().toStdString();
+    }
+}
+
+TEST_F(EditMessageTest, EveryCaptionFitsAndTheToolbarButtonOpensTheDialog)
+{
+    for (int n = 1; n <= 24; ++n)
+        if (w().Toolbar1ButtonKey(n) == QLatin1String("EDITMESSAGE")) w().Toolbar1_ButtonClick(w().Toolbar1Button(n));
+    ASSERT_TRUE(Forms::find<frmEditMessage>());
+    expectCaptionsFit(*Forms::find<frmEditMessage>());
+    G.UserListData = QString(cellOf("Ann"));
+    expectCaptionsFit(Forms::get<frmBroadcast>());
+    expectCaptionsFit(Forms::get<frmBroadChannel>());
+    expectCaptionsFit(Forms::get<frmStickyMessage>());
+    expectCaptionsFit(Forms::get<frmUserList>());
 }
 
 } // namespace
