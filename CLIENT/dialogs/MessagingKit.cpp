@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -30,10 +33,52 @@ int selectedTabNumber()
 void centreIn(QWidget* window, const QRect& area)
 {
     const QRect frame = window->frameGeometry();
-    window->move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+    window->move(area.x() + (area.width() - frame.width()) / 2,
+                 area.y() + (area.height() - frame.height()) / 2);
 }
 
 } // namespace
+
+void setUpWindow(QWidget* window, const char* name, const QString& caption, int width, int height,
+                 bool minimiseBox)
+{
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(caption);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimiseBox) flags |= Qt::WindowMinimizeButtonHint;
+    window->setWindowFlags(flags);
+    QFont f = window->font();
+    f.setPointSizeF(8.25);
+    window->setFont(f);
+    DialogKit::fixInnerSize(window, width, height);
+}
+
+QPlainTextEdit* typingBox(QWidget* parent, const char* name)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setTabChangesFocus(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+QLabel* namesLabel(QWidget* parent)
+{
+    QLabel* l = DialogKit::plainLabel(parent, QString());
+    l->setObjectName(QStringLiteral("lblUserList"));
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!tip.isEmpty()) b->setToolTip(tip);
+    return b;
+}
 
 QColor colourOfText(const QString& text)
 {
@@ -41,7 +86,8 @@ QColor colourOfText(const QString& text)
     qint64 value = 0;
     qsizetype i = 0;
     bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
     for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80 && value <= 0x7FFFFFFF; ++i)
         value = value * 10 + t[i].digitValue();
     if (value > 0x7FFFFFFF) value = 0;
@@ -103,6 +149,12 @@ QStringList tickedRows(const QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->checkState() == Qt::Checked) rows << list->item(i)->text();
     return rows;
+}
+
+void untickAll(QListWidget* list)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(Qt::Unchecked);
 }
 
 void writeSelectedNames(const QStringList& rows)

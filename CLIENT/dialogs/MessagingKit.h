@@ -7,12 +7,25 @@
 #include <QStringList>
 
 class QAction;
+class QLabel;
 class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
 class QListWidgetItem;
 class QWidget;
 class frmClient;
 
 namespace MessagingKit {
+
+// A window with a fixed single border, a close box and, when asked, a minimise box; the
+// 8.25-point font; its inner size in twips.
+void setUpWindow(QWidget* window, const char* name, const QString& caption, int width, int height,
+                 bool minimiseBox);
+// A multi-line box that takes typed text: Tab moves on, vertical scroll bar always shown.
+QPlainTextEdit* typingBox(QWidget* parent, const char* name);
+// A label that wraps the run-time list of names it shows.
+QLabel* namesLabel(QWidget* parent);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {});
 
 // The colour a colour text holds, read as far as its number goes; no number reads as black.
 QColor colourOfText(const QString& text);
@@ -30,6 +43,8 @@ void fillTickList(QListWidget* list, const QStringList& cells);
 // True once for each real change of a row's tick (other changes of the row are no tick change).
 bool isTickChange(QListWidgetItem* item);
 QStringList tickedRows(const QListWidget* list);
+// Every row unticked in order, each change running the list's tick handling.
+void untickAll(QListWidget* list);
 // SelectedNames rewritten from the ticked rows: each blank-filled or cut to 16.
 void writeSelectedNames(const QStringList& rows);
 

@@ -105,8 +105,8 @@ QString userReportCaption(int users)
 QString stickyRespondData(const QString& sender, const QString& colour, const QString& response,
                           const QString& message)
 {
-    return DatagramFrame::nameCell(sender) + colour + response + QStringLiteral("\r\n ==> Response to message: ") +
-           message;
+    return DatagramFrame::nameCell(sender) + colour + response +
+           QStringLiteral("\r\n ==> Response to message: ") + message;
 }
 
 QString stickyIgnoreData(const QString& sender, const QString& colour, const QString& message)

@@ -19,53 +19,38 @@ namespace Layouts = MessagingLayouts;
 
 frmBroadChannel::frmBroadChannel()
 {
-    setObjectName(QStringLiteral("frmBroadChannel"));
-    setWindowTitle(QStringLiteral("Broadcast to Channel"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 7215, 4050);
+    MessagingKit::setUpWindow(this, "frmBroadChannel", QStringLiteral("Broadcast to Channel"), 7215, 4050,
+                              true);
 
     lblUsers = plainLabel(this, QStringLiteral("Channel List"));
     place(lblUsers, 120, 60, 2400, 240);
     lstChannels = new QListWidget(this);
     lstChannels->setObjectName(QStringLiteral("lstChannels"));
     place(lstChannels, 120, 300, 2400, 2835);
-    lblUserList = plainLabel(this, QString());
-    lblUserList->setObjectName(QStringLiteral("lblUserList"));
-    lblUserList->setWordWrap(true);
-    lblUserList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblUserList = MessagingKit::namesLabel(this);
     place(lblUserList, 120, 3195, 2400, 735);
     lblMessage = plainLabel(this, QStringLiteral("Enter Your Message"));
     place(lblMessage, 2640, 60, 4455, 240);
-    txtSend = new QPlainTextEdit(this);
-    txtSend->setObjectName(QStringLiteral("txtSend"));
-    txtSend->setTabChangesFocus(true);
-    txtSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtSend = MessagingKit::typingBox(this, "txtSend");
     place(txtSend, 2640, 300, 4455, 2655);
     chkCloseWindow = new QCheckBox(QStringLiteral("Close this window after broadcast is sent"), this);
     chkCloseWindow->setObjectName(QStringLiteral("chkCloseWindow"));
     place(chkCloseWindow, 2640, 3075, 4455, 285);
 
-    auto button = [this](const char* name, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        return b;
-    };
-    cmdClear = button("cmdClear", QStringLiteral("C&lear List"),
+    using MessagingKit::button;
+    cmdClear = button(this, "cmdClear", QStringLiteral("C&lear List"),
                       QStringLiteral("Clear checks from any channels that are selected"));
     place(cmdClear, 3780, 3555, 1035, 375);
-    cmdSend = button("cmdSend", QStringLiteral("&Send"),
+    cmdSend = button(this, "cmdSend", QStringLiteral("&Send"),
                      QStringLiteral("Send your message to everyone in the selected channel(s)"));
     place(cmdSend, 4920, 3555, 1035, 375);
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), QStringLiteral("Exit without sending your message"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"),
+                       QStringLiteral("Exit without sending your message"));
     place(cmdCancel, 6060, 3555, 1035, 375);
 
     connect(lstChannels, &QListWidget::itemChanged, this, [this](QListWidgetItem* changed) {
-        if (MessagingKit::isTickChange(changed)) step([&] { lstChannels_ItemCheck(lstChannels->row(changed)); });
+        if (MessagingKit::isTickChange(changed))
+            step([&] { lstChannels_ItemCheck(lstChannels->row(changed)); });
     });
     connect(txtSend, &QPlainTextEdit::textChanged, this, [this] { txtSend_Change(); });
     connect(chkCloseWindow, &QCheckBox::toggled, this, [this] { chkCloseWindow_Click(); });
@@ -98,10 +83,11 @@ void frmBroadChannel::lstChannels_ItemCheck(int)
 {
     const QStringList ticked = tickedChannels();
     MessagingKit::writeSelectedNames(ticked);
-    SelectedLength = static_cast<int16_t>(std::min<qsizetype>(qsizetype(ticked.size()) * DatagramFrame::NameWidth,
-                                                              INT16_MAX));
+    SelectedLength = static_cast<int16_t>(
+        std::min<qsizetype>(qsizetype(ticked.size()) * DatagramFrame::NameWidth, INT16_MAX));
     const QString names = Layouts::joinedNames(ticked);
-    lblUserList->setText(QStringLiteral("Broadcast to ") + (names.isEmpty() ? QStringLiteral("Nobody") : names));
+    lblUserList->setText(QStringLiteral("Broadcast to ") +
+                         (names.isEmpty() ? QStringLiteral("Nobody") : names));
 }
 
 void frmBroadChannel::txtSend_Change()
@@ -129,8 +115,7 @@ void frmBroadChannel::cmdSend_Click()
 
 void frmBroadChannel::cmdClear_Click()
 {
-    for (int i = 0; i < lstChannels->count(); ++i)
-        lstChannels->item(i)->setCheckState(Qt::Unchecked);
+    MessagingKit::untickAll(lstChannels);
     lblUserList->setText(QStringLiteral("Broadcast to Nobody"));
 }
 

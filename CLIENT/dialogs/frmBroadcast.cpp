@@ -36,14 +36,6 @@ enum class Kind
     Sticky
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    return b;
-}
-
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 {
     auto* c = new QCheckBox(caption, parent);
@@ -66,14 +58,9 @@ void printEcho(frmClient& main, const QString& echo, bool silent)
 
 frmBroadcast::frmBroadcast()
 {
-    setObjectName(QStringLiteral("frmBroadcast"));
-    setWindowTitle(QStringLiteral("Message to Selected Users"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 7215, 4590);
+    MessagingKit::setUpWindow(this, "frmBroadcast", QStringLiteral("Message to Selected Users"), 7215, 4590,
+                              true);
+    using MessagingKit::button;
 
     lblUsers = plainLabel(this, QStringLiteral("User List"));
     place(lblUsers, 120, 60, 2400, 240);
@@ -82,13 +69,11 @@ frmBroadcast::frmBroadcast()
     place(lstUsers, 120, 300, 2400, 4170);
     lblMessage = plainLabel(this, QStringLiteral("Enter Your Message"));
     place(lblMessage, 2640, 60, 4455, 240);
-    txtSend = new QPlainTextEdit(this);
-    txtSend->setObjectName(QStringLiteral("txtSend"));
-    txtSend->setTabChangesFocus(true);
-    txtSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtSend = MessagingKit::typingBox(this, "txtSend");
     place(txtSend, 2640, 300, 4455, 1815);
 
-    const QString captions[] = {QStringLiteral("&Whisper"), QStringLiteral("&Broadcast"), QStringLiteral("S&ticky")};
+    const QString captions[] = {QStringLiteral("&Whisper"), QStringLiteral("&Broadcast"),
+                                QStringLiteral("S&ticky")};
     const QString tips[] = {QStringLiteral("Sends a whisper message to the selected user(s)"),
                             QStringLiteral("Sends a page to the selected user(s)"),
                             QStringLiteral("Sends a \"sticky\" message to the selected user(s)")};
@@ -101,24 +86,26 @@ frmBroadcast::frmBroadcast()
             if (on) optType_Click(i);
         });
     }
-    lblUserList = plainLabel(this, QString());
-    lblUserList->setObjectName(QStringLiteral("lblUserList"));
-    lblUserList->setWordWrap(true);
-    lblUserList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblUserList = MessagingKit::namesLabel(this);
     place(lblUserList, 4035, 2220, 3060, 885);
-    chkCloseWindow = checkBox(this, "chkCloseWindow", QStringLiteral("Close this window after message is sent"));
+    chkCloseWindow =
+        checkBox(this, "chkCloseWindow", QStringLiteral("Close this window after message is sent"));
     place(chkCloseWindow, 2640, 3180, 4455, 285);
-    chkStickyOnTop = checkBox(this, "chkStickyOnTop", QStringLiteral("Sticky message always-on-top for recipient"));
+    chkStickyOnTop =
+        checkBox(this, "chkStickyOnTop", QStringLiteral("Sticky message always-on-top for recipient"));
     place(chkStickyOnTop, 2640, 3480, 4455, 285);
 
-    cmdRefresh = button(this, "cmdRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh the list of users"));
+    cmdRefresh =
+        button(this, "cmdRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh the list of users"));
     place(cmdRefresh, 2640, 4095, 1035, 375);
     cmdClear = button(this, "cmdClear", QStringLiteral("C&lear List"),
                       QStringLiteral("Clear check marks from any names that are checked"));
     place(cmdClear, 3780, 4095, 1035, 375);
-    cmdSend = button(this, "cmdSend", QStringLiteral("&Send"), QStringLiteral("Send your message to the selected user(s)"));
+    cmdSend = button(this, "cmdSend", QStringLiteral("&Send"),
+                     QStringLiteral("Send your message to the selected user(s)"));
     place(cmdSend, 4920, 4095, 1035, 375);
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"), QStringLiteral("Exit without sending your message"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"),
+                       QStringLiteral("Exit without sending your message"));
     place(cmdCancel, 6060, 4095, 1035, 375);
 
     mnuUserMenu = new QMenu(QStringLiteral("UserMenu"), this);
@@ -202,10 +189,11 @@ void frmBroadcast::lstUsers_ItemCheck(int item)
         step([&] { sendRequest(QStringLiteral("QUERYWSP"), changed->text()); });
     const QStringList ticked = tickedUsers();
     MessagingKit::writeSelectedNames(ticked);
-    SelectedLength = static_cast<int16_t>(std::min<qsizetype>(qsizetype(ticked.size()) * DatagramFrame::NameWidth,
-                                                              INT16_MAX));
+    SelectedLength = static_cast<int16_t>(
+        std::min<qsizetype>(qsizetype(ticked.size()) * DatagramFrame::NameWidth, INT16_MAX));
     const QString names = Layouts::joinedNames(ticked);
-    lblUserList->setText(QStringLiteral("Send message to ") + (names.isEmpty() ? QStringLiteral("Nobody") : names));
+    lblUserList->setText(QStringLiteral("Send message to ") +
+                         (names.isEmpty() ? QStringLiteral("Nobody") : names));
 }
 
 void frmBroadcast::optType_Click(int index)
@@ -232,7 +220,9 @@ void frmBroadcast::cmdSend_Click()
 
     // Everything is taken now: the window may be closed or replaced during the waits.
     const QStringList targets = tickedUsers();
-    const Kind kind = optType[0]->isChecked() ? Kind::Whisper : optType[2]->isChecked() ? Kind::Sticky : Kind::Broadcast;
+    const Kind kind = optType[0]->isChecked()   ? Kind::Whisper
+                      : optType[2]->isChecked() ? Kind::Sticky
+                                                : Kind::Broadcast;
     const bool onTop = chkStickyOnTop->isChecked();
     const QString colour = MessagingKit::selectedTextColour();
     const QString typed = txtSend->toPlainText();
@@ -241,9 +231,10 @@ void frmBroadcast::cmdSend_Click()
     const QString header = Layouts::targetsHeader(targets, QStringLiteral("(To "), QStringLiteral(") "));
     const QString whisperText = targets.size() == 1 ? text : header + text;
     // Every target's request is as long as the others: the cells are all 16 wide.
-    const qsizetype dataLength = DatagramFrame::NameWidth + (kind == Kind::Whisper ? colour.size() + whisperText.size()
-                                                             : kind == Kind::Sticky ? colour.size() + text.size()
-                                                                                    : text.size());
+    const qsizetype dataLength =
+        DatagramFrame::NameWidth + (kind == Kind::Whisper  ? colour.size() + whisperText.size()
+                                    : kind == Kind::Sticky ? colour.size() + text.size()
+                                                           : text.size());
     if (!targets.isEmpty() && !MessagingKit::fitsOneRequest(dataLength)) return;
 
     sending_ = true;
@@ -252,8 +243,10 @@ void frmBroadcast::cmdSend_Click()
     switch (kind) {
     case Kind::Whisper:
         for (const QString& cell : targets) {
-            step([&] { main->Send_UDP_Message(QStringLiteral("WHISPER"), name,
-                                             DatagramFrame::nameCell(cell) + colour + whisperText); });
+            step([&] {
+                main->Send_UDP_Message(QStringLiteral("WHISPER"), name,
+                                       DatagramFrame::nameCell(cell) + colour + whisperText);
+            });
             step([&] { main->Wait(kSendGapMs); });
             if (!main || main->Unloading) return;
         }
@@ -266,7 +259,8 @@ void frmBroadcast::cmdSend_Click()
             step([&] { main->Wait(kSendGapMs); });
             if (!main || main->Unloading) return;
         }
-        printEcho(*main, Layouts::targetsHeader(targets, QStringLiteral("<To "), QStringLiteral("> ")) + text, false);
+        printEcho(*main, Layouts::targetsHeader(targets, QStringLiteral("<To "), QStringLiteral("> ")) + text,
+                  false);
         break;
     }
     case Kind::Broadcast:
@@ -284,8 +278,7 @@ void frmBroadcast::cmdSend_Click()
 
 void frmBroadcast::cmdClear_Click()
 {
-    for (int i = 0; i < lstUsers->count(); ++i)
-        lstUsers->item(i)->setCheckState(Qt::Unchecked);
+    MessagingKit::untickAll(lstUsers);
     lblUserList->setText(QStringLiteral("Send message to Nobody"));
 }
 
@@ -356,11 +349,13 @@ void frmBroadcast::mnuPrivateChat_Click()
 
 bool frmBroadcast::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != lstUsers->viewport() || e->type() != QEvent::MouseButtonPress) return Form::eventFilter(watched, e);
+    if (watched != lstUsers->viewport() || e->type() != QEvent::MouseButtonPress)
+        return Form::eventFilter(watched, e);
     auto* m = static_cast<QMouseEvent*>(e);
     // A right press on a row makes it the current row before its menu is prepared.
     if (m->button() == Qt::RightButton) {
-        if (QListWidgetItem* under = lstUsers->itemAt(m->position().toPoint())) lstUsers->setCurrentItem(under);
+        if (QListWidgetItem* under = lstUsers->itemAt(m->position().toPoint()))
+            lstUsers->setCurrentItem(under);
     }
     step([&] { lstUsers_MouseDown(m->button()); });
     return m->button() == Qt::RightButton;

@@ -33,28 +33,16 @@ QCheckBox* option(QWidget* parent, const char* name, const QString& caption, con
     return c;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!tip.isEmpty()) b->setToolTip(tip);
-    return b;
-}
-
 } // namespace
 
 frmEditMessage::frmEditMessage()
 {
-    setObjectName(QStringLiteral("frmEditMessage"));
-    setWindowTitle(QStringLiteral("Edit Message Board Text"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 4980, 2970);
+    MessagingKit::setUpWindow(this, "frmEditMessage", QStringLiteral("Edit Message Board Text"), 4980, 2970,
+                              false);
+    using MessagingKit::button;
 
-    fraMessage = new QGroupBox(QStringLiteral("Enter the text of your Message (55 characters maximum)"), this);
+    fraMessage =
+        new QGroupBox(QStringLiteral("Enter the text of your Message (55 characters maximum)"), this);
     place(fraMessage, 60, 45, 4860, 660);
     cboMessage = new QComboBox(fraMessage);
     cboMessage->setObjectName(QStringLiteral("cboMessage"));
@@ -66,10 +54,12 @@ frmEditMessage::frmEditMessage()
     place(fraOptions, 60, 765, 4860, 1620);
     chkOnWhisper = option(fraOptions, "chkOnWhisper", QStringLiteral("Echo when someone whispers to you"),
                           QStringLiteral("Your message is sent back to the person who whispered to you"));
-    chkOnName = option(fraOptions, "chkOnName", QStringLiteral("Echo when your name is mentioned"),
-                       QStringLiteral("Your message is sent to everyone in the channel when your name is mentioned"));
-    chkSilentMessage = option(fraOptions, "chkSilentMessage", QStringLiteral("Display your message in the channel"),
-                              QStringLiteral("Your message is shown in the channel when you set it"));
+    chkOnName =
+        option(fraOptions, "chkOnName", QStringLiteral("Echo when your name is mentioned"),
+               QStringLiteral("Your message is sent to everyone in the channel when your name is mentioned"));
+    chkSilentMessage =
+        option(fraOptions, "chkSilentMessage", QStringLiteral("Display your message in the channel"),
+               QStringLiteral("Your message is shown in the channel when you set it"));
     chkAway = option(fraOptions, "chkAway", QStringLiteral("Set flag to show that you are \"away\""),
                      QStringLiteral("When someone checks your name they are told that you are \"away\""));
     QCheckBox* boxes[] = {chkOnWhisper, chkOnName, chkSilentMessage, chkAway};
@@ -103,7 +93,8 @@ void frmEditMessage::showDialog()
 
 void frmEditMessage::Form_Load()
 {
-    for (const QString* entry : {&G.UserMessage1, &G.UserMessage2, &G.UserMessage3, &G.UserMessage4, &G.UserMessage5})
+    for (const QString* entry :
+         {&G.UserMessage1, &G.UserMessage2, &G.UserMessage3, &G.UserMessage4, &G.UserMessage5})
         cboMessage->addItem(*entry);
     cboMessage->setEditText(G.AwayMessage);
     cboMessage->lineEdit()->selectAll();
@@ -147,7 +138,8 @@ void frmEditMessage::cmdCancel_Click()
 void frmEditMessage::rememberMessage(const QString& text)
 {
     if (text.trimmed().isEmpty()) return;
-    QString* history[] = {&G.UserMessage1, &G.UserMessage2, &G.UserMessage3, &G.UserMessage4, &G.UserMessage5};
+    QString* history[] = {&G.UserMessage1, &G.UserMessage2, &G.UserMessage3, &G.UserMessage4,
+                          &G.UserMessage5};
     for (const QString* entry : history)
         if (*entry == text) return;
     for (int i = 4; i > 0; --i)
@@ -167,8 +159,8 @@ void frmEditMessage::cmdSetMessage_Click()
 
     // With no nickname yet every text would hold it: the test means nothing then.
     if (!G.NickNameBase.isEmpty() && main->FindName(text)) {
-        MsgBox(QStringLiteral("Your nickname can not be included in your message text  "), Mb::OKOnly | Mb::Exclamation,
-               QStringLiteral("Invalid Message Text"));
+        MsgBox(QStringLiteral("Your nickname can not be included in your message text  "),
+               Mb::OKOnly | Mb::Exclamation, QStringLiteral("Invalid Message Text"));
         return;
     }
     const QString board = MessagingLayouts::boardData(Clock::now(), text);
@@ -181,7 +173,10 @@ void frmEditMessage::cmdSetMessage_Click()
     step([&] { main->Wait(kBoardGapMs); });
     if (!main || main->Unloading) return;
 
-    step([&] { main->Send_UDP_Message(QStringLiteral("AWAY"), G.NickName, away ? QStringLiteral("ON") : QStringLiteral("OFF")); });
+    step([&] {
+        main->Send_UDP_Message(QStringLiteral("AWAY"), G.NickName,
+                               away ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    });
     step([&] { main->lblAway->setVisible(away); });
     G.IsAway = away;
     step([&] { main->mnuAway->setChecked(away); });

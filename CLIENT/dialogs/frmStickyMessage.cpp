@@ -41,13 +41,7 @@ void setTextColour(QPlainTextEdit* box, const QColor& colour)
 
 frmStickyMessage::frmStickyMessage() : tmrUpdate(this, kUpdateMs, false), tmrClear(this, kClearMs, false)
 {
-    setObjectName(QStringLiteral("frmStickyMessage"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 6000, 4455);
+    MessagingKit::setUpWindow(this, "frmStickyMessage", QString(), 6000, 4455, false);
 
     txtInMessage = new QPlainTextEdit(this);
     txtInMessage->setObjectName(QStringLiteral("txtInMessage"));
@@ -57,33 +51,25 @@ frmStickyMessage::frmStickyMessage() : tmrUpdate(this, kUpdateMs, false), tmrCle
     message.setPointSizeF(9.75);
     txtInMessage->setFont(message);
     place(txtInMessage, 120, 120, 5760, 1935);
-    txtResponse = new QPlainTextEdit(this);
-    txtResponse->setObjectName(QStringLiteral("txtResponse"));
-    txtResponse->setTabChangesFocus(true);
-    txtResponse->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtResponse = MessagingKit::typingBox(this, "txtResponse");
     place(txtResponse, 120, 2160, 5760, 1335);
     lblMessage = plainLabel(this, QString());
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     place(lblMessage, 120, 3570, 5760, 285);
 
-    auto button = [this](const char* name, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        return b;
-    };
-    cmdBackward = button("cmdBackward", QStringLiteral("<<"), QString());
+    using MessagingKit::button;
+    cmdBackward = button(this, "cmdBackward", QStringLiteral("<<"), QString());
     place(cmdBackward, 120, 3960, 615, 375);
     lblStickyNum = plainLabel(this, QString());
     lblStickyNum->setObjectName(QStringLiteral("lblStickyNum"));
     lblStickyNum->setAlignment(Qt::AlignCenter);
     place(lblStickyNum, 795, 4020, 2055, 255);
-    cmdForward = button("cmdForward", QStringLiteral(">>"), QString());
+    cmdForward = button(this, "cmdForward", QStringLiteral(">>"), QString());
     place(cmdForward, 2910, 3960, 615, 375);
-    cmdRespond = button("cmdRespond", QStringLiteral("&Respond"),
+    cmdRespond = button(this, "cmdRespond", QStringLiteral("&Respond"),
                         QStringLiteral("Sends a response to the user who sent you the message"));
     place(cmdRespond, 3645, 3960, 1095, 375);
-    cmdIgnore = button("cmdIgnore", QStringLiteral("&Ignore"),
+    cmdIgnore = button(this, "cmdIgnore", QStringLiteral("&Ignore"),
                        QStringLiteral("Close this window without responding to the sender of the message"));
     place(cmdIgnore, 4785, 3960, 1095, 375);
 
@@ -136,7 +122,8 @@ void frmStickyMessage::Show_Sticky_Message()
         MessagingKit::setBackColour(txtResponse, back);
         setTextColour(txtInMessage, MessagingKit::colourOfText(m.Text.left(kColourWidth)));
     });
-    setWindowTitle(QStringLiteral("Message from ") + trimBlanks(m.Sender) + QStringLiteral(" at ") + m.Received);
+    setWindowTitle(QStringLiteral("Message from ") + trimBlanks(m.Sender) + QStringLiteral(" at ") +
+                   m.Received);
     // Changing the flag re-creates the window: only a real change may do it, or every tick flickers.
     step([&] {
         if (WindowHelpers::isOnTop(this) != m.OnTop) Set_Always_On_Top(this, m.OnTop);
@@ -183,7 +170,8 @@ void frmStickyMessage::txtResponse_Change()
 void frmStickyMessage::answer(const QString& data, const QString& notice, const QString& status)
 {
     if (!MessagingKit::fitsOneRequest(data.size())) return;
-    if (frmClient* main = Forms::find<frmClient>()) main->Send_UDP_Message(QStringLiteral("WHISPER"), G.NickName, data);
+    if (frmClient* main = Forms::find<frmClient>())
+        main->Send_UDP_Message(QStringLiteral("WHISPER"), G.NickName, data);
     lblMessage->setText(notice);
     G.StickyMessage[slot()].StatusText = status;
     tmrClear.setEnabled(true);
@@ -192,13 +180,14 @@ void frmStickyMessage::answer(const QString& data, const QString& notice, const 
 void frmStickyMessage::cmdRespond_Click()
 {
     const QString response = Layouts::withCrLf(txtResponse->toPlainText());
-    answer(Layouts::stickyRespondData(shownSender_, MessagingKit::selectedTextColour(), response, shownMessage_),
-           QStringLiteral("Your response was sent to ") + shownSender_,
-           QStringLiteral("Response for this message was sent to ") + shownSender_);
+    answer(
+        Layouts::stickyRespondData(shownSender_, MessagingKit::selectedTextColour(), response, shownMessage_),
+        QStringLiteral("Your response was sent to ") + shownSender_,
+        QStringLiteral("Response for this message was sent to ") + shownSender_);
 }
 
 void frmStickyMessage::cmdIgnore_Click()
 {
-    answer(Layouts::stickyIgnoreData(shownSender_, MessagingKit::selectedTextColour(), shownMessage_), ignoredNotice(),
-           ignoredNotice());
+    answer(Layouts::stickyIgnoreData(shownSender_, MessagingKit::selectedTextColour(), shownMessage_),
+           ignoredNotice(), ignoredNotice());
 }

@@ -21,13 +21,7 @@ constexpr int32_t kHeadingBack = 12632064; // blue 192, green 192, red 0
 
 frmUserList::frmUserList()
 {
-    setObjectName(QStringLiteral("frmUserList"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 8400, 4155);
+    MessagingKit::setUpWindow(this, "frmUserList", QString(), 8400, 4155, false);
 
     lblUserList = plainLabel(this, QString());
     lblUserList->setObjectName(QStringLiteral("lblUserList"));
@@ -45,8 +39,7 @@ frmUserList::frmUserList()
     txtUserList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtUserList->setFont(fixedPitchFont());
     place(txtUserList, 120, 375, 8160, 3180);
-    cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit = MessagingKit::button(this, "cmdExit", QStringLiteral("E&xit"));
     place(cmdExit, 7005, 3660, 1275, 375);
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 }

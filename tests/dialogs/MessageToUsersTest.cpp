@@ -36,7 +36,8 @@ TEST_F(MessageToUsersTest, OpensWithTheUsersSortedWithoutRegardToCase)
     QStringList rows;
     for (int i = 0; i < b.lstUsers->count(); ++i)
         rows << b.lstUsers->item(i)->text();
-    EXPECT_EQ(rows, (QStringList{QString(cellOf("Ann")), QString(cellOf("bob")), QString(cellOf("me")), "Zed"}));
+    EXPECT_EQ(rows,
+              (QStringList{QString(cellOf("Ann")), QString(cellOf("bob")), QString(cellOf("me")), "Zed"}));
     EXPECT_TRUE(b.optType[0]->isChecked());
     EXPECT_FALSE(b.cmdSend->isEnabled());
     EXPECT_FALSE(b.chkStickyOnTop->isEnabled());
@@ -327,7 +328,8 @@ TEST_F(MessageToUsersTest, PopupItemsActOnTheCurrentRow)
     b.mnuPrivateChat->trigger();
     EXPECT_TRUE(sent("REQPRIVATE", cellOf("bob")));
     EXPECT_EQ(G.PrivateRequester, QString(cellOf("bob")));
-    EXPECT_TRUE(w().txtMessages[1]->Text().endsWith("\r\nPrivate chat request sent to " + QString(cellOf("bob"))));
+    EXPECT_TRUE(
+        w().txtMessages[1]->Text().endsWith("\r\nPrivate chat request sent to " + QString(cellOf("bob"))));
     EXPECT_TRUE(!window || window->isUnloading());
 }
 

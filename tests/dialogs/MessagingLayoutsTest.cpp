@@ -72,9 +72,11 @@ TEST(MessagingLayouts, UserReportLinesAre77CharactersAndCrLf)
     const QString ann = "Ann^10.0.0.1^5.01^Public^Ann Smith^";
     const QString bob = "Bob^10.0.0.2^5.01^Lobby^^";
     const QString annLine = QString("Ann").leftJustified(17) + QString("Ann Smith").leftJustified(22) +
-                            QString("Public").leftJustified(17) + QString("10.0.0.1").leftJustified(16) + "5.01 ";
-    const QString bobLine = QString("Bob").leftJustified(17) + QString(22, ' ') + QString("Lobby").leftJustified(17) +
-                            QString("10.0.0.2").leftJustified(16) + "5.01 ";
+                            QString("Public").leftJustified(17) + QString("10.0.0.1").leftJustified(16) +
+                            "5.01 ";
+    const QString bobLine = QString("Bob").leftJustified(17) + QString(22, ' ') +
+                            QString("Lobby").leftJustified(17) + QString("10.0.0.2").leftJustified(16) +
+                            "5.01 ";
     ASSERT_EQ(annLine.size(), 77);
     struct Case
     {

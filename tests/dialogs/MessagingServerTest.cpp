@@ -57,7 +57,8 @@ TEST_F(MessagingServerTest, WhisperToTwoTickedPeersIsRelayedAndAUserListDuringTh
     bool replaced = false;
     WaitHook::setOnWaitBegun([&] {
         w().Send_UDP_Message(QStringLiteral("GETUSERS"), G.NickName, QStringLiteral(" "));
-        replaced = Pump::waitFor([&] { return Forms::find<frmBroadcast>() && Forms::find<frmBroadcast>() != old; });
+        replaced =
+            Pump::waitFor([&] { return Forms::find<frmBroadcast>() && Forms::find<frmBroadcast>() != old; });
     });
     G.DebugLog.clear();
     QTest::mouseClick(first.cmdSend, Qt::LeftButton);

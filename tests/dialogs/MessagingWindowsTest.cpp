@@ -156,7 +156,8 @@ TEST_F(StickyWindowTest, RespondAndIgnoreWhisperToTheSenderAndKeepTheirStatus)
     s.cmdForward->click();
     EXPECT_TRUE(s.lblMessage->text().isEmpty());
     s.cmdIgnore->click();
-    EXPECT_TRUE(sent("WHISPER", cellOf("bob") + "00000255YOUR MESSAGE HAS BEEN IGNORED.  Message was: second"));
+    EXPECT_TRUE(
+        sent("WHISPER", cellOf("bob") + "00000255YOUR MESSAGE HAS BEEN IGNORED.  Message was: second"));
     EXPECT_EQ(s.lblMessage->text(), "You have ignored this message");
     s.cmdBackward->click();
     EXPECT_EQ(s.lblMessage->text(), "Response for this message was sent to " + QString(cellOf("Ann")));
@@ -208,7 +209,8 @@ TEST_F(StickyWindowTest, ShortOrUncolouredTextShowsEmptyOrBlack)
 
 TEST_F(MessagingWindowTest, ReportFromTheServerShowsOneLineAUserAndTheCount)
 {
-    peer.sendFrame("SERVER", "R_USERLIST", "xxAnn^10.0.0.1^5.01^Public^Ann Smith^Bob^10.0.0.2^5.01^Lobby^^Carl^");
+    peer.sendFrame("SERVER", "R_USERLIST",
+                   "xxAnn^10.0.0.1^5.01^Public^Ann Smith^Bob^10.0.0.2^5.01^Lobby^^Carl^");
     ASSERT_TRUE(Pump::waitFor([] { return Forms::find<frmUserList>() != nullptr; }));
     frmUserList& r = *Forms::find<frmUserList>();
     EXPECT_EQ(r.windowTitle(), "There are 2 users logged on to the server");
@@ -216,7 +218,8 @@ TEST_F(MessagingWindowTest, ReportFromTheServerShowsOneLineAUserAndTheCount)
     ASSERT_EQ(lines.size(), 3); // two lines, each ended by its line break
     EXPECT_EQ(lines[0].size(), 77);
     EXPECT_TRUE(lines[1].startsWith("Bob              " + QString(22, ' ') + "Lobby"));
-    EXPECT_EQ(r.lblUserList->text(), "Nickname         Real Name             Channel          IP Address      Version");
+    EXPECT_EQ(r.lblUserList->text(),
+              "Nickname         Real Name             Channel          IP Address      Version");
     // A later report leaves the open window as it is.
     peer.sendFrame("SERVER", "R_USERLIST", "xxOne^1^5^P^R^");
     ASSERT_TRUE(Pump::waitFor([] { return G.RUserListData.startsWith("xxOne"); }));
@@ -229,7 +232,8 @@ TEST_F(MessagingWindowTest, ReportFromTheServerShowsOneLineAUserAndTheCount)
 
 TEST_F(MessagingWindowTest, MessageBoardShowsTheBoardExactlyAsReceived)
 {
-    const QByteArray board = "Ann             03:04 pm  <b>lunch</b>\r\nBob             09:00 am    spaced  \r\n";
+    const QByteArray board =
+        "Ann             03:04 pm  <b>lunch</b>\r\nBob             09:00 am    spaced  \r\n";
     peer.sendFrame("SERVER", "MSGBOARD", board);
     ASSERT_TRUE(Pump::waitFor([] { return Forms::find<frmMessageBoard>() != nullptr; }));
     frmMessageBoard& m = *Forms::find<frmMessageBoard>();
@@ -327,7 +331,9 @@ TEST_F(EditMessageTest, TheNicknameInTheTextIsRefused)
     G.AwayMessage = QStringLiteral("before");
     frmEditMessage& d = open();
     setText(d, "call ME later");
-    script().expectMsgBox("Your nickname can not be included in your message text  ").title("Invalid Message Text");
+    script()
+        .expectMsgBox("Your nickname can not be included in your message text  ")
+        .title("Invalid Message Text");
     d.cmdSetMessage->click();
     EXPECT_EQ(script().last()->icon, Mb::Exclamation);
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
@@ -367,8 +373,9 @@ TEST_F(EditMessageTest, HistoryTakesOnlyNewNonBlankTexts)
         G.UserMessage4 = start[3];
         G.UserMessage5 = start[4];
         frmEditMessage::rememberMessage(c.text);
-        EXPECT_EQ((QStringList{G.UserMessage1, G.UserMessage2, G.UserMessage3, G.UserMessage4, G.UserMessage5}),
-                  c.after)
+        EXPECT_EQ(
+            (QStringList{G.UserMessage1, G.UserMessage2, G.UserMessage3, G.UserMessage4, G.UserMessage5}),
+            c.after)
             << c.what;
     }
 }
@@ -429,14 +436,16 @@ template <class F> void expectCaptionsFit(F& window)
         const auto* push = qobject_cast<QPushButton*>(c);
         const int needed = push ? push->fontMetrics().horizontalAdvance(push->text().remove('&')) + 8
                                 : c->sizeHint().width();
-        EXPECT_LE(needed, c->width()) << window.objectName().toStdString() << " " << c->objectName().toStdString();
+        EXPECT_LE(needed, c->width())
+            << window.objectName().toStdString() << " " << c->objectName().toStdString();
     }
 }
 
 TEST_F(EditMessageTest, EveryCaptionFitsAndTheToolbarButtonOpensTheDialog)
 {
     for (int n = 1; n <= 24; ++n)
-        if (w().Toolbar1ButtonKey(n) == QLatin1String("EDITMESSAGE")) w().Toolbar1_ButtonClick(w().Toolbar1Button(n));
+        if (w().Toolbar1ButtonKey(n) == QLatin1String("EDITMESSAGE"))
+            w().Toolbar1_ButtonClick(w().Toolbar1Button(n));
     ASSERT_TRUE(Forms::find<frmEditMessage>());
     expectCaptionsFit(*Forms::find<frmEditMessage>());
     G.UserListData = QString(cellOf("Ann"));
