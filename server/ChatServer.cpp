@@ -79,6 +79,7 @@ void ChatServer::addRoutes()
     }
     addChannelRoutes();
     addOperatorRoutes();
+    addMessagingRoutes();
 }
 
 bool ChatServer::start(QString* error)

@@ -127,6 +127,10 @@ private:
     static QString rowFlags(const User& user);
 
     // Messaging: channel broadcasts and boards (MessagingAnswers.cpp).
+    void addMessagingRoutes();
+    void onGetUsers(Request& r);     // "USERLIST": every user's name cell
+    void onGetChannels(Request& r);  // "CHANNELLIST": every channel's name cell
+    void onBroadChannel(Request& r); // "BROAD" to the members of the listed channels
 
     // File offers (FileAnswers.cpp).
 

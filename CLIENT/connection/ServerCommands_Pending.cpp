@@ -9,10 +9,6 @@ void ServerCommands::On_DENYFILE(int16_t, const QString&) {}
 void ServerCommands::On_ACCEPTFILE(int16_t, const QString&) {}
 
 // ---- Messaging windows ----
-void ServerCommands::showStickyMessageWindow() {}
-void ServerCommands::On_USERLIST(int16_t, const QString&) {}
-void ServerCommands::On_CHANNELLIST(int16_t, const QString&) {}
-void ServerCommands::On_R_USERLIST(int16_t, const QString&) {}
 
 // ---- Buddies and pages ----
 void ServerCommands::On_PAGE(int16_t, const QString&) {}

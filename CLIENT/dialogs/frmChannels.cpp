@@ -1,6 +1,7 @@
 #include "dialogs/frmChannels.h"
 
 #include "dialogs/DialogKit.h"
+#include "dialogs/MessagingKit.h"
 #include "dialogs/frmCreateChannel.h"
 #include "dialogs/frmPage.h"
 #include "platform/WindowHelpers.h"
@@ -275,19 +276,7 @@ void frmChannels::lstChannels_MouseDown(Qt::MouseButton button)
 
 void frmChannels::lstUsers_MouseDown(Qt::MouseButton button)
 {
-    const QString name = selectedUserCell().trimmed();
-    // The two tests differ on purpose: the first is exact, the second ignores case and blanks.
-    mnuPrivateChat->setEnabled(!(name == G.NickName || G.InPrivateChat));
-    mnuAddBuddy->setEnabled(name.compare(G.NickName.trimmed(), Qt::CaseInsensitive) != 0);
-    mnuAddBuddy->setText(QStringLiteral("Add to Buddy List"));
-    mnuAddBuddy->setData(QStringLiteral("ADD"));
-    const int last = std::clamp<int>(G.BuddyCount, 0, int(G.Buddy.size()) - 1);
-    for (int i = 1; i <= last; ++i) {
-        if (name.compare(G.Buddy[i].trimmed(), Qt::CaseInsensitive) != 0) continue;
-        mnuAddBuddy->setText(QStringLiteral("Remove from Buddy List"));
-        mnuAddBuddy->setData(QStringLiteral("REMOVE"));
-        break;
-    }
+    MessagingKit::prepareUserMenu(mnuPrivateChat, mnuAddBuddy, selectedUserCell());
     if (button == Qt::RightButton && lstUsers->currentRow() >= 0) mnuUserMenu->popup(QCursor::pos());
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/frmMessageBoard.h"
 
 #include "dialogs/DialogKit.h"
+#include "dialogs/MessagingKit.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
@@ -36,10 +37,7 @@ frmMessageBoard::frmMessageBoard()
 
 void frmMessageBoard::Form_Load()
 {
-    if (const frmClient* main = Forms::find<frmClient>()) {
-        const QRect m = main->frameGeometry();
-        move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
-    }
+    MessagingKit::centreOnMainWindow(this);
     // The server's text as it came: plain, never markup.
     QString board = G.MessageBoardData;
     board.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

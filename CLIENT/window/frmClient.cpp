@@ -5,6 +5,7 @@
 #include "connection/ServerCommands.h"
 #include "connection/ServerLink.h"
 #include "dialogs/frmOptionsPanel.h"
+#include "dialogs/frmEditMessage.h"
 #include "dialogs/frmSplash.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
@@ -1550,7 +1551,7 @@ void frmClient::mnuFind_Click() { menuCommands_->mnuFind_Click(); }
 void frmClient::mnuPage_Click() { menuCommands_->mnuPage_Click(); }
 void frmClient::mnuBroadcast_Click() { menuCommands_->mnuBroadcast_Click(); }
 void frmClient::mnuBroadcastChannel_Click() { menuCommands_->mnuBroadcastChannel_Click(); }
-void frmClient::mnuEditMessage_Click() {}
+void frmClient::mnuEditMessage_Click() { frmEditMessage::showDialog(); }
 void frmClient::mnuMessageBoard_Click() { menuCommands_->mnuMessageBoard_Click(); }
 void frmClient::mnuClearBoard_Click() { menuCommands_->mnuClearBoard_Click(); }
 void frmClient::mnuAway_Click() { menuCommands_->mnuAway_Click(); }
