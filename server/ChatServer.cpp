@@ -78,6 +78,7 @@ void ChatServer::addRoutes()
         routes_.insert(tabWord(QStringLiteral("CREATE"), tab), {&ChatServer::onCreate, true, tab});
     }
     addChannelRoutes();
+    addAlertRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -194,6 +195,7 @@ void ChatServer::onConnect(Request& r)
     say(QStringLiteral("%1 is %2").arg(r.key, nick));
     send(user, Server, QStringLiteral("CONNECT"), QString());
     grantModes(user);
+    announceAlertTo(user);
 
     QString channel = r.data.mid(ConnectChannelAt, DatagramFrame::NameWidth).trimmed();
     if (channel.isEmpty()) channel = PublicChannel;

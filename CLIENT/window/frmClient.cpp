@@ -16,6 +16,7 @@
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
+#include "window/AlertCommands.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
 #include "window/ImageList1.h"
@@ -214,6 +215,7 @@ frmClient::frmClient()
     trayIcon_ = std::make_unique<TrayIcon>(*this);
     pluginHost_ = std::make_unique<PluginHost>(*this);
     chatTabs_ = std::make_unique<ChatTabs>(*this);
+    alertCommands_ = std::make_unique<AlertCommands>(*this);
 
     connectHandlers();
 }
@@ -1577,6 +1579,6 @@ void frmClient::mnuSendFile_Click() {}
 void frmClient::mnuNicknames_Click() {}
 
 // ---- Alerts ----
-void frmClient::lblAlert_Click() {}
-void frmClient::mnuCreateAlert_Click() {}
-void frmClient::mnuShowAlerts_Click() {}
+void frmClient::lblAlert_Click() { alertCommands_->mnuShowAlerts_Click(); }
+void frmClient::mnuCreateAlert_Click() { alertCommands_->mnuCreateAlert_Click(); }
+void frmClient::mnuShowAlerts_Click() { alertCommands_->mnuShowAlerts_Click(); }

@@ -1,0 +1,40 @@
+#pragma once
+// The alert viewer: one alert of AlertData in full, read-only, with Delete for those
+// allowed to delete it.
+
+#include "platform/Forms.h"
+
+#include <cstdint>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmAlertShow : public Form
+{
+    Q_OBJECT
+public:
+    frmAlertShow();
+
+    void Form_Load() override;
+    void cmdDelete_Click();
+    void cmdReturn_Click();
+
+    QString AlertPoster;
+    bool AlertIsPublic = false;
+    int16_t AlertNumber = 0;
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLineEdit* txtAlertTitle = nullptr;
+    QLabel* lblDate = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QLabel* lblTime = nullptr;
+    QLineEdit* txtTime = nullptr;
+    QLabel* lblText = nullptr;
+    QPlainTextEdit* txtAlert = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdReturn = nullptr;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The alert editor: a new alert (AlertData empty when it opens) or the alert the server
+// sent for editing, submitted as "CREATEALERT" or "UPDALERT". The mode and the alert's
+// number are fixed when the window opens, whatever arrives while it is open.
+
+#include "platform/Forms.h"
+
+#include <cstdint>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmCreateAlert : public Form
+{
+    Q_OBJECT
+public:
+    frmCreateAlert();
+
+    void Form_Load() override;
+    void txtAlertTitle_Change();
+    void cmdSubmit_Click();
+    void cmdCancel_Click();
+
+    bool editing() const { return editing_; }
+    int16_t alertNumber() const { return alertNumber_; }
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLineEdit* txtAlertTitle = nullptr;
+    QLabel* lblDate = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QLabel* lblTime = nullptr;
+    QLineEdit* txtTime = nullptr;
+    QCheckBox* chkPublic = nullptr;
+    QLabel* lblText = nullptr;
+    QPlainTextEdit* txtAlertText = nullptr;
+    QPushButton* cmdSubmit = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    bool editing_ = false;
+    int16_t alertNumber_ = 0;
+};
