@@ -147,6 +147,9 @@ std::optional<QString> checkedDate(const QString& typed, const QLocale& locale)
     for (const QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
         if (d.isValid()) break;
         d = locale.toDate(t, format);
+        // A two-digit year reads as 19xx; an expiry is this century's.
+        if (d.isValid() && !locale.dateFormat(format).contains(QLatin1String("yyyy")) && d.year() < 2000)
+            d = d.addYears(100);
     }
     if (!d.isValid()) return std::nullopt;
     return d.toString(kIsoDate);
