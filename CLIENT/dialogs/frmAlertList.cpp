@@ -71,9 +71,8 @@ frmAlertList::frmAlertList()
     cmdShow = button(this, "cmdShow", QStringLiteral("&Show Alert"), 7695);
     cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"), 10065);
 
-    connect(lstAlerts, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) lstAlerts_Click();
-    });
+    // A selection follows the user's clicks and keys and code's choice, never the focus alone.
+    connect(lstAlerts, &QListWidget::itemSelectionChanged, this, [this] { lstAlerts_Click(); });
     connect(lstAlerts, &QListWidget::itemClicked, this, [this] { lstAlerts_Click(); });
     connect(lstAlerts, &QListWidget::itemDoubleClicked, this, [this] { lstAlerts_DblClick(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
@@ -120,8 +119,8 @@ void frmAlertList::setChoiceButtons(bool show, bool change)
 
 QString frmAlertList::selectedLine() const
 {
-    const QListWidgetItem* item = lstAlerts->currentItem();
-    return item ? item->text() : QString();
+    const QList<QListWidgetItem*> selected = lstAlerts->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
 QString frmAlertList::selectedNumber() const
@@ -136,7 +135,7 @@ void frmAlertList::send(const QString& type, const QString& number)
 
 void frmAlertList::lstAlerts_Click()
 {
-    if (!lstAlerts->currentItem()) return;
+    if (lstAlerts->selectedItems().isEmpty()) return;
     const QString line = selectedLine();
     setChoiceButtons(true, AlertRecords::listAllowsChange(AlertRecords::linePoster(line, pads_),
                                                           AlertRecords::linePublicFlag(line, pads_), G.RealName,
@@ -145,19 +144,19 @@ void frmAlertList::lstAlerts_Click()
 
 void frmAlertList::lstAlerts_DblClick()
 {
-    if (cmdShow->isEnabled()) cmdShow_Click();
+    cmdShow_Click();
 }
 
 void frmAlertList::cmdShow_Click()
 {
-    if (!lstAlerts->currentItem()) return;
+    if (lstAlerts->selectedItems().isEmpty()) return;
     G.AlertData.clear();
     send(QStringLiteral("SHOWALERT"), selectedNumber());
 }
 
 void frmAlertList::cmdEdit_Click()
 {
-    if (!lstAlerts->currentItem()) return;
+    if (lstAlerts->selectedItems().isEmpty()) return;
     const QString number = selectedNumber();
     G.EditAlertNumber = AlertRecords::leadingNumber(number);
     QPointer<frmAlertList> self(this);
@@ -167,7 +166,7 @@ void frmAlertList::cmdEdit_Click()
 
 void frmAlertList::cmdDelete_Click()
 {
-    if (!lstAlerts->currentItem()) return;
+    if (lstAlerts->selectedItems().isEmpty()) return;
     const QString line = selectedLine();
     QPointer<frmAlertList> self(this);
     const int answer = MsgBox(QStringLiteral("Delete alert, are you sure?   "), Mb::YesNo | Mb::Question,
