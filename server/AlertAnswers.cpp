@@ -147,41 +147,42 @@ void ChatServer::onCreateAlert(Request& r)
         send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("That alert has already expired."));
 }
 
+// The alert a request names by its number, told to the sender when there is none or when
+// the sender may not change it; nullptr then.
+ChatServer::Alert* ChatServer::findAlert(const User& user, const QString& numberText, bool toChange, int* number)
+{
+    bool ok = false;
+    const int n = numberText.trimmed().toInt(&ok);
+    const auto it = alerts_.find(n);
+    if (!ok || it == alerts_.end()) {
+        send(user, Server, QStringLiteral("MESSAGE"), QStringLiteral("No such alert."));
+        return nullptr;
+    }
+    if (toChange && !mayChange(user, it->second)) {
+        send(user, Server, QStringLiteral("MESSAGE"), QStringLiteral("You may not change that alert."));
+        return nullptr;
+    }
+    if (number) *number = n;
+    return &it->second;
+}
+
 // The submitted record followed by the alert's number in its last 3 characters.
 void ChatServer::onUpdateAlert(Request& r)
 {
     if (r.data.size() < SubmitFixedWidth + 3) return;
-    bool ok = false;
-    const int number = r.data.right(3).trimmed().toInt(&ok);
-    const auto it = alerts_.find(number);
-    if (!ok || it == alerts_.end()) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("No such alert."));
-        return;
-    }
-    if (!mayChange(*r.user, it->second)) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("You may not change that alert."));
-        return;
-    }
-    Alert changed = it->second;
+    Alert* alert = findAlert(*r.user, r.data.right(3), true);
+    if (!alert) return;
+    Alert changed = *alert;
     if (!readAlertRecord(r.data.left(r.data.size() - 3), changed, *r.user)) return;
-    it->second = changed;
+    *alert = changed;
     dropExpiredAlerts();
 }
 
 void ChatServer::onDeleteAlert(Request& r)
 {
-    bool ok = false;
-    const int number = r.data.trimmed().toInt(&ok);
-    const auto it = alerts_.find(number);
-    if (!ok || it == alerts_.end()) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("No such alert."));
-        return;
-    }
-    if (!mayChange(*r.user, it->second)) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("You may not delete that alert."));
-        return;
-    }
-    alerts_.erase(it);
+    int number = 0;
+    if (!findAlert(*r.user, r.data, true, &number)) return;
+    alerts_.erase(number);
     if (alerts_.empty()) sendToAll(QStringLiteral("ALERTOFF"));
 }
 
@@ -203,18 +204,10 @@ void ChatServer::onListAlerts(Request& r)
 void ChatServer::onShowAlert(Request& r)
 {
     dropExpiredAlerts();
-    bool ok = false;
-    const int number = r.data.trimmed().toInt(&ok);
-    const auto it = alerts_.find(number);
-    if (!ok || it == alerts_.end()) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("No such alert."));
-        return;
-    }
-    const Alert& a = it->second;
-    if (r.type == QLatin1String("EDITALERT") && !mayChange(*r.user, a)) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("You may not change that alert."));
-        return;
-    }
+    int number = 0;
+    const Alert* found = findAlert(*r.user, r.data, r.type == QLatin1String("EDITALERT"), &number);
+    if (!found) return;
+    const Alert& a = *found;
     const QString record = padCut(a.title, TitleWidth) + DatagramFrame::nameCell(a.posterNick) +
                            padCut(a.posterName, RealNameWidth) + a.expiryDate + a.expiryTime +
                            padCut(a.postedDate, 10) + padCut(a.postedTime, 5) + (a.isPublic ? 'Y' : 'N') +

@@ -143,6 +143,7 @@ private:
     void onShowAlert(Request& r); // "SHOWALERT" and "EDITALERT"
     void announceAlertTo(const User& user); // after the acceptance of a log-in
     bool mayChange(const User& user, const Alert& alert) const;
+    Alert* findAlert(const User& user, const QString& numberText, bool toChange, int* number = nullptr);
     bool readAlertRecord(const QString& record, Alert& alert, const User& sender);
     void dropExpiredAlerts();
     void sendToAll(const QString& name);

@@ -1,5 +1,6 @@
 #include "dialogs/frmAlertShow.h"
 
+#include "dialogs/AlertFrame.h"
 #include "dialogs/AlertRecords.h"
 #include "dialogs/DialogKit.h"
 #include "dialogs/frmAlertList.h"
@@ -17,42 +18,13 @@
 
 using namespace DialogKit;
 
-namespace {
-
-QLineEdit* readOnlyBox(QWidget* parent, const char* name)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setReadOnly(true);
-    return b;
-}
-
-} // namespace
-
 frmAlertShow::frmAlertShow()
 {
     setObjectName(QStringLiteral("frmAlertShow"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 6600, 5355);
+    buildAlertFrame(this);
+    for (QLineEdit* b : {txtAlertTitle, txtDate, txtTime})
+        b->setReadOnly(true);
 
-    Frame1 = new QGroupBox(QStringLiteral("Alert Information"), this);
-    place(Frame1, 120, 60, 6360, 4680);
-    lblTitle = plainLabel(Frame1, QStringLiteral("Alert Title"));
-    place(lblTitle, 120, 270, 3000, 225);
-    txtAlertTitle = readOnlyBox(Frame1, "txtAlertTitle");
-    place(txtAlertTitle, 120, 495, 6120, 285);
-    lblDate = plainLabel(Frame1, QStringLiteral("Expires on (yyyy-mm-dd):"));
-    place(lblDate, 120, 870, 2955, 225);
-    txtDate = readOnlyBox(Frame1, "txtDate");
-    place(txtDate, 120, 1095, 1335, 285);
-    lblTime = plainLabel(Frame1, QStringLiteral("Expires at (hhmm military time)"));
-    place(lblTime, 3180, 870, 3060, 225);
-    txtTime = readOnlyBox(Frame1, "txtTime");
-    place(txtTime, 3180, 1095, 735, 285);
     lblText = plainLabel(Frame1, QStringLiteral("Alert Text"));
     place(lblText, 120, 1485, 3000, 225);
     txtAlert = new QPlainTextEdit(Frame1);

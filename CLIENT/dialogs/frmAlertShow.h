@@ -2,17 +2,17 @@
 // The alert viewer: one alert of AlertData in full, read-only, with Delete for those
 // allowed to delete it.
 
+#include "dialogs/AlertFrame.h"
 #include "platform/Forms.h"
 
 #include <cstdint>
 
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmAlertShow : public Form
+class frmAlertShow : public Form, public AlertFrame
 {
     Q_OBJECT
 public:
@@ -26,13 +26,6 @@ public:
     bool AlertIsPublic = false;
     int16_t AlertNumber = 0;
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLineEdit* txtAlertTitle = nullptr;
-    QLabel* lblDate = nullptr;
-    QLineEdit* txtDate = nullptr;
-    QLabel* lblTime = nullptr;
-    QLineEdit* txtTime = nullptr;
     QLabel* lblText = nullptr;
     QPlainTextEdit* txtAlert = nullptr;
     QPushButton* cmdDelete = nullptr;

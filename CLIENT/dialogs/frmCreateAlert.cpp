@@ -1,6 +1,7 @@
 #include "dialogs/frmCreateAlert.h"
 
 #include "connection/DatagramFrame.h"
+#include "dialogs/AlertFrame.h"
 #include "dialogs/AlertRecords.h"
 #include "dialogs/DialogKit.h"
 #include "platform/Blanks.h"
@@ -24,15 +25,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kStatusWarningMs = 7500;
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMaxLength(maxLength);
-    selectAllOnFocus(b);
-    return b;
-}
-
 void warn(const QString& text, const QString& title)
 {
     MsgBox(text, Mb::OKOnly | Mb::Exclamation, title);
@@ -44,27 +36,13 @@ frmCreateAlert::frmCreateAlert()
 {
     setObjectName(QStringLiteral("frmCreateAlert"));
     setWindowTitle(QStringLiteral("Create/Edit Alert"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
-    fixInnerSize(this, 6600, 5355);
+    buildAlertFrame(this);
+    txtAlertTitle->setMaxLength(AlertRecords::TitleWidth);
+    txtDate->setMaxLength(10);
+    txtTime->setMaxLength(4);
+    for (QLineEdit* b : {txtAlertTitle, txtDate, txtTime})
+        selectAllOnFocus(b);
 
-    Frame1 = new QGroupBox(QStringLiteral("Alert Information"), this);
-    place(Frame1, 120, 60, 6360, 4680);
-    lblTitle = plainLabel(Frame1, QStringLiteral("Alert Title"));
-    place(lblTitle, 120, 270, 3000, 225);
-    txtAlertTitle = box(Frame1, "txtAlertTitle", AlertRecords::TitleWidth);
-    place(txtAlertTitle, 120, 495, 6120, 285);
-    lblDate = plainLabel(Frame1, QStringLiteral("Expires on (yyyy-mm-dd):"));
-    place(lblDate, 120, 870, 2955, 225);
-    txtDate = box(Frame1, "txtDate", 10);
-    place(txtDate, 120, 1095, 1335, 285);
-    lblTime = plainLabel(Frame1, QStringLiteral("Expires at (hhmm military time)"));
-    place(lblTime, 3180, 870, 3060, 225);
-    txtTime = box(Frame1, "txtTime", 4);
-    place(txtTime, 3180, 1095, 735, 285);
     chkPublic = new QCheckBox(QStringLiteral("Alert may be changed or deleted by anyone"), Frame1);
     chkPublic->setObjectName(QStringLiteral("chkPublic"));
     place(chkPublic, 120, 1485, 6120, 255);

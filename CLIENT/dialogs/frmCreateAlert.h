@@ -3,18 +3,18 @@
 // sent for editing, submitted as "CREATEALERT" or "UPDALERT". The mode and the alert's
 // number are fixed when the window opens, whatever arrives while it is open.
 
+#include "dialogs/AlertFrame.h"
 #include "platform/Forms.h"
 
 #include <cstdint>
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class frmCreateAlert : public Form
+class frmCreateAlert : public Form, public AlertFrame
 {
     Q_OBJECT
 public:
@@ -28,13 +28,6 @@ public:
     bool editing() const { return editing_; }
     int16_t alertNumber() const { return alertNumber_; }
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLineEdit* txtAlertTitle = nullptr;
-    QLabel* lblDate = nullptr;
-    QLineEdit* txtDate = nullptr;
-    QLabel* lblTime = nullptr;
-    QLineEdit* txtTime = nullptr;
     QCheckBox* chkPublic = nullptr;
     QLabel* lblText = nullptr;
     QPlainTextEdit* txtAlertText = nullptr;
