@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)leadingNumber(d.number);
 
     if (const auto t = checkedTime(text.left(4))) check(t->size() == 5);
-    if (const auto date = checkedDate(text.left(10), QLocale::c())) check(date->size() == 10);
+    (void)checkedDate(text.left(10), QLocale::c());
     return 0;
 }

@@ -104,7 +104,8 @@ bool ChatServer::readAlertRecord(const QString& record, Alert& alert, const User
     const QString time = record.mid(10, 5);
     int hours = 0, minutes = 0;
     if (!QDate::fromString(date, IsoDate).isValid() || !readTime(time, hours, minutes)) {
-        send(sender, Server, QStringLiteral("MESSAGE"), QStringLiteral("The alert's expiry date or time is not valid."));
+        send(sender, Server, QStringLiteral("MESSAGE"),
+             QStringLiteral("The alert's expiry date or time is not valid."));
         return false;
     }
     const QString title = record.mid(16, 60).trimmed();
@@ -149,7 +150,8 @@ void ChatServer::onCreateAlert(Request& r)
 
 // The alert a request names by its number, told to the sender when there is none or when
 // the sender may not change it; nullptr then.
-ChatServer::Alert* ChatServer::findAlert(const User& user, const QString& numberText, bool toChange, int* number)
+ChatServer::Alert* ChatServer::findAlert(const User& user, const QString& numberText, bool toChange,
+                                         int* number)
 {
     bool ok = false;
     const int n = numberText.trimmed().toInt(&ok);

@@ -49,8 +49,8 @@ QStringList listPieces(const QString& data)
 
 ListRecord listRecord(const QString& piece)
 {
-    return {field(piece, 1, 50),  field(piece, 51, 10), field(piece, 61, 5),
-            field(piece, 66, 1),  field(piece, 67, 20), field(piece, 87, 3)};
+    return {field(piece, 1, 50), field(piece, 51, 10), field(piece, 61, 5),
+            field(piece, 66, 1), field(piece, 67, 20), field(piece, 87, 3)};
 }
 
 Pads padsFor(const QString& screenRes)
@@ -99,9 +99,9 @@ QString lineNumber(const QString& line, const Pads& pads)
 
 Detail detailRecord(const QString& data)
 {
-    return {field(data, 1, 50),   field(data, 51, 16),  field(data, 67, 20), field(data, 87, 10),
-            field(data, 97, 5),   field(data, 102, 10), field(data, 112, 5), field(data, 117, 1),
-            field(data, 118, 3),  data.mid(DetailTextAt)};
+    return {field(data, 1, 50),  field(data, 51, 16),   field(data, 67, 20), field(data, 87, 10),
+            field(data, 97, 5),  field(data, 102, 10),  field(data, 112, 5), field(data, 117, 1),
+            field(data, 118, 3), data.mid(DetailTextAt)};
 }
 
 int16_t leadingNumber(const QString& text)
@@ -144,7 +144,8 @@ std::optional<QString> checkedDate(const QString& typed, const QLocale& locale)
     const QString t = trimBlanks(typed);
     if (t.isEmpty()) return std::nullopt;
     QDate d = QDate::fromString(t, kIsoDate);
-    for (const QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
+    for (const QLocale::FormatType format :
+         {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
         if (d.isValid()) break;
         d = locale.toDate(t, format);
         // A two-digit year reads as 19xx; an expiry is this century's.
@@ -161,13 +162,16 @@ std::optional<QString> checkedTime(const QString& typed)
     const std::optional<int> hours = timeHalf(typed.left(2));
     const std::optional<int> minutes = timeHalf(typed.mid(2, 2));
     if (!hours || !minutes || *hours > 24 || *minutes > 59) return std::nullopt;
-    return QStringLiteral("%1:%2").arg(*hours, 2, 10, QLatin1Char('0')).arg(*minutes, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(*hours, 2, 10, QLatin1Char('0'))
+        .arg(*minutes, 2, 10, QLatin1Char('0'));
 }
 
 QString defaultTime(const QTime& now)
 {
-    return QStringLiteral("%1%2").arg(now.hour() + 1, 2, 10, QLatin1Char('0')).arg(now.minute(), 2, 10,
-                                                                                   QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(now.hour() + 1, 2, 10, QLatin1Char('0'))
+        .arg(now.minute(), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace AlertRecords

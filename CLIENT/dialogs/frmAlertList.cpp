@@ -104,8 +104,8 @@ void frmAlertList::placeHeaders()
         const int x = i == 0 ? listLeft : listLeft + inset + charWidth * (columns[i] - 1);
         const int next = i + 1 < lblHeaders.size() ? listLeft + inset + charWidth * (columns[i + 1] - 1)
                                                    : listLeft + px(kListWidth);
-        const int width = std::max(QFontMetrics(lblHeaders[i]->font()).horizontalAdvance(lblHeaders[i]->text()) + 8,
-                                   next - x);
+        const int width = std::max(
+            QFontMetrics(lblHeaders[i]->font()).horizontalAdvance(lblHeaders[i]->text()) + 8, next - x);
         lblHeaders[i]->setGeometry(x, py(kHeaderTop), width, py(kHeaderHeight));
     }
 }
@@ -138,8 +138,8 @@ void frmAlertList::lstAlerts_Click()
     if (lstAlerts->selectedItems().isEmpty()) return;
     const QString line = selectedLine();
     setChoiceButtons(true, AlertRecords::listAllowsChange(AlertRecords::linePoster(line, pads_),
-                                                          AlertRecords::linePublicFlag(line, pads_), G.RealName,
-                                                          G.IsOperator));
+                                                          AlertRecords::linePublicFlag(line, pads_),
+                                                          G.RealName, G.IsOperator));
 }
 
 void frmAlertList::lstAlerts_DblClick()
@@ -174,7 +174,8 @@ void frmAlertList::cmdDelete_Click()
     if (!self || answer != Mb::Yes) return;
     send(QStringLiteral("DELALERT"), AlertRecords::lineNumber(line, pads_));
     if (!self) return;
-    const QList<QListWidgetItem*> same = lstAlerts->findItems(line, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QList<QListWidgetItem*> same =
+        lstAlerts->findItems(line, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!same.isEmpty()) delete lstAlerts->takeItem(lstAlerts->row(same.first()));
     setChoiceButtons(false, false);
 }

@@ -52,8 +52,9 @@ void frmAlertShow::Form_Load()
     centreOnMainWindow(this);
     const AlertRecords::Detail d = AlertRecords::detailRecord(G.AlertData);
     AlertPoster = trimBlanks(d.realName);
-    setWindowTitle(QStringLiteral("Alert posted by ") + trimBlanks(d.nick) + QStringLiteral(" (") + AlertPoster +
-                   QStringLiteral(") at ") + d.postedTime + QStringLiteral(" on ") + d.postedDate);
+    setWindowTitle(QStringLiteral("Alert posted by ") + trimBlanks(d.nick) + QStringLiteral(" (") +
+                   AlertPoster + QStringLiteral(") at ") + d.postedTime + QStringLiteral(" on ") +
+                   d.postedDate);
     txtAlertTitle->setText(d.title);
     txtDate->setText(d.expiryDate);
     txtTime->setText(d.expiryTime);
@@ -62,7 +63,8 @@ void frmAlertShow::Form_Load()
     txtAlert->setPlainText(text);
     AlertIsPublic = d.publicFlag == QLatin1String("Y");
     AlertNumber = AlertRecords::leadingNumber(d.number);
-    cmdDelete->setVisible(AlertRecords::viewerAllowsDelete(AlertPoster, AlertIsPublic, G.RealName, G.IsOperator));
+    cmdDelete->setVisible(
+        AlertRecords::viewerAllowsDelete(AlertPoster, AlertIsPublic, G.RealName, G.IsOperator));
 }
 
 void frmAlertShow::cmdDelete_Click()
@@ -71,12 +73,12 @@ void frmAlertShow::cmdDelete_Click()
     const int answer = MsgBox(QStringLiteral("Delete alert, are you sure?   "), Mb::YesNo | Mb::Question,
                               QStringLiteral("Delete Alert"));
     if (!self || answer != Mb::Yes) return;
-    const QString number = QString::number(AlertNumber);
     frmClient* main = Forms::find<frmClient>();
-    if (main) main->Send_UDP_Message(QStringLiteral("DELALERT"), G.NickName, number);
+    if (main) main->Send_UDP_Message(QStringLiteral("DELALERT"), G.NickName, QString::number(AlertNumber));
     if (self) Forms::unloadForm(self);
     Forms::unload<frmAlertList>();
-    if (Forms::find<frmClient>()) Forms::find<frmClient>()->mnuShowAlerts_Click();
+    // A fresh list: the deleted alert is gone from it.
+    if (main) main->mnuShowAlerts_Click();
 }
 
 void frmAlertShow::cmdReturn_Click()

@@ -136,8 +136,8 @@ void frmCreateAlert::cmdSubmit_Click()
         return;
     }
     if (main)
-        main->Send_UDP_Message(editing_ ? QStringLiteral("UPDALERT") : QStringLiteral("CREATEALERT"), G.NickName,
-                               record);
+        main->Send_UDP_Message(editing_ ? QStringLiteral("UPDALERT") : QStringLiteral("CREATEALERT"),
+                               G.NickName, record);
     if (self) Forms::unloadForm(self);
 }
 

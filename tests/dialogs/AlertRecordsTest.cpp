@@ -66,8 +66,8 @@ TEST(AlertListRecords, RunsOf89AndAShortLastPiece)
 
 TEST(AlertListRecords, LinePositionsFollowThePads)
 {
-    const ListRecord r = listRecord(listRecordText("Title", "2024-03-07", "09:30", "Y",
-                                                   "A Very Long Real Name", " 42"));
+    const ListRecord r =
+        listRecord(listRecordText("Title", "2024-03-07", "09:30", "Y", "A Very Long Real Name", " 42"));
     struct Case
     {
         const char* res;
@@ -197,9 +197,9 @@ TEST(AlertChecks, TimeCases)
         const char* result; // nullptr: refused
     };
     const Case cases[] = {
-        {"2420", "24:20"}, {"2459", "24:59"}, {"2460", nullptr}, {"2500", nullptr}, {"930", nullptr},
-        {"9:30", nullptr}, {" 930", "09:30"}, {"9 30", "09:30"}, {"-1-5", nullptr}, {"0000", "00:00"},
-        {"1537", "15:37"}, {"    ", nullptr}, {"12345", nullptr}, {"", nullptr},  {"1a30", nullptr},
+        {"2420", "24:20"}, {"2459", "24:59"}, {"2460", nullptr},  {"2500", nullptr}, {"930", nullptr},
+        {"9:30", nullptr}, {" 930", "09:30"}, {"9 30", "09:30"},  {"-1-5", nullptr}, {"0000", "00:00"},
+        {"1537", "15:37"}, {"    ", nullptr}, {"12345", nullptr}, {"", nullptr},     {"1a30", nullptr},
         {"12 5", "12:05"}, {"+1+5", nullptr},
     };
     for (const Case& c : cases) {
@@ -222,9 +222,9 @@ TEST(AlertChecks, DefaultTimeIsAnHourAhead)
 
 TEST(AlertChecks, DateCasesInEveryLocale)
 {
-    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
-                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
-                               QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c()};
+    const QLocale locales[] = {
+        QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c()};
     for (const QLocale& l : locales) {
         SCOPED_TRACE(l.name().toStdString());
         EXPECT_EQ(checkedDate("2024-03-07", l).value_or("refused"), "2024-03-07");

@@ -171,10 +171,12 @@ TEST_F(AlertWindowsTest, ShowAlertsTurnsTheLabelYellowAndTheNextAlertRedAgain)
 TEST_F(AlertWindowsTest, CreateAlertWithoutRealNameAsksThroughTheConnectDialog)
 {
     G.RealName = QStringLiteral("   ");
-    script().expectMsgBox("In order to create an alert, you must enter your Real Name in the Connect window.  "
-                          "Please enter your name in the space provided and click UPDATE.  ")
+    script()
+        .expectMsgBox("In order to create an alert, you must enter your Real Name in the Connect window.  "
+                      "Please enter your name in the space provided and click UPDATE.  ")
         .title("No Real Name");
-    script().expectModal("frmConnect", [](QWidget* dlg) { static_cast<frmConnect*>(dlg)->cmdCancel_Click(); });
+    script().expectModal("frmConnect",
+                         [](QWidget* dlg) { static_cast<frmConnect*>(dlg)->cmdCancel_Click(); });
     w().mnuCreateAlert_Click();
     script().verifyAllUsed();
     const PromptRecord* box = &script().records().front();
@@ -258,10 +260,11 @@ TEST_F(AlertWindowsTest, EditorChecksRefuseOrSendAsATable)
         if (c.refusal) {
             const bool date = QByteArray(c.refusal) == "Invalid date";
             script()
-                .expectMsgBox(date ? "You have entered an invalid date in the EXPIRES ON field.  Please enter a "
-                                     "valid date in the format yyyy-mm-dd.   "
-                                   : "You have entered an invalid time in the EXPIRES AT field.  Please enter a "
-                                     "valid time in 24 hour military time format hhmm.  ")
+                .expectMsgBox(
+                    date ? "You have entered an invalid date in the EXPIRES ON field.  Please enter a "
+                           "valid date in the format yyyy-mm-dd.   "
+                         : "You have entered an invalid time in the EXPIRES AT field.  Please enter a "
+                           "valid time in 24 hour military time format hhmm.  ")
                 .title(QString::fromLatin1(c.refusal));
             click(e.cmdSubmit);
             script().verifyAllUsed();
@@ -388,7 +391,8 @@ TEST_F(AlertWindowsTest, ListRightsEnableEditAndDelete)
 
 TEST_F(AlertWindowsTest, ShowAndDoubleClickAskForTheAlertAndEditClosesTheList)
 {
-    frmAlertList& list = openList(listRecord("One", "N", "Bob", " 10") + listRecord("Two", "N", "Ann Smith", "7  "));
+    frmAlertList& list =
+        openList(listRecord("One", "N", "Bob", " 10") + listRecord("Two", "N", "Ann Smith", "7  "));
     clickLine(list, 0);
     G.AlertData = QStringLiteral("old");
     click(list.cmdShow);
@@ -410,7 +414,8 @@ TEST_F(AlertWindowsTest, ShowAndDoubleClickAskForTheAlertAndEditClosesTheList)
     EXPECT_FALSE(Forms::isLoaded<frmAlertList>());
 
     // The answer opens the editor in edit mode, trimmed; Submit updates alert 7.
-    serverSends("EDITALERT", detailRecord("me", "Ann Smith", "Y", "7", "  Party  ", "  bring food\r\nand drink  "),
+    serverSends("EDITALERT",
+                detailRecord("me", "Ann Smith", "Y", "7", "  Party  ", "  bring food\r\nand drink  "),
                 [] { return Forms::find<frmCreateAlert>() != nullptr; });
     frmCreateAlert& e = *Forms::find<frmCreateAlert>();
     EXPECT_TRUE(e.editing());

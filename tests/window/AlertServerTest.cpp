@@ -89,7 +89,8 @@ TEST_F(AlertServerTest, PostListEditAndDeleteThroughTheWindows)
     postThroughEditor("Fire drill", "");
     const QString record = kFuture + "09:30N" + pad("Fire drill", 60);
     ASSERT_EQ(record.size(), 76);
-    EXPECT_TRUE(server->waitForOutput("CREATEALERT |me              |0076|" + record)) << server->output().toStdString();
+    EXPECT_TRUE(server->waitForOutput("CREATEALERT |me              |0076|" + record))
+        << server->output().toStdString();
     // Every user hears of it, the poster too.
     EXPECT_TRUE(bob.waitFor("SERVER", "ALERT"));
     ASSERT_TRUE(Pump::waitFor([&] { return w().alertExists; }, 5000));
@@ -119,7 +120,8 @@ TEST_F(AlertServerTest, PostListEditAndDeleteThroughTheWindows)
     EXPECT_EQ(e.txtTime->text(), "0930");
     QTest::keyClicks(e.txtAlertText, "Leave by the stairs");
     click(e.cmdSubmit);
-    EXPECT_TRUE(server->waitForOutput("UPDALERT    |me              |0098|" + record + "Leave by the stairs1  "));
+    EXPECT_TRUE(
+        server->waitForOutput("UPDALERT    |me              |0098|" + record + "Leave by the stairs1  "));
 
     // The viewer shows the change; its Delete asks, closes both windows and asks for the list again.
     frmAlertList& again = showList();
