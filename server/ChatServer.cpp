@@ -80,6 +80,7 @@ void ChatServer::addRoutes()
     addChannelRoutes();
     addOperatorRoutes();
     addMessagingRoutes();
+    addAlertRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -196,6 +197,7 @@ void ChatServer::onConnect(Request& r)
     say(QStringLiteral("%1 is %2").arg(r.key, nick));
     send(user, Server, QStringLiteral("CONNECT"), QString());
     grantModes(user);
+    announceAlertTo(user);
 
     QString channel = r.data.mid(ConnectChannelAt, DatagramFrame::NameWidth).trimmed();
     if (channel.isEmpty()) channel = PublicChannel;
@@ -455,8 +457,9 @@ QString ChatServer::logLine(const QString& source, const QString& datagram, cons
     int keep = -1;
     if (type == QLatin1String("CONNECT"))
         keep = ConnectPasswordAt;
-    else if (type.startsWith(QLatin1String("CREATE")))
-        keep = DatagramFrame::NameWidth;
+    else if (type == QLatin1String("CREATE") || (type.size() == 7 && type.startsWith(QLatin1String("CREATE")) &&
+                                                  type[6] >= QLatin1Char('2') && type[6] <= QLatin1Char('6')))
+        keep = DatagramFrame::NameWidth; // the channel's password; "CREATEALERT" holds none
     if (keep >= 0 && data.size() > keep) data = data.left(keep) + QStringLiteral("********");
     QString shown = printable(data.left(ShownDataChars));
     if (data.size() > ShownDataChars)

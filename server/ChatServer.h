@@ -137,6 +137,30 @@ private:
     // Private chat and the operator panel (PrivateAnswers.cpp).
 
     // Alerts (AlertAnswers.cpp).
+    struct Alert
+    {
+        QString posterNick;     // trimmed
+        QString posterName;     // the real name of the poster's INFO record, 20 characters
+        QString postedDate;     // "yyyy-mm-dd"
+        QString postedTime;     // "hh:mm"
+        QString expiryDate;     // "yyyy-mm-dd"
+        QString expiryTime;     // "hh:mm", hour 24 meaning midnight at the end of the day
+        bool isPublic = false;  // anyone may change or delete it
+        QString title;          // 50 characters at most
+        QString text;
+    };
+    void addAlertRoutes();
+    void onCreateAlert(Request& r);
+    void onUpdateAlert(Request& r);
+    void onDeleteAlert(Request& r);
+    void onListAlerts(Request& r);
+    void onShowAlert(Request& r); // "SHOWALERT" and "EDITALERT"
+    void announceAlertTo(const User& user); // after the acceptance of a log-in
+    bool mayChange(const User& user, const Alert& alert) const;
+    Alert* findAlert(const User& user, const QString& numberText, bool toChange, int* number = nullptr);
+    bool readAlertRecord(const QString& record, Alert& alert, const User& sender);
+    void dropExpiredAlerts();
+    void sendToAll(const QString& name);
 
     // byOperator: an operator's move, which no password or lock refuses.
     bool join(User& user, int tab, const QString& channelName, const QString& password,
@@ -162,4 +186,6 @@ private:
     QHash<QString, Route> routes_;
     std::map<QString, User> users_;       // by key; stable addresses while a handler runs
     std::map<QString, Channel> channels_; // by channel key (trimmed, upper case)
+    std::map<int, Alert> alerts_;         // by alert number, 1 to 999
+    QTimer alertExpiryTimer_;
 };

@@ -18,11 +18,6 @@ void ServerCommands::On_SIGNOFF(int16_t, const QString&) {}
 void ServerCommands::On_BUDDYLIST(int16_t, const QString&) {}
 
 // ---- Alerts ----
-void ServerCommands::On_ALERT(int16_t, const QString&) {}
-void ServerCommands::On_ALERTOFF(int16_t, const QString&) {}
-void ServerCommands::On_ALERTLIST(int16_t, const QString&) {}
-void ServerCommands::On_SHOWALERT(int16_t, const QString&) {}
-void ServerCommands::On_EDITALERT(int16_t, const QString&) {}
 
 // ---- Operator mode and private chat ----
 void ServerCommands::On_OPERATOR(int16_t, const QString&) {}

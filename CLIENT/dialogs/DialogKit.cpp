@@ -2,6 +2,7 @@
 
 #include "platform/Screen.h"
 #include "settings/SmallHelpers.h"
+#include "window/frmClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,6 +133,14 @@ void place(QWidget* w, int left, int top, int width, int height)
 void fixInnerSize(QWidget* window, int width, int height)
 {
     window->setFixedSize(px(width), py(height));
+}
+
+void centreOnMainWindow(QWidget* window)
+{
+    const frmClient* main = Forms::find<frmClient>();
+    if (!main || !window) return;
+    const QRect m = main->frameGeometry();
+    window->move(m.x() + (m.width() - window->width()) / 2, m.y() + (m.height() - window->height()) / 2);
 }
 
 QLabel* plainLabel(QWidget* parent, const QString& text)

@@ -21,6 +21,9 @@ void place(QWidget* w, int left, int top, int width, int height); // a child, in
 // The window's inner size in twips, fixed.
 void fixInnerSize(QWidget* window, int width, int height);
 
+// Moves a window to the middle of the main window (when there is one).
+void centreOnMainWindow(QWidget* window);
+
 // A label that never interprets its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QString& text);
 

@@ -17,6 +17,7 @@
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
+#include "window/AlertCommands.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
 #include "window/ImageList1.h"
@@ -219,6 +220,7 @@ frmClient::frmClient()
     pluginHost_ = std::make_unique<PluginHost>(*this);
     chatTabs_ = std::make_unique<ChatTabs>(*this);
     menuCommands_ = std::make_unique<MenuCommands>(*this);
+    alertCommands_ = std::make_unique<AlertCommands>(*this);
 
     connectHandlers();
 }
@@ -1580,6 +1582,6 @@ void frmClient::mnuSendFile_Click() {}
 void frmClient::mnuNicknames_Click() {}
 
 // ---- Alerts ----
-void frmClient::lblAlert_Click() {}
-void frmClient::mnuCreateAlert_Click() {}
-void frmClient::mnuShowAlerts_Click() {}
+void frmClient::lblAlert_Click() { alertCommands_->mnuShowAlerts_Click(); }
+void frmClient::mnuCreateAlert_Click() { alertCommands_->mnuCreateAlert_Click(); }
+void frmClient::mnuShowAlerts_Click() { alertCommands_->mnuShowAlerts_Click(); }

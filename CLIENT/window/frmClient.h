@@ -37,6 +37,7 @@ class TrayIcon;
 class PluginHost;
 class ChatTabs;
 class MenuCommands;
+class AlertCommands;
 
 class frmClient : public Form
 {
@@ -132,6 +133,7 @@ public:
     PluginHost& pluginHost() { return *pluginHost_; }
     ChatTabs& chatTabs() { return *chatTabs_; }
     MenuCommands& menuCommands() { return *menuCommands_; }
+    AlertCommands& alertCommands() { return *alertCommands_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -417,6 +419,7 @@ private:
     std::unique_ptr<PluginHost> pluginHost_;
     std::unique_ptr<ChatTabs> chatTabs_;
     std::unique_ptr<MenuCommands> menuCommands_;
+    std::unique_ptr<AlertCommands> alertCommands_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;
