@@ -25,27 +25,27 @@ frmFindText::frmFindText()
     QFont f = font();
     f.setPointSizeF(8.25);
     setFont(f);
-    fixInnerSize(this, 5355, 1860);
+    fixInnerSize(this, 5745, 1860);
 
     fraFind = new QGroupBox(QStringLiteral("Enter the text string that you would like to find "), this);
     fraFind->setObjectName(QStringLiteral("fraFind"));
-    place(fraFind, 120, 60, 5115, 735);
+    place(fraFind, 120, 60, 5505, 735);
     txtFindText = new QLineEdit(fraFind);
     txtFindText->setObjectName(QStringLiteral("txtFindText"));
-    place(txtFindText, 120, 300, 4875, 285);
+    place(txtFindText, 120, 300, 5265, 285);
 
     chkCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
     chkCaseSensitive->setObjectName(QStringLiteral("chkCaseSensitive"));
-    place(chkCaseSensitive, 120, 960, 1455, 285);
+    place(chkCaseSensitive, 120, 960, 1650, 285);
     cmdFindNext = new QPushButton(QStringLiteral("Find Next"), this);
     cmdFindNext->setObjectName(QStringLiteral("cmdFindNext"));
-    place(cmdFindNext, 1680, 915, 1155, 375);
+    place(cmdFindNext, 1830, 915, 1200, 375);
     cmdFindPrevious = new QPushButton(QStringLiteral("Find Previous"), this);
     cmdFindPrevious->setObjectName(QStringLiteral("cmdFindPrevious"));
-    place(cmdFindPrevious, 2910, 915, 1275, 375);
+    place(cmdFindPrevious, 3090, 915, 1275, 375);
     cmdExit = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    place(cmdExit, 4260, 915, 975, 375);
+    place(cmdExit, 4425, 915, 1200, 375);
 
     lblNotFound = plainLabel(this, QStringLiteral("Search string was not found..."));
     lblNotFound->setObjectName(QStringLiteral("lblNotFound"));
@@ -53,7 +53,7 @@ frmFindText::frmFindText()
     bold.setPointSize(12);
     bold.setBold(true);
     lblNotFound->setFont(bold);
-    place(lblNotFound, 120, 1410, 5115, 375);
+    place(lblNotFound, 120, 1410, 5505, 375);
 
     // The buttons leave the focus in the search box, so the hit stays the pane's only change.
     for (QPushButton* b : {cmdFindNext, cmdFindPrevious})
