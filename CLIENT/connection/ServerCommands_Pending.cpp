@@ -15,11 +15,6 @@ void ServerCommands::On_CHANNELLIST(int16_t, const QString&) {}
 void ServerCommands::On_R_USERLIST(int16_t, const QString&) {}
 
 // ---- Buddies and pages ----
-void ServerCommands::On_PAGE(int16_t, const QString&) {}
-void ServerCommands::On_RESPONSE(int16_t, const QString&) {}
-void ServerCommands::On_SIGNON(int16_t, const QString&) {}
-void ServerCommands::On_SIGNOFF(int16_t, const QString&) {}
-void ServerCommands::On_BUDDYLIST(int16_t, const QString&) {}
 
 // ---- Alerts ----
 void ServerCommands::On_ALERT(int16_t, const QString&) {}

@@ -16,6 +16,7 @@
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
+#include "window/BuddyList.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
 #include "window/ImageList1.h"
@@ -214,6 +215,7 @@ frmClient::frmClient()
     trayIcon_ = std::make_unique<TrayIcon>(*this);
     pluginHost_ = std::make_unique<PluginHost>(*this);
     chatTabs_ = std::make_unique<ChatTabs>(*this);
+    buddyList_ = std::make_unique<BuddyList>(*this);
 
     connectHandlers();
 }
@@ -1291,21 +1293,7 @@ void frmClient::mLogShow_Click()
 
 void frmClient::Load_Buddy(int16_t whichBuddy, const QString& buddyName)
 {
-    if (whichBuddy < 1 || whichBuddy >= static_cast<int16_t>(mnuBuddy.size())) return;
-    QAction*& entry = mnuBuddy[whichBuddy];
-    if (!entry) {
-        // Entries stand in the order of their numbers, whatever the order they are made in.
-        QAction* before = nullptr;
-        for (size_t j = whichBuddy + 1; j < mnuBuddy.size() && !before; ++j)
-            before = mnuBuddy[j];
-        entry = new QAction(mnuBuddyList);
-        entry->setObjectName(QStringLiteral("mnuBuddy%1").arg(whichBuddy));
-        mnuBuddyList->insertAction(before, entry);
-        const int index = whichBuddy;
-        connect(entry, &QAction::triggered, this, [this, index] { mnuBuddy_Click(index); });
-    }
-    entry->setText(menuText(buddyName));
-    entry->setEnabled(false);
+    buddyList_->Load_Buddy(whichBuddy, buddyName);
 }
 
 // ===================================================================================
@@ -1566,9 +1554,9 @@ void frmClient::mnuBanish_Click() {}
 void frmClient::mnuVoice_Click() {}
 
 // ---- Buddies ----
-void frmClient::Add_Buddy(const QString&, bool) {}
-void frmClient::mnuBuddy_Click(int) {}
-void frmClient::mnuAddBuddy_Click() {}
+void frmClient::Add_Buddy(const QString& addBuddyName, bool add) { buddyList_->Add_Buddy(addBuddyName, add); }
+void frmClient::mnuBuddy_Click(int index) { buddyList_->mnuBuddy_Click(index); }
+void frmClient::mnuAddBuddy_Click() { buddyList_->mnuAddBuddy_Click(); }
 
 // ---- File transfer ----
 void frmClient::mnuSendFile_Click() {}
