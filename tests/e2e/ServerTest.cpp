@@ -286,10 +286,10 @@ TEST_F(ServerTest, EveryOtherUserHearsOfALogOnWithItsChannelAndOfTheLogOff)
     ASSERT_TRUE(login(bob, "Bob", "Other"));
     EXPECT_TRUE(alice.expect(serverFrame("SIGNON", cell("Bob") + "Other")));
     EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Other"), cell("Bob")));
     EXPECT_TRUE(settled(bob)); // no word of the newcomer's own log-on
 
     // Connecting again from the same source is a log-off and a new log-on.
-    catchUp(bob);
     ASSERT_TRUE(login(bob, "Bob"));
     EXPECT_TRUE(alice.expect(serverFrame("SIGNOFF", cell("Bob"))));
     catchUp(alice);
@@ -329,7 +329,7 @@ TEST_F(ServerTest, CommandWordsReportOnUsers)
     catchUp(bob);
 
     bob.sendFrame("COMMAND", "Bob", "WHOIS " + cell("alice"));
-    for (const QByteArray line : {QByteArray("Nickname:   Alice"), QByteArray("Real name:  Alice Liddell"),
+    for (const QByteArray& line : {QByteArray("Nickname:   Alice"), QByteArray("Real name:  Alice Liddell"),
                                   QByteArray("Channels:   Public"), QByteArray("About:      Wonderland"),
                                   QByteArray("Host:       rabbit-hole"), QByteArray("Version:    5.01")})
         EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", line)));
@@ -405,6 +405,14 @@ TEST_F(ServerPingTest, PingsNowAndThenAndDropsWhoNeverAnswers)
     }
     EXPECT_TRUE(pinged);
     EXPECT_TRUE(bobGone);
+    // A dropped user is logged off for the others too.
+    bool signedOff = false;
+    for (int i = 0; i < 20 && !signedOff; ++i) {
+        const auto r = alice.receive();
+        if (!r) break;
+        signedOff = r->bytes == serverFrame("SIGNOFF", cell("Bob"));
+    }
+    EXPECT_TRUE(signedOff);
     EXPECT_TRUE(server.waitForOutput("answered no ping"));
 }
 
