@@ -1,6 +1,7 @@
 // ztchat-server as the client sees it: scripted UDP peers on 127.0.0.1, datagrams byte for byte.
 
 #include "connection/DatagramFrame.h"
+#include "connection/LoginRecords.h"
 #include "support/TestServer.h"
 #include "support/UdpPeer.h"
 
@@ -20,6 +21,15 @@ QByteArray connectRecord(const QByteArray& channel, const QByteArray& password =
 {
     return QByteArray("5.01") + DatagramFrame::fitted(QByteArray("127.0.0.1"), 15) +
            DatagramFrame::fitted(QByteArray("3201"), 5) + cell(channel) + password;
+}
+
+// Alice's "INFO" record, with the second phone given.
+QByteArray aliceInfo(const char* phone2)
+{
+    return LoginRecords::infoRecord(QStringLiteral("Alice Liddell"), QStringLiteral("555-0100"),
+                                    QString::fromLatin1(phone2), QStringLiteral("Wonderland"),
+                                    QStringLiteral("rabbit-hole"))
+        .toLatin1();
 }
 
 QByteArray serverFrame(const QByteArray& sub, const QByteArray& data = "")
@@ -266,12 +276,7 @@ TEST_F(ServerTest, RefreshRequestIsAnsweredWithUserRows)
 {
     ASSERT_TRUE(login(alice, "Alice"));
     ASSERT_TRUE(login(bob, "Bob"));
-    const QByteArray info = DatagramFrame::fitted(QByteArray("Alice Liddell"), 20) +
-                            DatagramFrame::fitted(QByteArray("555-0100"), 15) +
-                            DatagramFrame::fitted(QByteArray("555-0199"), 15) +
-                            DatagramFrame::fitted(QByteArray("Wonderland"), 20) +
-                            DatagramFrame::fitted(QByteArray("rabbit-hole"), 20);
-    alice.sendFrame("INFO", "Alice", info);
+    alice.sendFrame("INFO", "Alice", aliceInfo("555-0199"));
     catchUp(bob);
     bob.sendFrame("REFRESH", "Bob", cell("public"));
     EXPECT_TRUE(bob.expect(serverFrame("REFRESH", "Alice|Alice Liddell|555-0100|NNN|Bob|||NNN|")));
@@ -320,12 +325,7 @@ TEST_F(ServerTest, CommandWordsReportOnUsers)
 {
     ASSERT_TRUE(login(alice, "Alice"));
     ASSERT_TRUE(login(bob, "Bob", "Other^Side"));
-    const QByteArray info = DatagramFrame::fitted(QByteArray("Alice Liddell"), 20) +
-                            DatagramFrame::fitted(QByteArray("555-0100"), 15) +
-                            DatagramFrame::fitted(QByteArray(""), 15) +
-                            DatagramFrame::fitted(QByteArray("Wonderland"), 20) +
-                            DatagramFrame::fitted(QByteArray("rabbit-hole"), 20);
-    alice.sendFrame("INFO", "Alice", info);
+    alice.sendFrame("INFO", "Alice", aliceInfo(""));
     catchUp(bob);
 
     bob.sendFrame("COMMAND", "Bob", "WHOIS " + cell("alice"));
