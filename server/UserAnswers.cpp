@@ -113,10 +113,10 @@ void ChatServer::commandWhois(Request& r, const QString& argument)
         if (it != channels_.end() && !channels.contains(it->second.name)) channels << it->second.name;
     }
     const InfoFields info = infoFields(who->info);
-    respond(*r.user, {labelled("Nickname:", who->nick), labelled("Real name:", info.realName),
-                      labelled("Channels:", channels.join(QStringLiteral(", "))),
-                      labelled("About:", info.additional), labelled("Host:", info.host),
-                      labelled("Version:", who->version)});
+    respond(*r.user,
+            {labelled("Nickname:", who->nick), labelled("Real name:", info.realName),
+             labelled("Channels:", channels.join(QStringLiteral(", "))), labelled("About:", info.additional),
+             labelled("Host:", info.host), labelled("Version:", who->version)});
 }
 
 void ChatServer::commandPhone(Request& r, const QString& argument)
@@ -144,9 +144,8 @@ void ChatServer::commandUsers(Request& r, const QString&)
     std::vector<const User*> sorted;
     for (const auto& [key, user] : users_)
         sorted.push_back(&user);
-    std::sort(sorted.begin(), sorted.end(), [](const User* a, const User* b) {
-        return a->nick.compare(b->nick, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const User* a, const User* b) { return a->nick.compare(b->nick, Qt::CaseInsensitive) < 0; });
     QString report = QStringLiteral("  ");
     for (const User* user : sorted) {
         const auto channel = channels_.find(user->tabs[1]);

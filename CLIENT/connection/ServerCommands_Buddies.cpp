@@ -2,7 +2,6 @@
 // font, and the buddies' log-ons and log-offs with the list of those logged on.
 
 #include "connection/ServerCommands.h"
-
 #include "connection/ServerUserData.h"
 #include "platform/Blanks.h"
 #include "platform/Prompts.h"
@@ -34,7 +33,8 @@ void ServerCommands::On_PAGE(int16_t, const QString& messageData)
     });
     step([&] { client_.Restore_Main_Window(); });
     // Other datagrams are handled while the box is open.
-    step([&] { MsgBox(page.text, Mb::OKOnly | Mb::Information, QStringLiteral("Page from ") + page.sender); });
+    step(
+        [&] { MsgBox(page.text, Mb::OKOnly | Mb::Information, QStringLiteral("Page from ") + page.sender); });
 }
 
 void ServerCommands::On_RESPONSE(int16_t, const QString& messageData)
@@ -91,7 +91,10 @@ void ServerCommands::On_SIGNOFF(int16_t, const QString& messageData)
             G.ServerSoundArmed = false;
             playBySoundMode(G.BuddySignoffSound);
         });
-        step([&] { printNotice(QStringLiteral("Buddy list member ") + G.Buddy[i] + QStringLiteral(" has logged off")); });
+        step([&] {
+            printNotice(QStringLiteral("Buddy list member ") + G.Buddy[i] +
+                        QStringLiteral(" has logged off"));
+        });
     }
 }
 

@@ -40,9 +40,9 @@ inline constexpr int MaxFoundNames = 20;
 
 struct BuddyListMatch
 {
-    bool quiet = false;          // ">" first: no notice
-    std::vector<int> enabled;    // the entries found, each once, in entry order
-    QStringList found;           // their captions, once per listing, in finding order, at most 20
+    bool quiet = false;       // ">" first: no notice
+    std::vector<int> enabled; // the entries found, each once, in entry order
+    QStringList found;        // their captions, once per listing, in finding order, at most 20
 };
 
 // "BUDDYLIST": each entry is found wherever "|", its caption, "|" begins in the data, without

@@ -148,7 +148,8 @@ void BuddyList::mnuAddBuddy_Click()
 void BuddyList::mnuBuddy_Click(int index)
 {
     if (index == 0) {
-        step([&] { client_.Send_UDP_Message(QStringLiteral("GETBUDDIES"), G.NickName, QStringLiteral(" ")); });
+        step(
+            [&] { client_.Send_UDP_Message(QStringLiteral("GETBUDDIES"), G.NickName, QStringLiteral(" ")); });
         return;
     }
     G.BroadcastPreselect = true;

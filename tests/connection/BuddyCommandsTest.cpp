@@ -78,11 +78,20 @@ TEST_F(BuddyCommandsTest, SignOnAndSignOffSwitchTheBuddysEntryAndTellOfIt)
         bool ann, bob;
         QStringList printed; // lines the pane has afterwards
     } cases[] = {
-        {"a buddy into the user's own channel, other case", DatagramFrame::nameCell(QByteArray("ANN")) + "public ",
-         true, false, {}},
-        {"a buddy in another channel", DatagramFrame::nameCell(QByteArray("Bob")) + "Side Room  ", true, true,
+        {"a buddy into the user's own channel, other case",
+         DatagramFrame::nameCell(QByteArray("ANN")) + "public ",
+         true,
+         false,
+         {}},
+        {"a buddy in another channel",
+         DatagramFrame::nameCell(QByteArray("Bob")) + "Side Room  ",
+         true,
+         true,
          {"Buddy list member bob has logged on in channel Side Room"}},
-        {"no buddy", DatagramFrame::nameCell(QByteArray("Zed")) + "Elsewhere", true, true,
+        {"no buddy",
+         DatagramFrame::nameCell(QByteArray("Zed")) + "Elsewhere",
+         true,
+         true,
          {"Buddy list member bob has logged on in channel Side Room"}},
     };
     for (const auto& c : cases) {

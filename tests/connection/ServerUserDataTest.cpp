@@ -56,8 +56,10 @@ TEST(ServerUserDataTest, PageSignOnAndSignOffCells)
 
 TEST(ServerUserDataTest, BuddyListMatchAndNotice)
 {
-    const std::vector<BuddyEntry> buddies = {{1, QStringLiteral("Ann")}, {2, QStringLiteral("bob")},
-                                             {3, QStringLiteral("Cy")}, {5, QStringLiteral("Dee & Co")}};
+    const std::vector<BuddyEntry> buddies = {{1, QStringLiteral("Ann")},
+                                             {2, QStringLiteral("bob")},
+                                             {3, QStringLiteral("Cy")},
+                                             {5, QStringLiteral("Dee & Co")}};
     const struct
     {
         const char* name;
@@ -70,7 +72,11 @@ TEST(ServerUserDataTest, BuddyListMatchAndNotice)
         {"nobody listed", "|Zed|Yan|", false, {}, {}, ""},
         {"one", "|Zed|ann|", false, {1}, {"Ann"}, "Buddy Ann is logged on"},
         {"two", "|BOB|ann|", false, {1, 2}, {"Ann", "bob"}, "Buddies Ann and bob are logged on"},
-        {"three in lower case", "|cy|bob|ann|", false, {1, 2, 3}, {"Ann", "bob", "Cy"},
+        {"three in lower case",
+         "|cy|bob|ann|",
+         false,
+         {1, 2, 3},
+         {"Ann", "bob", "Cy"},
          "Buddies Ann, bob, and Cy are logged on"},
         {"quiet", ">|ann|cy|", true, {1, 3}, {"Ann", "Cy"}, "Buddies Ann and Cy are logged on"},
         {"listed twice", "|ann|Zed|ANN|", false, {1}, {"Ann", "Ann"}, "Buddies Ann and Ann are logged on"},

@@ -78,7 +78,9 @@ TEST_F(BuddiesAtServerTest, APageFromThePeerRestoresTheWindowWithTheSendersCellI
     w().showMinimized();
     ASSERT_TRUE(Pump::waitFor([&] { return w().isMinimized(); }));
 
-    script().expectMsgBox(QStringLiteral("Are you there?")).title(QStringLiteral("Page from Bob             "));
+    script()
+        .expectMsgBox(QStringLiteral("Are you there?"))
+        .title(QStringLiteral("Page from Bob             "));
     bob.send("PAGE", DatagramFrame::nameCell(QByteArray("me")) + "Are you there?");
     ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }));
     ASSERT_NE(script().last(), nullptr);
@@ -103,7 +105,8 @@ TEST_F(BuddiesAtServerTest, WhoisBringsFixedPitchReplyLinesIntoTheSelectedTab)
     const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     int replyLines = 0;
     for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
-        if (!b.text().startsWith(QLatin1String("Nickname:")) && !b.text().startsWith(QLatin1String("Real name:")))
+        if (!b.text().startsWith(QLatin1String("Nickname:")) &&
+            !b.text().startsWith(QLatin1String("Real name:")))
             continue;
         ++replyLines;
         for (auto it = b.begin(); !it.atEnd(); ++it) {

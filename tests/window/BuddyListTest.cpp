@@ -1,11 +1,12 @@
 // The buddy list: adding and removing buddies with the menu kept in step, the entries'
 // clicks and the user menu's buddy command, and the names in Client.INI after a save.
 
+#include "window/BuddyList.h"
+
 #include "connection/DatagramFrame.h"
 #include "platform/RichTextBox.h"
 #include "settings/SettingsFile.h"
 #include "support/PeerUser.h"
-#include "window/BuddyList.h"
 #include "window/PeerConnectedWindow.h"
 
 #include <QAction>
@@ -61,7 +62,8 @@ TEST_F(BuddyListTest, AddingPutsTheBuddyInTheNextSlotWithAnEnabledEntryAndSendsN
     for (const char* again : {"ANN", " bob & co "}) {
         SCOPED_TRACE(again);
         add(QString::fromLatin1(again));
-        EXPECT_EQ(lastNotice(), QString::fromLatin1(again).trimmed() + QStringLiteral(" is already defined as a buddy"));
+        EXPECT_EQ(lastNotice(),
+                  QString::fromLatin1(again).trimmed() + QStringLiteral(" is already defined as a buddy"));
         EXPECT_EQ(buddySlots(), (QStringList{"Ann", "Bob & Co"}));
         EXPECT_EQ(menu(), (QStringList{"Refresh Buddy List", "Ann", "Bob && Co (off)"}));
     }
