@@ -16,6 +16,7 @@ const QVariant ReceiveBufferBytes(4 * 1024 * 1024);
 constexpr int ShownDataChars = 300;
 
 // Connect record: version 4, address 15, port 5, start channel cell 16, then the password.
+constexpr int ConnectVersionWidth = 4;
 constexpr int ConnectChannelAt = 24;
 constexpr int ConnectPasswordAt = 40;
 
@@ -81,6 +82,7 @@ void ChatServer::addRoutes()
     addOperatorRoutes();
     addMessagingRoutes();
     addAlertRoutes();
+    addUserRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -194,6 +196,7 @@ void ChatServer::onConnect(Request& r)
     user.address = r.address;
     user.port = r.port;
     user.nick = nick;
+    user.version = r.data.left(ConnectVersionWidth).trimmed();
     say(QStringLiteral("%1 is %2").arg(r.key, nick));
     send(user, Server, QStringLiteral("CONNECT"), QString());
     grantModes(user);
@@ -205,6 +208,7 @@ void ChatServer::onConnect(Request& r)
     // Refused by its password, the user still lands somewhere.
     if (!join(user, 1, channel, password) && channelKey(channel) != channelKey(PublicChannel))
         join(user, 1, PublicChannel, QString());
+    announceSignOn(user);
 }
 
 // Operators and administrators are named on the command line; the mode follows the acceptance.
@@ -370,6 +374,7 @@ void ChatServer::removeUser(const QString& key, const QString& why)
     QStringList held;
     for (int t = 1; t <= Tabs; ++t)
         if (!it->second.tabs[t].isEmpty() && !held.contains(it->second.tabs[t])) held << it->second.tabs[t];
+    const QString nick = it->second.nick;
     users_.erase(it);
     for (const QString& ck : held) {
         const auto c = channels_.find(ck);
@@ -380,6 +385,7 @@ void ChatServer::removeUser(const QString& key, const QString& why)
         else
             refreshChannel(ck);
     }
+    announceSignOff(nick);
 }
 
 // Every member gets the channel's name cells, typed with their own tab for it.

@@ -45,6 +45,7 @@ private:
         quint16 port = 0;
         QString nick;                       // trimmed, at most 16 characters
         QString info;                       // the INFO record as sent
+        QString version;                    // the client version of its "CONNECT"
         std::array<QString, Tabs + 1> tabs; // channel key per chat tab 1..6, empty for none
         int silentPings = 0;
         QString board; // the user's message-board entry: the time (10) and the text
@@ -115,6 +116,18 @@ private:
     void notifyMembers(const QString& channelKey, const QString& text);
 
     // Users, buddies and pages (UserAnswers.cpp).
+    void addUserRoutes();
+    void announceSignOn(const User& user);     // to every other user
+    void announceSignOff(const QString& nick); // to every remaining user
+    void onGetBuddies(Request& r);
+    // "COMMAND": the first word of the data, in any case, picks the command; the rest is its argument.
+    using Command = void (ChatServer::*)(Request& r, const QString& argument);
+    void onCommand(Request& r);
+    void commandWhois(Request& r, const QString& argument);
+    void commandPhone(Request& r, const QString& argument);
+    void commandUsers(Request& r, const QString& argument);
+    void respond(const User& to, const QStringList& lines); // one "RESPONSE" per line
+    QHash<QString, Command> commands_;
 
     // Own state and operator commands (OperatorAnswers.cpp).
     void addOperatorRoutes();

@@ -247,6 +247,11 @@ void ServerCommands::Print_Notice_Line(int tab, const QString& messageData)
     });
 }
 
+void ServerCommands::appendLine(RichTextBox* pane, const QString& text, const QTextCharFormat& format)
+{
+    appendNoticeLine(pane, text, format);
+}
+
 // ===================================================================================
 // Login accepted, keep-alive
 // ===================================================================================

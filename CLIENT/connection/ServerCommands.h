@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class frmClient;
+class QTextCharFormat;
+class RichTextBox;
 
 class ServerCommands : public QObject
 {
@@ -85,6 +87,12 @@ public:
 private:
     void clearUserLists();
     void setChannelLock(const QString& channel, bool locked);
+    // A line of its own at the end of a pane, in the format given.
+    static void appendLine(RichTextBox* pane, const QString& text, const QTextCharFormat& format);
+    // Played without waiting while PlaySound allows it (0 always, 2 only while minimised).
+    void playBySoundMode(const QString& file);
+    // A notice line in the selected tab.
+    void printNotice(const QString& notice);
 
     frmClient& client_;
 };

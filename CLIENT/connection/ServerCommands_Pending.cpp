@@ -11,11 +11,6 @@ void ServerCommands::On_ACCEPTFILE(int16_t, const QString&) {}
 // ---- Messaging windows ----
 
 // ---- Buddies and pages ----
-void ServerCommands::On_PAGE(int16_t, const QString&) {}
-void ServerCommands::On_RESPONSE(int16_t, const QString&) {}
-void ServerCommands::On_SIGNON(int16_t, const QString&) {}
-void ServerCommands::On_SIGNOFF(int16_t, const QString&) {}
-void ServerCommands::On_BUDDYLIST(int16_t, const QString&) {}
 
 // ---- Alerts ----
 

@@ -18,6 +18,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
 #include "window/AlertCommands.h"
+#include "window/BuddyList.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
 #include "window/ChatTextTools.h"
@@ -223,6 +224,7 @@ frmClient::frmClient()
     menuCommands_ = std::make_unique<MenuCommands>(*this);
     alertCommands_ = std::make_unique<AlertCommands>(*this);
     chatTextTools_ = std::make_unique<ChatTextTools>(*this);
+    buddyList_ = std::make_unique<BuddyList>(*this);
 
     connectHandlers();
 }
@@ -1298,21 +1300,7 @@ void frmClient::mLogShow_Click()
 
 void frmClient::Load_Buddy(int16_t whichBuddy, const QString& buddyName)
 {
-    if (whichBuddy < 1 || whichBuddy >= static_cast<int16_t>(mnuBuddy.size())) return;
-    QAction*& entry = mnuBuddy[whichBuddy];
-    if (!entry) {
-        // Entries stand in the order of their numbers, whatever the order they are made in.
-        QAction* before = nullptr;
-        for (size_t j = whichBuddy + 1; j < mnuBuddy.size() && !before; ++j)
-            before = mnuBuddy[j];
-        entry = new QAction(mnuBuddyList);
-        entry->setObjectName(QStringLiteral("mnuBuddy%1").arg(whichBuddy));
-        mnuBuddyList->insertAction(before, entry);
-        const int index = whichBuddy;
-        connect(entry, &QAction::triggered, this, [this, index] { mnuBuddy_Click(index); });
-    }
-    entry->setText(menuText(buddyName));
-    entry->setEnabled(false);
+    buddyList_->Load_Buddy(whichBuddy, buddyName);
 }
 
 // ===================================================================================
@@ -1573,9 +1561,9 @@ void frmClient::mnuBanish_Click() { menuCommands_->mnuBanish_Click(); }
 void frmClient::mnuVoice_Click() { menuCommands_->mnuVoice_Click(); }
 
 // ---- Buddies ----
-void frmClient::Add_Buddy(const QString&, bool) {}
-void frmClient::mnuBuddy_Click(int) {}
-void frmClient::mnuAddBuddy_Click() {}
+void frmClient::Add_Buddy(const QString& addBuddyName, bool add) { buddyList_->Add_Buddy(addBuddyName, add); }
+void frmClient::mnuBuddy_Click(int index) { buddyList_->mnuBuddy_Click(index); }
+void frmClient::mnuAddBuddy_Click() { buddyList_->mnuAddBuddy_Click(); }
 
 // ---- File transfer ----
 void frmClient::mnuSendFile_Click() {}

@@ -39,6 +39,7 @@ class ChatTabs;
 class MenuCommands;
 class AlertCommands;
 class ChatTextTools;
+class BuddyList;
 
 class frmClient : public Form
 {
@@ -136,6 +137,7 @@ public:
     MenuCommands& menuCommands() { return *menuCommands_; }
     AlertCommands& alertCommands() { return *alertCommands_; }
     ChatTextTools& chatTextTools() { return *chatTextTools_; }
+    BuddyList& buddyList() { return *buddyList_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -423,6 +425,7 @@ private:
     std::unique_ptr<MenuCommands> menuCommands_;
     std::unique_ptr<AlertCommands> alertCommands_;
     std::unique_ptr<ChatTextTools> chatTextTools_;
+    std::unique_ptr<BuddyList> buddyList_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;

@@ -1,6 +1,7 @@
 // ztchat-server as the client sees it: scripted UDP peers on 127.0.0.1, datagrams byte for byte.
 
 #include "connection/DatagramFrame.h"
+#include "connection/LoginRecords.h"
 #include "support/TestServer.h"
 #include "support/UdpPeer.h"
 
@@ -20,6 +21,15 @@ QByteArray connectRecord(const QByteArray& channel, const QByteArray& password =
 {
     return QByteArray("5.01") + DatagramFrame::fitted(QByteArray("127.0.0.1"), 15) +
            DatagramFrame::fitted(QByteArray("3201"), 5) + cell(channel) + password;
+}
+
+// Alice's "INFO" record, with the second phone given.
+QByteArray aliceInfo(const char* phone2)
+{
+    return LoginRecords::infoRecord(QStringLiteral("Alice Liddell"), QStringLiteral("555-0100"),
+                                    QString::fromLatin1(phone2), QStringLiteral("Wonderland"),
+                                    QStringLiteral("rabbit-hole"))
+        .toLatin1();
 }
 
 QByteArray serverFrame(const QByteArray& sub, const QByteArray& data = "")
@@ -79,6 +89,7 @@ TEST_F(ServerTest, ConnectIsAnsweredWithConnectChannelAndTheUserListOfTheChannel
     ASSERT_TRUE(login(bob, "Bob"));
     EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Public"), cell("Alice") + cell("Bob")));
     EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice") + cell("Bob")));
+    EXPECT_TRUE(alice.expect(serverFrame("SIGNON", cell("Bob") + "Public")));
     EXPECT_TRUE(settled(alice));
     EXPECT_TRUE(settled(bob));
 }
@@ -246,11 +257,12 @@ TEST_F(ServerTest, LogoffRemovesTheUserAndRefreshesTheLists)
     catchUp(bob);
 
     bob.sendFrame("LOGOFF", "Bob", " ");
-    // Both of Alice's tabs that showed Bob get a list without him, in either order.
+    // Both of Alice's tabs that showed Bob get a list without him, in either order, then the log-off.
     std::vector<QByteArray> got;
     for (int i = 0; i < 2; ++i)
         if (auto r = alice.receive()) got.push_back(r->bytes);
     EXPECT_EQ(got.size(), 2u);
+    EXPECT_TRUE(alice.expect(serverFrame("SIGNOFF", cell("Bob"))));
     EXPECT_NE(std::find(got.begin(), got.end(), build("REFRESH", cell("Public"), cell("Alice"))), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), build("REFRESH2", cell("Side"), cell("Alice"))), got.end());
 
@@ -264,17 +276,78 @@ TEST_F(ServerTest, RefreshRequestIsAnsweredWithUserRows)
 {
     ASSERT_TRUE(login(alice, "Alice"));
     ASSERT_TRUE(login(bob, "Bob"));
-    const QByteArray info = DatagramFrame::fitted(QByteArray("Alice Liddell"), 20) +
-                            DatagramFrame::fitted(QByteArray("555-0100"), 15) +
-                            DatagramFrame::fitted(QByteArray("555-0199"), 15) +
-                            DatagramFrame::fitted(QByteArray("Wonderland"), 20) +
-                            DatagramFrame::fitted(QByteArray("rabbit-hole"), 20);
-    alice.sendFrame("INFO", "Alice", info);
+    alice.sendFrame("INFO", "Alice", aliceInfo("555-0199"));
     catchUp(bob);
     bob.sendFrame("REFRESH", "Bob", cell("public"));
     EXPECT_TRUE(bob.expect(serverFrame("REFRESH", "Alice|Alice Liddell|555-0100|NNN|Bob|||NNN|")));
     bob.sendFrame("REFRESH", "Bob", cell("No such"));
     EXPECT_TRUE(bob.expect(serverFrame("REFRESH")));
+}
+
+TEST_F(ServerTest, EveryOtherUserHearsOfALogOnWithItsChannelAndOfTheLogOff)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    catchUp(alice);
+    ASSERT_TRUE(login(bob, "Bob", "Other"));
+    EXPECT_TRUE(alice.expect(serverFrame("SIGNON", cell("Bob") + "Other")));
+    EXPECT_TRUE(settled(alice));
+    EXPECT_TRUE(bob.expectFrame("REFRESH", cell("Other"), cell("Bob")));
+    EXPECT_TRUE(settled(bob)); // no word of the newcomer's own log-on
+
+    // Connecting again from the same source is a log-off and a new log-on.
+    ASSERT_TRUE(login(bob, "Bob"));
+    EXPECT_TRUE(alice.expect(serverFrame("SIGNOFF", cell("Bob"))));
+    catchUp(alice);
+    bob.sendFrame("LOGOFF", "Bob", " ");
+    while (const auto r = alice.receive())
+        if (r->bytes.startsWith("SERVER      SIGNOFF")) {
+            EXPECT_EQ(r->bytes, serverFrame("SIGNOFF", cell("Bob")));
+            break;
+        }
+    EXPECT_TRUE(settled(alice));
+}
+
+TEST_F(ServerTest, GetBuddiesNamesEveryLoggedOnUserBetweenBars)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob", "Other"));
+    catchUp(alice);
+    alice.sendFrame("GETBUDDIES", "Alice", " ");
+    const auto r = alice.receive();
+    ASSERT_TRUE(r);
+    const DatagramFrame::Fields f = DatagramFrame::parse(r->bytes);
+    EXPECT_EQ(f.name.trimmed(), QByteArray("BUDDYLIST"));
+    // The order is the server's; each name stands alone between bars.
+    EXPECT_TRUE(f.data == "|Alice|Bob|" || f.data == "|Bob|Alice|") << f.data.constData();
+}
+
+TEST_F(ServerTest, CommandWordsReportOnUsers)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    ASSERT_TRUE(login(bob, "Bob", "Other^Side"));
+    alice.sendFrame("INFO", "Alice", aliceInfo(""));
+    catchUp(bob);
+
+    bob.sendFrame("COMMAND", "Bob", "WHOIS " + cell("alice"));
+    for (const QByteArray& line : {QByteArray("Nickname:   Alice"), QByteArray("Real name:  Alice Liddell"),
+                                  QByteArray("Channels:   Public"), QByteArray("About:      Wonderland"),
+                                  QByteArray("Host:       rabbit-hole"), QByteArray("Version:    5.01")})
+        EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", line)));
+    bob.sendFrame("COMMAND", "Bob", "phone Alice");
+    EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", "Nickname:   Alice")));
+    EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", "Phone:      555-0100")));
+    bob.sendFrame("COMMAND", "Bob", "PHONE " + cell("Bob"));
+    EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", "Bob has given no phone number.")));
+    bob.sendFrame("COMMAND", "Bob", "WHOIS " + cell("Nobody"));
+    EXPECT_TRUE(bob.expect(serverFrame("RESPONSE", "Nobody is not logged on.")));
+
+    // Nickname, address, version, channel and real name; a "^" in a field would shift the rest.
+    bob.sendFrame("COMMAND", "Bob", "USERS");
+    EXPECT_TRUE(bob.expect(serverFrame(
+        "R_USERLIST", "  Alice^127.0.0.1^5.01^Public^Alice Liddell^Bob^127.0.0.1^5.01^Other Side^^")));
+    bob.sendFrame("COMMAND", "Bob", "frobnicate now");
+    EXPECT_TRUE(bob.expect(serverFrame("MESSAGE", "Unknown command: FROBNICATE")));
+    EXPECT_TRUE(settled(bob));
 }
 
 TEST_F(ServerTest, GarbageAndStrangersChangeNothing)
@@ -332,6 +405,14 @@ TEST_F(ServerPingTest, PingsNowAndThenAndDropsWhoNeverAnswers)
     }
     EXPECT_TRUE(pinged);
     EXPECT_TRUE(bobGone);
+    // A dropped user is logged off for the others too.
+    bool signedOff = false;
+    for (int i = 0; i < 20 && !signedOff; ++i) {
+        const auto r = alice.receive();
+        if (!r) break;
+        signedOff = r->bytes == serverFrame("SIGNOFF", cell("Bob"));
+    }
+    EXPECT_TRUE(signedOff);
     EXPECT_TRUE(server.waitForOutput("answered no ping"));
 }
 
