@@ -78,6 +78,7 @@ void ChatServer::addRoutes()
         routes_.insert(tabWord(QStringLiteral("CREATE"), tab), {&ChatServer::onCreate, true, tab});
     }
     addChannelRoutes();
+    addFileRoutes();
 }
 
 bool ChatServer::start(QString* error)

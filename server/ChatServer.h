@@ -119,6 +119,9 @@ private:
     // Messaging: channel broadcasts and boards (MessagingAnswers.cpp).
 
     // File offers (FileAnswers.cpp).
+    void addFileRoutes();
+    void onSendFile(Request& r);
+    void onFileAnswer(Request& r); // "ACCEPTFILE" and "DENYFILE"
 
     // Private chat and the operator panel (PrivateAnswers.cpp).
 

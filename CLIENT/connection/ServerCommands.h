@@ -87,4 +87,5 @@ private:
     void setChannelLock(const QString& channel, bool locked);
 
     frmClient& client_;
+    bool answeringFileOffer_ = false; // an offer's box or save dialog is open
 };

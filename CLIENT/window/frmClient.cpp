@@ -18,6 +18,7 @@
 #include "settings/SmallHelpers.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
+#include "window/FileOffers.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/TrayIcon.h"
@@ -214,6 +215,7 @@ frmClient::frmClient()
     trayIcon_ = std::make_unique<TrayIcon>(*this);
     pluginHost_ = std::make_unique<PluginHost>(*this);
     chatTabs_ = std::make_unique<ChatTabs>(*this);
+    fileOffers_ = std::make_unique<FileOffers>(*this);
 
     connectHandlers();
 }
@@ -1571,7 +1573,7 @@ void frmClient::mnuBuddy_Click(int) {}
 void frmClient::mnuAddBuddy_Click() {}
 
 // ---- File transfer ----
-void frmClient::mnuSendFile_Click() {}
+void frmClient::mnuSendFile_Click() { fileOffers_->mnuSendFile_Click(); }
 
 // ---- Alias editor ----
 void frmClient::mnuNicknames_Click() {}

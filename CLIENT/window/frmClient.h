@@ -36,6 +36,7 @@ class ChatRenderer;
 class TrayIcon;
 class PluginHost;
 class ChatTabs;
+class FileOffers;
 
 class frmClient : public Form
 {
@@ -130,6 +131,7 @@ public:
     TrayIcon& trayIcon() { return *trayIcon_; }
     PluginHost& pluginHost() { return *pluginHost_; }
     ChatTabs& chatTabs() { return *chatTabs_; }
+    FileOffers& fileOffers() { return *fileOffers_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -414,6 +416,7 @@ private:
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<PluginHost> pluginHost_;
     std::unique_ptr<ChatTabs> chatTabs_;
+    std::unique_ptr<FileOffers> fileOffers_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;
