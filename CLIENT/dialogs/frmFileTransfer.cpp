@@ -51,7 +51,7 @@ frmFileTransfer::frmFileTransfer()
 
     lblStatus = plainLabel(this, QStringLiteral("Status:"));
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    place(lblStatus, 120, 60, 5190, 255);
+    place(lblStatus, 60, 60, 5325, 255);
     fraProgress = new QGroupBox(QStringLiteral("File Transfer Progress"), this);
     fraProgress->setObjectName(QStringLiteral("fraProgress"));
     place(fraProgress, 120, 360, 5190, 615);
@@ -63,15 +63,15 @@ frmFileTransfer::frmFileTransfer()
 
     cmdWarning = new QPushButton(QStringLiteral("View warnings about multihomed machines"), this);
     cmdWarning->setObjectName(QStringLiteral("cmdWarning"));
-    place(cmdWarning, 120, 1065, 3495, 375);
+    place(cmdWarning, 60, 1065, 3840, 375);
     cmdWarning->hide();
     cmdRetry = new QPushButton(QStringLiteral("&Retry"), this);
     cmdRetry->setObjectName(QStringLiteral("cmdRetry"));
-    place(cmdRetry, 3705, 1065, 735, 375);
+    place(cmdRetry, 3945, 1065, 660, 375);
     cmdRetry->hide();
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 4515, 1065, 795, 375);
+    place(cmdCancel, 4635, 1065, 750, 375);
 
     sbrStatus = new QStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));

@@ -428,3 +428,19 @@ TEST_F(FileTransferWindowTest, MultiHomedWarningComesOnlyWhenLocalIPDiffers)
         ASSERT_TRUE(windowGone());
     }
 }
+
+TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
+{
+    frmFileTransfer win;
+    for (QPushButton* b : {win.cmdWarning, win.cmdRetry, win.cmdCancel}) {
+        const int needed = b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 12;
+        EXPECT_LE(needed, b->width()) << b->text().toStdString();
+    }
+    const int frameCaption = win.fraProgress->fontMetrics().horizontalAdvance(QStringLiteral("5000000000 of 5000000000 sent. 100%"));
+    EXPECT_LE(frameCaption + 16, win.fraProgress->width());
+    const int status = win.lblStatus->fontMetrics().horizontalAdvance(
+        QStringLiteral("Connecting to recipient's system at IP address 255.255.255.255"));
+    EXPECT_LE(status, win.lblStatus->width());
+    EXPECT_LE(win.cmdRetry->geometry().right(), win.cmdCancel->geometry().left());
+    EXPECT_LE(win.cmdWarning->geometry().right(), win.cmdRetry->geometry().left());
+}
