@@ -3,9 +3,9 @@
 
 #include "connection/FileTransfer.h"
 #include "support/Pump.h"
+#include "support/TestBytes.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -15,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(QRandomGenerator::global()->bounded(256));
-    return b;
-}
 
 class FileTransferTest : public ::testing::Test
 {
@@ -35,11 +27,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return f.fileName();
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void record(FileTransfer& t)
     {
@@ -181,7 +168,7 @@ TEST_F(FileTransferTest, ReceiverStopsAtTheOfferedSizeAndTakesOneConnection)
     Pump::events(10);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
-    EXPECT_EQ(read(target), bytes.left(5000));
+    EXPECT_EQ(readWholeFile(target), bytes.left(5000));
 }
 
 TEST_F(FileTransferTest, ReceiverReportsACloseBeforeTheEndAsCutShort)
@@ -196,7 +183,7 @@ TEST_F(FileTransferTest, ReceiverReportsACloseBeforeTheEndAsCutShort)
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
     EXPECT_EQ(results[0].done, 2000);
     EXPECT_EQ(results[0].size, 5000);
-    EXPECT_EQ(read(target).size(), 2000); // the partial file stays
+    EXPECT_EQ(readWholeFile(target).size(), 2000); // the partial file stays
 }
 
 TEST_F(FileTransferTest, AnEmptyOfferCompletesWhenTheConnectionIsTaken)
@@ -206,7 +193,7 @@ TEST_F(FileTransferTest, AnEmptyOfferCompletesWhenTheConnectionIsTaken)
     auto s = connectTo(receiver, target, 0);
     ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
-    EXPECT_EQ(read(target), QByteArray());
+    EXPECT_EQ(readWholeFile(target), QByteArray());
 }
 
 TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)

@@ -6,6 +6,7 @@
 #include "dialogs/frmFileTransfer.h"
 #include "platform/AppPath.h"
 #include "platform/UserFolders.h"
+#include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
 #include <QFile>
@@ -13,25 +14,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
-
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(QRandomGenerator::global()->bounded(256));
-    return b;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class FileTransferWindowTest : public ServerConnectedWindowTest
 {
@@ -171,7 +157,7 @@ TEST_F(FileTransferWindowTest, ReceivesTheFileHoweverItArrives)
     s->write(bytes.mid(1));
     EXPECT_TRUE(windowGone());
     EXPECT_TRUE(Pump::waitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(readFile(target), bytes);
+    EXPECT_EQ(readWholeFile(target), bytes);
     EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 2u); // the offer and one completion
     EXPECT_EQ(script().last()->title, App_Title);
     EXPECT_EQ(script().last()->icon, 0);
@@ -202,7 +188,7 @@ TEST_F(FileTransferWindowTest, ReplacesAnExistingLongerFileOnlyAfterAskingAndWit
     script().expectMsgBox(QStringLiteral("File transfer complete!"));
     s->write(bytes);
     EXPECT_TRUE(windowGone());
-    EXPECT_EQ(readFile(target), bytes);
+    EXPECT_EQ(readWholeFile(target), bytes);
     EXPECT_FALSE(QFile::permissions(target) & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
                                                QFileDevice::ExeOther));
 }
@@ -242,7 +228,7 @@ TEST_F(FileTransferWindowTest, ListenerTakesOneConnectionAndDropsBytesBeyondTheO
     s->write(bytes);
     EXPECT_TRUE(windowGone());
     Pump::events(5);
-    EXPECT_EQ(readFile(target), bytes.left(5000));
+    EXPECT_EQ(readWholeFile(target), bytes.left(5000));
 }
 
 TEST_F(FileTransferWindowTest, ListenerClosesAtItsTimeOutAndTheWindowStays)
@@ -276,7 +262,7 @@ TEST_F(FileTransferWindowTest, ASenderThatStopsMidwayIsToldAsAFailure)
     s->close();
     EXPECT_TRUE(windowGone());
     EXPECT_EQ(script().last()->icon, Mb::Exclamation);
-    EXPECT_EQ(readFile(target).size(), 2000);
+    EXPECT_EQ(readWholeFile(target).size(), 2000);
 }
 
 TEST_F(FileTransferWindowTest, AListenerThatCannotOpenDeclinesTheOffer)
