@@ -83,6 +83,7 @@ void ChatServer::addRoutes()
     addMessagingRoutes();
     addAlertRoutes();
     addUserRoutes();
+    addFileRoutes();
 }
 
 bool ChatServer::start(QString* error)

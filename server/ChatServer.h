@@ -146,6 +146,9 @@ private:
     void onBroadChannel(Request& r); // "BROAD" to the members of the listed channels
 
     // File offers (FileAnswers.cpp).
+    void addFileRoutes();
+    void onSendFile(Request& r);
+    void onFileAnswer(Request& r); // "ACCEPTFILE" and "DENYFILE"
 
     // Private chat and the operator panel (PrivateAnswers.cpp).
 

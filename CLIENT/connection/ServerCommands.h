@@ -95,4 +95,5 @@ private:
     void printNotice(const QString& notice);
 
     frmClient& client_;
+    bool answeringFileOffer_ = false; // an offer's box or save dialog is open
 };

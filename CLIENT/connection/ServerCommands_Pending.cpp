@@ -4,9 +4,6 @@
 #include "connection/ServerCommands.h"
 
 // ---- File transfer ----
-void ServerCommands::Handle_File_Offer(const QString&, const QString&) {}
-void ServerCommands::On_DENYFILE(int16_t, const QString&) {}
-void ServerCommands::On_ACCEPTFILE(int16_t, const QString&) {}
 
 // ---- Messaging windows ----
 

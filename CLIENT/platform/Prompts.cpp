@@ -173,6 +173,7 @@ static QString runFileDialog(const FileDialogRequest& req, bool save)
     const QString filter = Qt_File_Filter(req.filter);
     if (!filter.isEmpty()) dlg.setNameFilter(filter);
     if (!req.fileName.isEmpty()) dlg.selectFile(req.fileName);
+    if (save && !req.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     if (dlg.exec() != QDialog::Accepted) return QString();
     const QStringList files = dlg.selectedFiles();
     return files.isEmpty() ? QString() : files.first();

@@ -42,6 +42,7 @@ struct FileDialogRequest
     QString filter; // "Text (*.txt)|*.txt|All (*.*)|*.*" as the client writes it
     QString initialDir;
     QString fileName; // proposed name
+    bool confirmOverwrite = true; // save dialogs: the dialog's own question on an existing file
 };
 
 class Prompts

@@ -278,7 +278,7 @@ struct Globals
 
     // ---- File transfer (one at a time) ----
     bool FileTransferSending = false;
-    int32_t FileOfferSize = 0;
+    int64_t FileOfferSize = 0; // bytes; 64 bits, a file may pass 2 GiB
     QString FileOfferPath;
     QString FileOfferPeer;
     QString FileAcceptData;

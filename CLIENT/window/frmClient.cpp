@@ -22,6 +22,7 @@
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
 #include "window/ChatTextTools.h"
+#include "window/FileOffers.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/MenuCommands.h"
@@ -225,6 +226,7 @@ frmClient::frmClient()
     alertCommands_ = std::make_unique<AlertCommands>(*this);
     chatTextTools_ = std::make_unique<ChatTextTools>(*this);
     buddyList_ = std::make_unique<BuddyList>(*this);
+    fileOffers_ = std::make_unique<FileOffers>(*this);
 
     connectHandlers();
 }
@@ -1566,7 +1568,7 @@ void frmClient::mnuBuddy_Click(int index) { buddyList_->mnuBuddy_Click(index); }
 void frmClient::mnuAddBuddy_Click() { buddyList_->mnuAddBuddy_Click(); }
 
 // ---- File transfer ----
-void frmClient::mnuSendFile_Click() {}
+void frmClient::mnuSendFile_Click() { fileOffers_->mnuSendFile_Click(); }
 
 // ---- Alias editor ----
 void frmClient::mnuNicknames_Click() {}

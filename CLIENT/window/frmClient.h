@@ -40,6 +40,7 @@ class MenuCommands;
 class AlertCommands;
 class ChatTextTools;
 class BuddyList;
+class FileOffers;
 
 class frmClient : public Form
 {
@@ -138,6 +139,7 @@ public:
     AlertCommands& alertCommands() { return *alertCommands_; }
     ChatTextTools& chatTextTools() { return *chatTextTools_; }
     BuddyList& buddyList() { return *buddyList_; }
+    FileOffers& fileOffers() { return *fileOffers_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -426,6 +428,7 @@ private:
     std::unique_ptr<AlertCommands> alertCommands_;
     std::unique_ptr<ChatTextTools> chatTextTools_;
     std::unique_ptr<BuddyList> buddyList_;
+    std::unique_ptr<FileOffers> fileOffers_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;

@@ -150,6 +150,7 @@ void ScriptedPrompts::reset()
 {
     queue_.clear();
     records_.clear();
+    fileRequests_.clear();
     autoAnswer_ = false;
 }
 
@@ -235,6 +236,7 @@ QString ScriptedPrompts::inputBox(const QString& prompt, const QString& title, c
 QString ScriptedPrompts::openFile(const FileDialogRequest& req)
 {
     PromptRecord r{PromptKind::OpenFile, req.title, req.title, 0, 0, 0, req.fileName, req.filter, {}};
+    fileRequests_.push_back(req);
     records_.push_back(r);
     auto e = take(r);
     if (!e) return {};
@@ -245,6 +247,7 @@ QString ScriptedPrompts::openFile(const FileDialogRequest& req)
 QString ScriptedPrompts::saveFile(const FileDialogRequest& req)
 {
     PromptRecord r{PromptKind::SaveFile, req.title, req.title, 0, 0, 0, req.fileName, req.filter, {}};
+    fileRequests_.push_back(req);
     records_.push_back(r);
     auto e = take(r);
     if (!e) return {};

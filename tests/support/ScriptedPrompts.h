@@ -94,6 +94,8 @@ public:
     const std::vector<PromptRecord>& records() const { return records_; }
     std::vector<PromptRecord> records(PromptKind kind) const;
     const PromptRecord* last() const { return records_.empty() ? nullptr : &records_.back(); }
+    // Every open and save dialog's request as the client made it, in order.
+    const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
 
     // Prompts interface.
     int msgBox(const QString& text, int style, const QString& title) override;
@@ -113,5 +115,6 @@ private:
 
     std::deque<Expectation> queue_;
     std::vector<PromptRecord> records_;
+    std::vector<FileDialogRequest> fileRequests_;
     bool autoAnswer_ = false;
 };

@@ -1,0 +1,217 @@
+// The transfer class on its own, over 127.0.0.1: paced blocks, the one connection of the
+// listener, the stop at the offered size and every kind of ending.
+
+#include "connection/FileTransfer.h"
+#include "support/Pump.h"
+#include "support/TestBytes.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+class FileTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    void record(FileTransfer& t)
+    {
+        QObject::connect(&t, &FileTransfer::ended, [this](const FileTransfer::Result& r) { results.push_back(r); });
+        QObject::connect(&t, &FileTransfer::blockWritten, [this](qint64 n) { blocks.push_back(n); });
+    }
+    // A receiving transfer listening on 127.0.0.1 and a test socket connected to it.
+    std::unique_ptr<QTcpSocket> connectTo(FileTransfer& receiver, const QString& target, qint64 size)
+    {
+        record(receiver);
+        for (int attempt = 0; attempt < 20 && !receiver.isListening(); ++attempt) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
+            port = probe.serverPort();
+            probe.close();
+            receiver.listen(QHostAddress::LocalHost, port, target, size);
+        }
+        EXPECT_TRUE(receiver.isListening());
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(Pump::waitFor([&] { return receiver.state() == FileTransfer::Connected; }));
+        return s;
+    }
+
+    QTemporaryDir dir;
+    quint16 port = 0;
+    std::vector<FileTransfer::Result> results;
+    std::vector<qint64> blocks;
+};
+
+} // namespace
+
+TEST_F(FileTransferTest, SendsPacedBlocksOfTheOfferedSize)
+{
+    struct Case
+    {
+        qint64 size;
+        std::vector<qint64> blocks;
+    };
+    const Case cases[] = {{5000, {2048, 2048, 904}}, {4096, {2048, 2048}}, {0, {}}, {1, {1}}};
+    for (const Case& c : cases) {
+        results.clear();
+        blocks.clear();
+        const QByteArray bytes = randomBytes(c.size);
+        const QString path = write(QStringLiteral("out.bin"), bytes);
+        QTcpServer peer;
+        ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+        FileTransfer sender;
+        record(sender);
+        bool allSent = false;
+        QObject::connect(&sender, &FileTransfer::allSent, [&] { allSent = true; });
+        QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, c.size); });
+        sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+        ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+        QByteArray got;
+        ASSERT_TRUE(Pump::waitFor([&] {
+            got += in->readAll();
+            return allSent && got.size() >= c.size;
+        }));
+        EXPECT_TRUE(results.empty()) << "the sender waits for the receiver's close";
+        in->close();
+        ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+        EXPECT_EQ(got, bytes) << c.size;
+        EXPECT_EQ(blocks, c.blocks) << c.size;
+        EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete) << c.size;
+        EXPECT_EQ(results.size(), 1u);
+    }
+}
+
+TEST_F(FileTransferTest, TheQueueStaysBelowItsBoundWhileTheReaderIsSlow)
+{
+    const qint64 size = 1 << 20;
+    const QString path = write(QStringLiteral("big.bin"), randomBytes(size));
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer sender;
+    record(sender);
+    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, size); });
+    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+    ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    Pump::events(20); // nothing read yet: the kernel's buffers fill, the queue must not
+    EXPECT_LT(sender.count(), size);
+    qint64 got = 0;
+    ASSERT_TRUE(Pump::waitFor([&] {
+        got += in->readAll().size();
+        return got >= size;
+    }, 10000));
+    EXPECT_LE(sender.maxQueued(), FileTransfer::QueueLimit + FileTransfer::BlockSize - 1);
+    EXPECT_GT(sender.maxQueued(), 0);
+}
+
+TEST_F(FileTransferTest, ASourceThatHasBecomeShorterFails)
+{
+    const QString path = write(QStringLiteral("short.bin"), randomBytes(3000));
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer sender;
+    record(sender);
+    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, 5000); });
+    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
+    EXPECT_EQ(results[0].failure, FileTransfer::Failure::Source);
+    EXPECT_EQ(results[0].done, 2048);
+}
+
+TEST_F(FileTransferTest, AConnectionRefusedIsAnErrorStateNotAnEnding)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    FileTransfer sender;
+    record(sender);
+    sender.connectTo(QHostAddress::LocalHost, closedPort);
+    ASSERT_TRUE(Pump::waitFor([&] { return sender.state() == FileTransfer::Error; }));
+    EXPECT_FALSE(sender.everConnected());
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(FileTransferTest, ReceiverStopsAtTheOfferedSizeAndTakesOneConnection)
+{
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    FileTransfer receiver;
+    auto s = connectTo(receiver, target, 5000);
+    EXPECT_FALSE(receiver.isListening());
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(second.error(), QAbstractSocket::ConnectionRefusedError);
+
+    const QByteArray bytes = randomBytes(6000);
+    s->write(bytes.left(1));
+    ASSERT_TRUE(Pump::waitFor([&] { return receiver.count() == 1; }));
+    s->write(bytes.mid(1));
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+    Pump::events(10);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
+    EXPECT_EQ(readWholeFile(target), bytes.left(5000));
+}
+
+TEST_F(FileTransferTest, ReceiverReportsACloseBeforeTheEndAsCutShort)
+{
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    FileTransfer receiver;
+    auto s = connectTo(receiver, target, 5000);
+    s->write(randomBytes(2000));
+    ASSERT_TRUE(Pump::waitFor([&] { return receiver.count() == 2000; }));
+    s->close();
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_EQ(results[0].done, 2000);
+    EXPECT_EQ(results[0].size, 5000);
+    EXPECT_EQ(readWholeFile(target).size(), 2000); // the partial file stays
+}
+
+TEST_F(FileTransferTest, AnEmptyOfferCompletesWhenTheConnectionIsTaken)
+{
+    const QString target = write(QStringLiteral("old.bin"), "old contents");
+    FileTransfer receiver;
+    auto s = connectTo(receiver, target, 0);
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
+    EXPECT_EQ(readWholeFile(target), QByteArray());
+}
+
+TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)
+{
+    FileTransfer receiver;
+    auto s = connectTo(receiver, dir.filePath(QStringLiteral("no/such/folder/x")), 10);
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
+    EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
+    EXPECT_FALSE(results[0].reason.isEmpty());
+}
+
+TEST_F(FileTransferTest, AListenerThatCannotOpenTellsWhy)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    FileTransfer receiver;
+    EXPECT_FALSE(receiver.listen(QHostAddress::LocalHost, holder.serverPort(), dir.filePath("x"), 1));
+    EXPECT_FALSE(receiver.error().isEmpty());
+    EXPECT_EQ(FileTransfer::port(), 27101);
+}

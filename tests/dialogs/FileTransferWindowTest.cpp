@@ -1,0 +1,432 @@
+// File transfer end to end at ztchat-server on 127.0.0.1: the window in-process on one side,
+// the peer user with a TCP socket of the test on the other. The transfer port is moved to a
+// free one for each test.
+
+#include "connection/FileTransfer.h"
+#include "dialogs/frmFileTransfer.h"
+#include "platform/AppPath.h"
+#include "platform/UserFolders.h"
+#include "support/TestBytes.h"
+#include "window/ServerConnectedWindow.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+class FileTransferWindowTest : public ServerConnectedWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        port = freeTcpPort();
+        FileTransfer::setPortForTest(port);
+        ServerConnectedWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(login(bob));
+        ASSERT_TRUE(Pump::waitFor([&] { return bobRow() >= 0; }, 5000));
+        bob.takeUntilMarker(); // the log-in's channel answers
+    }
+    void TearDown() override
+    {
+        ServerConnectedWindowTest::TearDown();
+        FileTransfer::setPortForTest(0);
+    }
+
+    int bobRow()
+    {
+        for (int i = 0; i < w().lstUsers[1]->count(); ++i)
+            if (w().lstUsers[1]->item(i)->text().trimmed() == QLatin1String("Bob")) return i;
+        return -1;
+    }
+    frmFileTransfer* window() { return Forms::find<frmFileTransfer>(); }
+    bool windowGone()
+    {
+        return Pump::waitFor([&] { return window() == nullptr; }, 5000);
+    }
+
+    // Send File to Bob with the file at path: the offer reaches Bob, the window waits.
+    void offerToBob(const QString& path, const QByteArray& expectedData)
+    {
+        w().lstUsers[1]->setCurrentRow(bobRow());
+        script().expectOpenFile(path);
+        w().mnuSendFile_Click();
+        ASSERT_TRUE(window());
+        const auto offer = bob.waitFor("FILESEND");
+        ASSERT_TRUE(offer);
+        EXPECT_EQ(offer->name, DatagramFrame::nameCell(QByteArray("me")));
+        EXPECT_EQ(offer->data, expectedData);
+    }
+    // Bob accepts: the server tells the window his address, its next poll connects.
+    std::unique_ptr<QTcpSocket> bobAccepts(QTcpServer& bobListener)
+    {
+        EXPECT_TRUE(bobListener.listen(QHostAddress::LocalHost, port));
+        bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+        EXPECT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+        EXPECT_EQ(G.FileAcceptData, QStringLiteral("127.0.0.1"));
+        EXPECT_TRUE(window()->tmrTransferReady.Enabled());
+        EXPECT_EQ(window()->tmrTransferReady.Interval(), 500);
+        window()->tmrTransferReady.tick();
+        EXPECT_TRUE(Pump::waitFor([&] { return bobListener.hasPendingConnections(); }));
+        return std::unique_ptr<QTcpSocket>(bobListener.nextPendingConnection());
+    }
+    // Bob offers a file; the box is answered Yes and the save dialog with target. Returns the
+    // address the window tells Bob through the server.
+    QByteArray bobOffers(const QByteArray& data, const QString& target)
+    {
+        script().expectMsgBox(QStringLiteral("Bob would like to send you file"), Mb::Yes);
+        script().expectSaveFile(target);
+        bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + data);
+        const auto accept = bob.waitFor("SERVER", "ACCEPTFILE");
+        if (!accept) return {};
+        return accept->data;
+    }
+    std::unique_ptr<QTcpSocket> connectToWindow()
+    {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(Pump::waitFor([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+        return s;
+    }
+
+    quint16 port = 0;
+    PeerUser bob{"Bob"};
+};
+
+} // namespace
+
+TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
+{
+    struct Case
+    {
+        qint64 size;
+        std::vector<qint64> blocks;
+        const char* caption;
+    };
+    const Case cases[] = {{5000, {2048, 2048, 904}, "5000 of 5000 sent. 100%"},
+                          {4096, {2048, 2048}, "4096 of 4096 sent. 100%"},
+                          {0, {}, "File Transfer Progress"}};
+    for (const Case& c : cases) {
+        const QByteArray bytes = randomBytes(c.size);
+        const QString path = writeScratchFile(QStringLiteral("my file.bin"), bytes);
+        offerToBob(path, QByteArray::number(c.size) + " my file.bin");
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: Awaiting acknowledgement from recipient"));
+        EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
+        EXPECT_EQ(win->sbrPanels[2]->text(), path);
+        std::vector<qint64> blocks;
+        QObject::connect(win->Winsock1, &FileTransfer::blockWritten, [&](qint64 n) { blocks.push_back(n); });
+
+        QTcpServer bobListener;
+        auto in = bobAccepts(bobListener);
+        ASSERT_TRUE(in);
+        QByteArray got;
+        ASSERT_TRUE(Pump::waitFor([&] {
+            got += in->readAll();
+            return got.size() >= c.size && win->lblStatus->text() == QLatin1String("Waiting for transfer to complete...");
+        }));
+        EXPECT_EQ(got, bytes);
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(win->fraProgress->title(), QLatin1String(c.caption));
+        in->close();
+        EXPECT_TRUE(windowGone()) << c.size;
+    }
+}
+
+TEST_F(FileTransferWindowTest, ReceivesTheFileHoweverItArrives)
+{
+    const QString target = scratchFile(QStringLiteral("got.bin"));
+    EXPECT_EQ(bobOffers("5000 x.bin", target), QByteArray("127.0.0.1"));
+    frmFileTransfer* win = window();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
+    EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status:"));
+    EXPECT_FALSE(win->cmdWarning->isVisible());
+    auto s = connectToWindow();
+    const QByteArray bytes = randomBytes(5000);
+    s->write(bytes.left(1));
+    ASSERT_TRUE(Pump::waitFor([&] { return win->fraProgress->title() == QLatin1String("Transferred 1 out of 5000"); }));
+    EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Connected to remote computer.  Transferring file..."));
+    script().expectMsgBox(QStringLiteral("File transfer complete!"));
+    s->write(bytes.mid(1));
+    EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(Pump::waitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(readWholeFile(target), bytes);
+    EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 2u); // the offer and one completion
+    EXPECT_EQ(script().last()->title, App_Title);
+    EXPECT_EQ(script().last()->icon, 0);
+}
+
+TEST_F(FileTransferWindowTest, ReplacesAnExistingLongerFileOnlyAfterAskingAndWithoutExecuteBits)
+{
+    const QString target = writeScratchFile(QStringLiteral("old.sh"), randomBytes(10000));
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup);
+    script().expectMsgBox(QStringLiteral("would like to send you file"), Mb::Yes);
+    script().expectSaveFile(target);
+    script().expectMsgBox(target + QStringLiteral(" already exists.  Replace it?"), Mb::No).title(QStringLiteral("Replace File"));
+    script().expectSaveFile(target);
+    script().expectMsgBox(QStringLiteral(" already exists.  Replace it?"), Mb::Yes);
+    bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "5000 old.sh");
+    ASSERT_TRUE(bob.waitFor("SERVER", "ACCEPTFILE"));
+    const auto boxes = script().records(PromptKind::MsgBox);
+    EXPECT_EQ(boxes[1].icon, Mb::Exclamation);
+    EXPECT_EQ(boxes[1].buttons, Mb::YesNo);
+    const auto& requests = script().fileRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].confirmOverwrite);
+    EXPECT_EQ(requests[1].fileName, QStringLiteral("old.sh")); // the same name again
+    EXPECT_EQ(requests[1].initialDir, scratch());
+
+    auto s = connectToWindow();
+    const QByteArray bytes = randomBytes(5000);
+    script().expectMsgBox(QStringLiteral("File transfer complete!"));
+    s->write(bytes);
+    EXPECT_TRUE(windowGone());
+    EXPECT_EQ(readWholeFile(target), bytes);
+    EXPECT_FALSE(QFile::permissions(target) & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther));
+}
+
+TEST_F(FileTransferWindowTest, OfferedNameIsProposedBareInTheDownloadFolder)
+{
+    script().expectMsgBox(QStringLiteral("Bob would like to send you file \"../../x/.bashrc\" at a size of 10 bytes."),
+                          Mb::Yes)
+        .title(QStringLiteral("Incoming File Transfer Request"));
+    script().expectSaveFile(QString()); // cancelled: the offer is declined
+    bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "10 ../../x/.bashrc");
+    const auto deny = bob.waitFor("SERVER", "DENYFILE");
+    ASSERT_TRUE(deny);
+    EXPECT_EQ(deny->data, QByteArray("me"));
+    ASSERT_EQ(script().fileRequests().size(), 1u);
+    const FileDialogRequest& req = script().fileRequests()[0];
+    EXPECT_EQ(req.fileName, QStringLiteral(".bashrc"));
+    EXPECT_EQ(req.initialDir, UserFolders::downloads());
+    EXPECT_NE(req.initialDir, App_Path());
+    EXPECT_EQ(script().records(PromptKind::MsgBox)[0].buttons, Mb::YesNo);
+    EXPECT_EQ(script().records(PromptKind::MsgBox)[0].icon, 0);
+    EXPECT_FALSE(window());
+}
+
+TEST_F(FileTransferWindowTest, ListenerTakesOneConnectionAndDropsBytesBeyondTheOffer)
+{
+    const QString target = scratchFile(QStringLiteral("got.bin"));
+    ASSERT_FALSE(bobOffers("5000 x.bin", target).isEmpty());
+    auto s = connectToWindow();
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(second.error(), QAbstractSocket::ConnectionRefusedError);
+
+    const QByteArray bytes = randomBytes(6000);
+    script().expectMsgBox(QStringLiteral("File transfer complete!"));
+    s->write(bytes);
+    EXPECT_TRUE(windowGone());
+    Pump::events(5);
+    EXPECT_EQ(readWholeFile(target), bytes.left(5000));
+}
+
+TEST_F(FileTransferWindowTest, ListenerClosesAtItsTimeOutAndTheWindowStays)
+{
+    ASSERT_FALSE(bobOffers("5000 x.bin", scratchFile(QStringLiteral("got.bin"))).isEmpty());
+    frmFileTransfer* win = window();
+    EXPECT_TRUE(win->tmrListenTimeout.Enabled());
+    EXPECT_EQ(win->tmrListenTimeout.Interval(), 120000);
+    win->tmrStatus.tick();
+    EXPECT_EQ(win->sbrPanels[1]->text(), QStringLiteral("Listening"));
+    win->tmrListenTimeout.tick();
+    EXPECT_FALSE(win->tmrListenTimeout.Enabled());
+    EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: No connection from the sender within 120 seconds"));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return late.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
+    ASSERT_EQ(window(), win);
+    win->cmdCancel->click();
+    EXPECT_TRUE(windowGone());
+}
+
+TEST_F(FileTransferWindowTest, ASenderThatStopsMidwayIsToldAsAFailure)
+{
+    const QString target = scratchFile(QStringLiteral("got.bin"));
+    ASSERT_FALSE(bobOffers("5000 x.bin", target).isEmpty());
+    auto s = connectToWindow();
+    s->write(randomBytes(2000));
+    ASSERT_TRUE(Pump::waitFor([&] { return window()->fraProgress->title() == QLatin1String("Transferred 2000 out of 5000"); }));
+    script().expectMsgBox(QStringLiteral("The file transfer ended after 2000 of 5000 bytes.")).title(QStringLiteral("File Transfer Failed"));
+    s->close();
+    EXPECT_TRUE(windowGone());
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+    EXPECT_EQ(readWholeFile(target).size(), 2000);
+}
+
+TEST_F(FileTransferWindowTest, AListenerThatCannotOpenDeclinesTheOffer)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, port));
+    script().expectMsgBox(QStringLiteral("would like to send you file"), Mb::Yes);
+    script().expectSaveFile(scratchFile(QStringLiteral("got.bin")));
+    script().expectMsgBox(QStringLiteral("The file cannot be received: port %1 could not be opened.\r\n").arg(port))
+        .title(QStringLiteral("File Transfer Failed"));
+    bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "5000 x.bin");
+    const auto deny = bob.waitFor("SERVER", "DENYFILE");
+    ASSERT_TRUE(deny);
+    EXPECT_EQ(deny->data, QByteArray("me"));
+    EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(bob.nothingBeforeMarker()); // no "ACCEPTFILE" either
+}
+
+TEST_F(FileTransferWindowTest, DeclinesAnOfferWhileATransferRunsOrOnNo)
+{
+    script().expectMsgBox(QStringLiteral("would like to send you file"), Mb::No);
+    bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "5000 x.bin");
+    auto deny = bob.waitFor("SERVER", "DENYFILE");
+    ASSERT_TRUE(deny);
+    EXPECT_EQ(deny->data, QByteArray("me"));
+
+    ASSERT_FALSE(bobOffers("5000 x.bin", scratchFile(QStringLiteral("got.bin"))).isEmpty());
+    frmFileTransfer* win = window();
+    const QString path = G.FileOfferPath;
+    bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "99 other.bin"); // no box
+    deny = bob.waitFor("SERVER", "DENYFILE");
+    ASSERT_TRUE(deny);
+    EXPECT_EQ(window(), win);
+    EXPECT_EQ(G.FileOfferPath, path);
+    EXPECT_EQ(G.FileOfferSize, 5000);
+
+    // Send File is refused while the window is open: no dialog, nothing sent.
+    w().lstUsers[1]->setCurrentRow(bobRow());
+    w().mnuSendFile_Click();
+    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("A file transfer is already running"));
+    EXPECT_FALSE(w().lblMessage->font().bold());
+    EXPECT_EQ(w().tmrClearMessage.Interval(), 5000);
+    EXPECT_TRUE(bob.nothingBeforeMarker());
+}
+
+TEST_F(FileTransferWindowTest, SendFileWithTheDialogCancelledSendsNothing)
+{
+    w().lstUsers[1]->setCurrentRow(bobRow());
+    script().expectOpenFile(QString());
+    w().mnuSendFile_Click();
+    EXPECT_FALSE(window());
+    EXPECT_TRUE(bob.nothingBeforeMarker());
+    ASSERT_EQ(script().fileRequests().size(), 1u);
+    EXPECT_EQ(script().fileRequests()[0].filter, QStringLiteral("All Files (*.*)|*.*"));
+}
+
+TEST_F(FileTransferWindowTest, ADeclineEndsOnlyTheWaitingOfferToThatUser)
+{
+    const QString path = writeScratchFile(QStringLiteral("f.bin"), randomBytes(100));
+    offerToBob(path, "100 f.bin");
+    if (HasFatalFailure()) return;
+    frmFileTransfer* win = window();
+
+    // Someone else's refusal is told but does not end Bob's offer.
+    PeerUser carol("Carol");
+    ASSERT_TRUE(login(carol));
+    script().expectMsgBox(QStringLiteral("Carol has declined your file transfer request.   "));
+    carol.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Carol");
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    Pump::events(5);
+    EXPECT_EQ(window(), win);
+
+    script().expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+        .title(QStringLiteral("File Transfer Declined"));
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob             ");
+    EXPECT_TRUE(windowGone());
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+}
+
+TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
+{
+    const QString path = writeScratchFile(QStringLiteral("f.bin"), randomBytes(5000));
+    offerToBob(path, "5000 f.bin");
+    if (HasFatalFailure()) return;
+    QTcpServer bobListener;
+    auto in = bobAccepts(bobListener);
+    ASSERT_TRUE(in);
+    frmFileTransfer* win = window();
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob"); // no box
+    G.FileAcceptData = QString();
+    bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    EXPECT_TRUE(bob.nothingBeforeMarker());
+    Pump::events(10);
+    EXPECT_EQ(window(), win);
+    EXPECT_TRUE(G.FileAcceptData.isEmpty());
+    EXPECT_FALSE(bobListener.hasPendingConnections());
+    in->close();
+    EXPECT_TRUE(windowGone());
+}
+
+TEST_F(FileTransferWindowTest, RetryReconnectsOnlyAfterAConnectionThatNeverStood)
+{
+    const QString path = writeScratchFile(QStringLiteral("f.bin"), randomBytes(10));
+    offerToBob(path, "10 f.bin");
+    if (HasFatalFailure()) return;
+    frmFileTransfer* win = window();
+    bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    ASSERT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+    win->tmrTransferReady.tick(); // nobody listens yet
+    ASSERT_TRUE(Pump::waitFor([&] { return win->Winsock1->state() == FileTransfer::Error; }));
+    win->tmrStatus.tick();
+    EXPECT_EQ(win->sbrPanels[1]->text(), QStringLiteral("Error"));
+    EXPECT_FALSE(win->cmdRetry->isHidden());
+
+    QTcpServer bobListener;
+    ASSERT_TRUE(bobListener.listen(QHostAddress::LocalHost, port));
+    win->cmdRetry->click();
+    EXPECT_TRUE(win->cmdRetry->isHidden());
+    EXPECT_TRUE(win->tmrTransferReady.Enabled());
+    win->tmrTransferReady.tick();
+    ASSERT_TRUE(Pump::waitFor([&] { return bobListener.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> in(bobListener.nextPendingConnection());
+    QByteArray got;
+    ASSERT_TRUE(Pump::waitFor([&] {
+        got += in->readAll();
+        return got.size() == 10;
+    }));
+    in->close();
+    EXPECT_TRUE(windowGone());
+}
+
+TEST_F(FileTransferWindowTest, MultiHomedWarningComesOnlyWhenLocalIPDiffers)
+{
+    const std::pair<const char*, bool> cases[] = {{"10.9.8.7", true}, {"127.0.0.1", false}};
+    for (const auto& [localIp, shown] : cases) {
+        G.MultiHomed = true;
+        G.LocalIP = QString::fromLatin1(localIp);
+        ASSERT_FALSE(bobOffers("5 x.bin", scratchFile(QStringLiteral("got.bin"))).isEmpty());
+        frmFileTransfer* win = window();
+        ASSERT_TRUE(win);
+        EXPECT_EQ(!win->cmdWarning->isHidden(), shown) << localIp;
+        if (shown) {
+            script().expectMsgBox(QStringLiteral("You are currently using IP 10.9.8.7. \r\n\r\n"))
+                .title(QStringLiteral("Multiple IP address warning"));
+            win->cmdWarning->click();
+            EXPECT_EQ(script().last()->icon, Mb::Information);
+        }
+        win->cmdCancel->click();
+        ASSERT_TRUE(windowGone());
+    }
+}
+
+TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
+{
+    frmFileTransfer win;
+    for (QPushButton* b : {win.cmdWarning, win.cmdRetry, win.cmdCancel}) {
+        const int needed = b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 12;
+        EXPECT_LE(needed, b->width()) << b->text().toStdString();
+    }
+    const int frameCaption = win.fraProgress->fontMetrics().horizontalAdvance(QStringLiteral("5000000000 of 5000000000 sent. 100%"));
+    EXPECT_LE(frameCaption + 16, win.fraProgress->width());
+    const int status = win.lblStatus->fontMetrics().horizontalAdvance(
+        QStringLiteral("Connecting to recipient's system at IP address 255.255.255.255"));
+    EXPECT_LE(status, win.lblStatus->width());
+    EXPECT_LE(win.cmdRetry->geometry().right(), win.cmdCancel->geometry().left());
+    EXPECT_LE(win.cmdWarning->geometry().right(), win.cmdRetry->geometry().left());
+}
