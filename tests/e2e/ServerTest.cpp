@@ -506,6 +506,7 @@ TEST_F(ServerOperatorTest, KickSendsKickedAndDropsTheUser)
     alice.sendFrame("KICK", "Alice", cell("carol"));
     EXPECT_TRUE(carol.expect(serverFrame("KICKED")));
     EXPECT_TRUE(alice.expectFrame("REFRESH", cell("Public"), cell("Alice")));
+    EXPECT_TRUE(alice.expect(serverFrame("SIGNOFF", cell("Carol"))));
     EXPECT_TRUE(server.waitForOutput(QStringLiteral("(Carol) kicked by Alice")));
     alice.sendFrame("KICK", "Alice", cell("Carol"));
     EXPECT_TRUE(alice.expect(serverFrame("MESSAGE", "Carol is not logged on.")));

@@ -109,6 +109,9 @@ TEST_F(ServerConnectedWindowTest, FreezingHoldsTheServersChatLinesAndUnfreezingS
     ASSERT_TRUE(login(bob));
     // Bob's arrival in the user list is in before the freeze.
     ASSERT_TRUE(Pump::waitFor([&] { return w().lstUsers[1]->count() == 2; }));
+    // So is everything else the server sent about it: a whisper relayed after it has been shown.
+    ASSERT_TRUE(bob.send("WHISPER", DatagramFrame::nameCell(QByteArray("me")) + "00000000settled"));
+    ASSERT_TRUE(Pump::waitFor([&] { return w().txtMessages[1]->Text().contains(QStringLiteral("settled")); }));
     ServerLink& link = w().serverLink();
     w().mnuFreeze->trigger();
     EXPECT_TRUE(link.Frozen);
