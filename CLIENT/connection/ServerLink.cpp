@@ -8,6 +8,7 @@
 #include "platform/Ansi.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/frmClient.h"
@@ -293,6 +294,12 @@ void ServerLink::Show_Connect_Dialog()
     step([&] {
         if (G.IsConnected) G.ReconnectNeeded = false;
     });
+    // A dialog already open (a "DUPUSER" or "Port in use" while it is shown) is only
+    // brought forward; its own confirm goes on from the outer call.
+    if (frmConnect* open = Forms::find<frmConnect>(); open && In_Modal_Loop(open)) {
+        WindowHelpers::bringToFront(open);
+        return;
+    }
     G.ConnectConfirmed = false;
     step([&] { Forms::get<frmConnect>().showModal(); });
     if (client_.Unloading || !G.ConnectConfirmed) return;

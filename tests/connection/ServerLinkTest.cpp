@@ -679,6 +679,36 @@ TEST_F(ConnectionTest, NewAttemptFromARefusalKeepsItsTimeOutArmed)
     EXPECT_EQ(w().cursor().shape(), Qt::BusyCursor);
 }
 
+TEST_F(ConnectionTest, RefusalWhileTheConnectDialogIsOpenLeavesOneAttemptToItsConfirm)
+{
+    connectToPeer();
+    // "Update User Info" open; meanwhile the pong limit reconnects and the server still holds the old session.
+    script().expectModal("frmConnect", [&](QWidget* dlg) {
+        script().expectMsgBox("That nickname is in use").title("Duplicate User");
+        w().Disconnect_From_Server();
+        w().Attempt_Server_Connection();
+        const auto logoff = peer.receiveFrame();
+        ASSERT_TRUE(logoff);
+        EXPECT_EQ(logoff->type, QByteArray("LOGOFF"));
+        const auto first = peer.receiveFrame();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->type, QByteArray("CONNECT"));
+        peer.sendFrame("SERVER", "DUPUSER", "");
+        ASSERT_TRUE(Pump::waitFor([&] { return script().records(PromptKind::MsgBox).size() == 1; }));
+        Pump::events(5); // the refusal's handler has returned; the dialog is still open
+        ASSERT_TRUE(dlg->isVisible());
+        EXPECT_EQ(script().records(PromptKind::Modal).size(), 1u);
+        qobject_cast<frmConnect*>(dlg)->cmdConnect_Click();
+    });
+    w().Show_Connect_Dialog();
+    const auto again = peer.receiveFrame();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->type, QByteArray("CONNECT"));
+    Pump::events(5);
+    EXPECT_TRUE(peer.expectNothingYet());
+    EXPECT_EQ(script().records(PromptKind::Modal).size(), 1u);
+}
+
 TEST_F(ConnectionTest, SocketErrorShowsTheBoxThenClosesTheSocket)
 {
     attempt();
