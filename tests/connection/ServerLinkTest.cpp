@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -143,6 +144,48 @@ TEST_F(ConnectionTest, ResetSocketSendsToTheServerAndBindsOnlyAClosedSocket)
     EXPECT_EQ(w().lblMessage->text(),
               QStringLiteral("Error: 10048 on send PING        me              0001 "));
     EXPECT_TRUE(peer.expectNothingYet());
+}
+
+TEST_F(ConnectionTest, ServerNameIsResolvedOnceAnAttemptFromTheEventLoop)
+{
+    G.LastServer = QStringLiteral("localhost");
+    G.ResetSocket = true;
+    w().Attempt_Server_Connection();
+    EXPECT_FALSE(link().udpClient.isBound()); // the attempt goes on when the resolver answers
+    const auto request = peer.receiveFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    w().Send_UDP_Message("CHAT", "me", "00000000x");
+    EXPECT_TRUE(peer.expectFrame("CHAT", "me", "00000000x"));
+}
+
+TEST_F(ConnectionTest, ServerNameThatDoesNotResolveFailsTheAttemptAndNoSendWaitsForTheResolver)
+{
+    G.LastServer = QStringLiteral("no-such-host.invalid");
+    G.ResetSocket = true;
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::waitFor([&] { return w().tmrUDP.Enabled(); })); // as for a server that never answers
+    EXPECT_TRUE(link().serverAddress().isNull());
+    EXPECT_TRUE(link().udpClient.isBound());
+
+    // Keep-alive ticks and chat lines re-aim at the attempt's (missing) address, never at the resolver;
+    // a timer of the test fires at the next turn of the event loop.
+    G.PingServer = true;
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    for (int i = 0; i < 20; ++i) {
+        w().tmrPing_Timer();
+        w().Send_UDP_Message("CHAT", "me", "00000000x");
+    }
+    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Error: 11001 on send CHAT        me              0009"
+                                                     "00000000x"));
+    Pump::once();
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(peer.expectNothingYet());
+    script().expectMsgBox("Connection to server timed out.").title("Connection Failed");
+    w().tmrUDP.tick();
+    EXPECT_FALSE(G.IsConnected);
 }
 
 // ---- Receiving: the sender check ----
