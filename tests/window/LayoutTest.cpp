@@ -289,6 +289,22 @@ TEST_F(LayoutTest, DraggedBelowTheMinimumItSpringsBackInEachDirectionOnItsOwn)
     expectWindowInOrder();
 }
 
+TEST_F(LayoutTest, HidingTheToolbarAtTheMinimumHeightPlacesTheInputLineUnderThePane)
+{
+    resizeInner(9000, MainLayout::kMinInnerHeight);
+    ASSERT_TRUE(w().Toolbar1->isVisible());
+    const int height = w().height();
+    w().Activate_Toolbar(false);
+    Pump::events();
+    EXPECT_FALSE(w().Toolbar1->isVisible());
+    EXPECT_EQ(w().height(), height); // held at the minimum: no resize event came
+    const QRect pane = w().txtMessages[1]->geometry();
+    const QRect line = w().txtSend->geometry();
+    EXPECT_GT(line.top(), pane.bottom());
+    EXPECT_FALSE(line.intersects(w().chkWhisper->geometry()));
+    EXPECT_EQ(w().lstUsers[1]->geometry().bottom(), line.bottom() - Screen::toPixelsY(30));
+}
+
 TEST_F(LayoutTest, AResizeShowsEachPaneItsEndAndDropsASelection)
 {
     RichTextBox* pane = w().txtMessages[2];
