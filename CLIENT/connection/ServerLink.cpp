@@ -172,8 +172,9 @@ bool ServerLink::isPluginReply(const QByteArray& datagram)
     const DatagramFrame::Fields f = DatagramFrame::parse(datagram);
     if (f.type != "SERVER") return false;
     const QByteArray name = f.name.trimmed();
-    if (name == "RESET" || name == "MESSAGE") return true;
-    return name.size() == 8 && name.startsWith("MESSAGE") && name[7] >= '1' && name[7] <= '6';
+    // Any "MESSAGE" name: a plug-in started with "TAB=0" or "TAB=x" names its lines
+    // "MESSAGE0" or "MESSAGEx", which the dispatch then reports as unhandled.
+    return name == "RESET" || name.startsWith("MESSAGE");
 }
 
 bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender,

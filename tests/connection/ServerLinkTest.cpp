@@ -206,13 +206,16 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
         {loopback, other, build("CHAT", "Mallory", "00000000hi"), false},
         {loopback, other, build("SERVER", "CONNECT", ""), false},
         {loopback, other, build("SERVER", "NAME", "Mallory"), false},
-        {loopback, other, build("SERVER", "MESSAGE7", "x"), false},
         {loopback, other, build("SERVER", "message", "x"), false},
         {loopback, other, build("SERVERX", "MESSAGE", "x"), false},
         {QHostAddress("10.9.8.7"), peer.port(), build("CHAT", "Mallory", "00000000hi"), false},
         {QHostAddress("10.9.8.7"), other, build("SERVER", "MESSAGE", "x"), false},
         {loopback, other, build("SERVER", "MESSAGE", "from a plug-in"), true},
         {loopback, other, build("SERVER", "MESSAGE6", "from a plug-in"), true},
+        // A plug-in started for tab 0 or a tab that is no digit: its lines reach the dispatch.
+        {loopback, other, build("SERVER", "MESSAGE0", "x"), true},
+        {loopback, other, build("SERVER", "MESSAGEx", "x"), true},
+        {loopback, other, build("SERVER", "MESSAGE7", "x"), true},
         {loopback, other, build("SERVER", "RESET", ""), true},
         {loopback, peer.port(), build("CHAT", "Bob", "00000000hi"), true},
         {loopback, peer.port(), build("SERVER", "NAME", "Bob"), true},
@@ -233,6 +236,16 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
         EXPECT_EQ(link().missedPongs, c.taken ? 0 : 3) << what;
         EXPECT_EQ(link().DatagramType == QLatin1String("before"), !c.taken) << what;
     }
+}
+
+TEST_F(ConnectionTest, PluginLineForTabZeroGetsTheUnhandledNotice)
+{
+    attempt();
+    UdpPeer plugin;
+    plugin.setTarget(quint16(G.LocalPortInUse));
+    plugin.sendFrame("SERVER", "MESSAGE0", "John 3:16 For God so loved");
+    ASSERT_TRUE(Pump::waitFor([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Unhandled Server Message: John 3:16 For God so loved"));
 }
 
 TEST_F(ConnectionTest, RealDatagramFromAnotherPortIsDroppedAndTheServersIsTaken)
