@@ -389,6 +389,47 @@ TEST_F(ConnectionTest, StickyMessagesAreStoredAndTheNewestSlotIsReusedWhenFull)
 
 // ---- Freezing ----
 
+TEST_F(ConnectionTest, WhileFrozenAForeignDatagramTakesNoSlotAndIsNeverReplayed)
+{
+    attempt();
+    recorder->forward = false;
+    link().Frozen = true;
+    link().FreezeCount = 0;
+    UdpPeer stranger;
+    stranger.setTarget(quint16(G.LocalPortInUse));
+    stranger.sendFrame("CHAT", "Mallory", "00000000forged");
+    peer.sendFrame("CHAT", "Bob", "00000000real");
+    ASSERT_TRUE(Pump::waitFor([&] { return link().FreezeCount == 1; }));
+    Pump::events(5);
+    EXPECT_EQ(link().FreezeCount, 1);
+    EXPECT_TRUE(link().FreezeBuffer[1].contains(QLatin1String("real")));
+    link().Frozen = false;
+    link().Replay_Freeze_Buffer();
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].data, QStringLiteral("00000000real"));
+}
+
+TEST_F(ConnectionTest, AServerOffTheFirstLoopbackAddressIsTheOnlyOneHeard)
+{
+    // The server on 127.0.0.2; the same port on 127.0.0.1 is someone else.
+    QUdpSocket server, impostor;
+    ASSERT_TRUE(server.bind(QHostAddress(QStringLiteral("127.0.0.2")), quint16(freeUdpPort()),
+                            QAbstractSocket::DontShareAddress)); // below 32768: the setting is 16 bits
+    ASSERT_TRUE(impostor.bind(QHostAddress::LocalHost, server.localPort(), QAbstractSocket::DontShareAddress));
+    G.LastServer = QStringLiteral("127.0.0.2");
+    G.ServerPort = static_cast<int16_t>(server.localPort());
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::waitFor([&] { return server.hasPendingDatagrams(); }));
+    recorder->forward = false;
+    const QHostAddress to(QHostAddress::LocalHost);
+    impostor.writeDatagram(build("CHAT", "Mallory", "00000000forged"), to, quint16(G.LocalPortInUse));
+    server.writeDatagram(build("CHAT", "Bob", "00000000real"), to, quint16(G.LocalPortInUse));
+    ASSERT_TRUE(Pump::waitFor([&] { return !recorder->calls.empty(); }));
+    Pump::events(5);
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].data, QStringLiteral("00000000real"));
+}
+
 TEST_F(ConnectionTest, FreezeBufferHolds999ThenTheBoxThenDropsAndReplaysInOrder)
 {
     attempt();
