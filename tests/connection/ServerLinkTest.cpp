@@ -815,3 +815,32 @@ TEST_F(ConnectionTest, SocketErrorShowsTheBoxThenClosesTheSocket)
     EXPECT_FALSE(link().udpClient.isBound());
     EXPECT_TRUE(w().tmrUDP.Enabled()); // nothing else changes
 }
+
+TEST_F(ConnectionTest, ClosingTheWindowWhileABoxOrADialogIsOpenSendsNothingMore)
+{
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog" : "box");
+        if (!main) load();
+        G.NickName = QStringLiteral("me");
+        G.LastServer = QStringLiteral("127.0.0.1");
+        G.ServerPort = static_cast<int16_t>(peer.port());
+        G.LocalPort = static_cast<int16_t>(freeUdpPort(10));
+        main->serverLink().setHandlers(nullptr);
+        recorder.reset();
+        attempt();
+        auto closeMain = [&] { main->close(); };
+        script().expectMsgBox("That nickname is in use").during([&] {
+            if (!dialog) closeMain();
+        });
+        if (dialog) script().expectModal("frmConnect", [&](QWidget*) { closeMain(); });
+        peer.sendFrame("SERVER", "DUPUSER", "");
+        ASSERT_TRUE(Pump::waitFor([&] { return !main || main->Unloading; }));
+        Pump::events(10);
+        // The unload says goodbye; nothing follows it, no new attempt.
+        while (const auto f = peer.receive(300))
+            EXPECT_EQ(DatagramFrame::parse(f->bytes).type, QByteArray("LOGOFF"));
+        Forms::reapPending();
+        Pump::events();
+        main = nullptr;
+    }
+}
