@@ -109,9 +109,28 @@ QByteArray build(const QByteArray& type, const QByteArray& name, const QByteArra
     return buildT(type, name, data);
 }
 
+QString oneCharPerByte(const QString& text)
+{
+    qsizetype i = 0;
+    while (i + 1 < text.size() && !(text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()))
+        ++i;
+    if (i + 1 >= text.size()) return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.append(QLatin1Char('?'));
+            ++i;
+        } else {
+            out.append(text[i]);
+        }
+    }
+    return out;
+}
+
 QString buildText(const QString& type, const QString& name, const QString& data)
 {
-    return buildT(type, name, data);
+    return buildT(oneCharPerByte(type), oneCharPerByte(name), oneCharPerByte(data));
 }
 
 Fields parse(const QByteArray& datagram)

@@ -26,7 +26,11 @@ QString nameCell(const QString& name);
 // The whole frame. Data longer than 9999 characters is cut to 9999 first, so the length
 // field always tells the truth.
 QByteArray build(const QByteArray& type, const QByteArray& name, const QByteArray& data);
+// The text form counts what goes out: a character outside the Basic Multilingual Plane
+// (a surrogate pair) is one character, "?", as the one-byte codec sends it.
 QString buildText(const QString& type, const QString& name, const QString& data);
+// The text with each surrogate pair as one "?", one character a byte sent.
+QString oneCharPerByte(const QString& text);
 
 // A datagram taken apart as the receiver does it. Never fails: a short or garbled datagram
 // yields shorter or empty fields.

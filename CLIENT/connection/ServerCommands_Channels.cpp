@@ -95,6 +95,8 @@ void ServerCommands::On_CHANNEL(int16_t, const QString& messageData)
     client_.Set_Mouse_Pointer(0);
     const int tab = client_.selectedTab();
     client_.setTabCaption(tab, messageData.trimmed());
+    // A late answer (after "KICKED", "DOWN" or a failure) names the tab but opens no typing.
+    if (!G.IsConnected) return;
     QPalette p = client_.txtSend->palette();
     p.setColor(QPalette::Base, WinColor::toQColor(leadingColour(G.ChatBackColor[tab])));
     client_.txtSend->setPalette(p);

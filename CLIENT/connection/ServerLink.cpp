@@ -8,6 +8,7 @@
 #include "platform/Ansi.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/frmClient.h"
@@ -159,9 +160,8 @@ void ServerLink::sendFailed(const QString& frame)
 
 void ServerLink::aimAtServer()
 {
-    // A name is looked up again only when it changed.
-    if (udpClient.remoteHost() != G.LastServer || udpClient.remoteAddress().isNull())
-        udpClient.setRemoteHost(G.LastServer);
+    // The address the attempt resolved: a send never waits for the resolver.
+    udpClient.setRemoteHost(G.LastServer, serverAddress_);
     udpClient.setRemotePort(G.ServerPort);
 }
 
@@ -174,8 +174,9 @@ bool ServerLink::isPluginReply(const QByteArray& datagram)
     const DatagramFrame::Fields f = DatagramFrame::parse(datagram);
     if (f.type != "SERVER") return false;
     const QByteArray name = f.name.trimmed();
-    if (name == "RESET" || name == "MESSAGE") return true;
-    return name.size() == 8 && name.startsWith("MESSAGE") && name[7] >= '1' && name[7] <= '6';
+    // Any "MESSAGE" name: a plug-in started with "TAB=0" or "TAB=x" names its lines
+    // "MESSAGE0" or "MESSAGEx", which the dispatch then reports as unhandled.
+    return name == "RESET" || name.startsWith("MESSAGE");
 }
 
 bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender,
@@ -302,6 +303,12 @@ void ServerLink::Show_Connect_Dialog()
     step([&] {
         if (G.IsConnected) G.ReconnectNeeded = false;
     });
+    // A dialog already open (a "DUPUSER" or "Port in use" while it is shown) is only
+    // brought forward; its own confirm goes on from the outer call.
+    if (frmConnect* open = Forms::find<frmConnect>(); open && In_Modal_Loop(open)) {
+        WindowHelpers::bringToFront(open);
+        return;
+    }
     G.ConnectConfirmed = false;
     step([&] { Forms::get<frmConnect>().showModal(); });
     if (client_.Unloading || !G.ConnectConfirmed) return;
@@ -317,16 +324,32 @@ void ServerLink::Show_Connect_Dialog()
 
 void ServerLink::Attempt_Server_Connection()
 {
+    // The server's name is resolved once an attempt, without holding up the window: an
+    // address in numbers goes on at once, a name when the resolver answers. A name that
+    // does not resolve leaves no address: the request fails and the reply time-out reports it.
+    const quint64 attempt = ++lookups_;
+    const QString host = G.LastServer;
+    if (UdpSocket::literalIPv4(host).isNull() && !host.trimmed().isEmpty())
+        client_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
+    UdpSocket::lookupIPv4(host, this, [this, attempt, host](const QHostAddress& address) {
+        // A newer attempt, or the window closing, makes this answer stale.
+        if (attempt != lookups_ || client_.Unloading) return;
+        connectTo(host, address);
+    });
+}
+
+void ServerLink::connectTo(const QString& host, const QHostAddress& address)
+{
     // A taken local port moves the attempt one port up, at most nine times a run, never past 32000.
     for (;;) {
         client_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
         client_.selectTab(1);
         G.LocalPortInUse = G.LocalPort;
         udpClient.close();
-        udpClient.setRemoteHost(G.LastServer);
+        udpClient.setRemoteHost(host, address);
         udpClient.setRemotePort(G.ServerPort);
         // Only this end counts as the server until the next attempt.
-        serverAddress_ = udpClient.remoteAddress();
+        serverAddress_ = address;
         serverPort_ = G.ServerPort;
         if (udpClient.bind(G.LocalPortInUse)) break;
 
@@ -405,6 +428,7 @@ void ServerLink::Reset_Socket()
 
 void ServerLink::closeSocket()
 {
+    ++lookups_; // a lookup still under way starts no attempt after this
     udpClient.close();
 }
 

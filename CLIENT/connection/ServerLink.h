@@ -95,6 +95,8 @@ public:
 private:
     void holdWhileFrozen(const QString& datagram);
     void aimAtServer();
+    // The attempt once LastServer has been resolved.
+    void connectTo(const QString& host, const QHostAddress& address);
     void sendFailed(const QString& frame);
 
     frmClient& client_;
@@ -102,5 +104,6 @@ private:
     DatagramHandlers* handlers_ = nullptr;
     QHostAddress serverAddress_; // LastServer as the current attempt resolved it
     int serverPort_ = 0;
+    quint64 lookups_ = 0; // attempts started; a lookup's answer counts only for the latest
     quint64 connectsAccepted_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/Forms.h"
 
 #include "platform/Prompts.h"
+#include "platform/WindowHelpers.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -44,9 +45,14 @@ Form::~Form()
     }
 }
 
-void Form::showModal()
+bool Form::showModal()
 {
+    if (In_Modal_Loop(this)) {
+        WindowHelpers::bringToFront(this);
+        return false;
+    }
     prompts().showModal(this);
+    return true;
 }
 
 void Form::closeEvent(QCloseEvent* e)

@@ -35,7 +35,8 @@ public:
 
     // Shows the window modally through the prompts interface; returns when it is
     // hidden or destroyed. Touch no member after it returns without checking.
-    void showModal();
+    // A window already in its modal loop is brought forward and false comes back at once.
+    bool showModal();
 
 protected:
     // The close box and Alt+F4 run the unload (mode 0); a cancel keeps the window.

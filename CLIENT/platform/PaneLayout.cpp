@@ -97,6 +97,19 @@ void PaneLayout::reset()
     heights_.assign(count, estimate_);
     naturalWidth_ = 0;
     rebuildTree();
+    // The view decides on its scroll bar from the size it reads right after a new width:
+    // with only estimates there, a tail that overflows would read as fitting, and the bar
+    // would go (and the view stop at the top) until enough lines came to cover the guess.
+    if (tailHeight_ > 0) layOutTail(tailHeight_);
+}
+
+void PaneLayout::layOutTail(qreal height) const
+{
+    qreal covered = 0;
+    for (QTextBlock b = document()->lastBlock(); b.isValid() && covered < height; b = b.previous()) {
+        layoutFor(b);
+        covered += heights_[size_t(b.blockNumber())];
+    }
 }
 
 // ---- heights ----
@@ -258,11 +271,8 @@ void PaneLayout::announceSizeLater() const
 
 void PaneLayout::ensureTailLaidOut(qreal height)
 {
-    qreal covered = 0;
-    for (QTextBlock b = document()->lastBlock(); b.isValid() && covered < height; b = b.previous()) {
-        layoutFor(b);
-        covered += heights_[size_t(b.blockNumber())];
-    }
+    tailHeight_ = height;
+    layOutTail(height);
     announceSize();
 }
 

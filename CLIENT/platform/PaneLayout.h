@@ -53,6 +53,7 @@ private:
     Settings currentSettings() const;
     bool sameSettings(const Settings& s) const;
     void reset();
+    void layOutTail(qreal height) const;
     int estimate() const { return estimate_; }
 
     // Paragraph heights as a Fenwick tree over block numbers.
@@ -93,4 +94,5 @@ private:
     mutable bool sizeChanged_ = false;
     mutable bool announcePending_ = false;
     QObject* pictures_ = nullptr;
+    qreal tailHeight_ = 0; // the view's height at the last scroll to the end
 };

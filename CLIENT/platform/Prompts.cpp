@@ -1,5 +1,7 @@
 #include "platform/Prompts.h"
 
+#include "platform/WindowHelpers.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QEvent>
@@ -14,6 +16,8 @@
 namespace {
 
 Prompts* g_current = nullptr;
+// The windows whose modal loop is running.
+QList<const QWidget*> g_modal;
 
 QWidget* ownerWindow()
 {
@@ -197,22 +201,34 @@ bool QtPrompts::chooseColor(QColor& colour)
     return true;
 }
 
-void Run_Modal_Loop(QWidget* window)
+bool In_Modal_Loop(const QWidget* window)
 {
-    if (!window) return;
+    return window && g_modal.contains(window);
+}
+
+bool Run_Modal_Loop(QWidget* window)
+{
+    if (!window) return false;
+    if (In_Modal_Loop(window)) {
+        WindowHelpers::bringToFront(window);
+        return false;
+    }
     QPointer<QWidget> w(window);
     if (w->isVisible()) w->hide();
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    if (!w || !w->isVisible()) return; // its show handling already closed it
+    if (!w || !w->isVisible()) return true; // its show handling already closed it
     QEventLoop loop;
     HideWatcher watcher(w, loop);
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    g_modal.append(window);
     loop.exec();
+    g_modal.removeOne(window);
     if (w) {
         w->removeEventFilter(&watcher);
         if (!w->isVisible()) w->setWindowModality(Qt::NonModal);
     }
+    return true;
 }
 
 void QtPrompts::showModal(QWidget* window)

@@ -82,7 +82,11 @@ public:
 // "desc|pattern|desc|pattern" as the client writes a filter, in Qt's "desc (pattern);;..." form.
 QString Qt_File_Filter(const QString& filter);
 // Shows a window application-modal and runs a nested loop until it is hidden or destroyed.
-void Run_Modal_Loop(QWidget* window);
+// A window already in its modal loop is only brought forward: a second loop over it
+// would end with the first one's close. Returns false then.
+bool Run_Modal_Loop(QWidget* window);
+// True while the window's modal loop runs.
+bool In_Modal_Loop(const QWidget* window);
 
 // Shorthands used throughout the client.
 // A box for which no title is given carries the program's title.

@@ -40,23 +40,6 @@ int winsockNumber(QAbstractSocket::SocketError e)
     }
 }
 
-// IPv4 only: the socket is bound to the IPv4 wildcard.
-QHostAddress resolveIPv4(const QString& host)
-{
-    const QString h = host.trimmed();
-    if (h.isEmpty()) return {};
-    QHostAddress literal;
-    if (literal.setAddress(h)) {
-        bool ok = false;
-        const quint32 v4 = literal.toIPv4Address(&ok);
-        return ok ? QHostAddress(v4) : QHostAddress();
-    }
-    const QHostInfo info = QHostInfo::fromName(h);
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a;
-    return {};
-}
-
 } // namespace
 
 UdpSocket::UdpSocket(QObject* parent) : QObject(parent), socket_(new QUdpSocket(this))
@@ -69,8 +52,38 @@ UdpSocket::~UdpSocket() = default;
 
 void UdpSocket::setRemoteHost(const QString& host)
 {
+    setRemoteHost(host, literalIPv4(host));
+}
+
+void UdpSocket::setRemoteHost(const QString& host, const QHostAddress& resolved)
+{
     remoteHost_ = host;
-    remoteAddress_ = resolveIPv4(host);
+    remoteAddress_ = resolved;
+}
+
+// IPv4 only: the socket is bound to the IPv4 wildcard.
+QHostAddress UdpSocket::literalIPv4(const QString& host)
+{
+    QHostAddress literal;
+    if (!literal.setAddress(host.trimmed())) return {};
+    bool ok = false;
+    const quint32 v4 = literal.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4) : QHostAddress();
+}
+
+void UdpSocket::lookupIPv4(const QString& host, QObject* context, std::function<void(QHostAddress)> done)
+{
+    const QString h = host.trimmed();
+    QHostAddress probe;
+    if (h.isEmpty() || probe.setAddress(h)) {
+        done(literalIPv4(h));
+        return;
+    }
+    QHostInfo::lookupHost(h, context, [done = std::move(done)](const QHostInfo& info) {
+        for (const QHostAddress& a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) return done(a);
+        done(QHostAddress());
+    });
 }
 
 bool UdpSocket::bind(int localPort)

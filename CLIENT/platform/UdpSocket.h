@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 class QUdpSocket;
 
@@ -33,9 +34,11 @@ public:
     explicit UdpSocket(QObject* parent = nullptr);
     ~UdpSocket() override;
 
-    // The remote end: every send goes there, whoever sent last. A name is resolved when set
-    // (an address is taken as it is); remoteAddress() is null when it did not resolve.
+    // The remote end: every send goes there, whoever sent last. An address in numbers is
+    // taken as it is; a name is never looked up here (that would block the event loop):
+    // remoteAddress() stays null until the second form gives what lookupIPv4 found.
     void setRemoteHost(const QString& host);
+    void setRemoteHost(const QString& host, const QHostAddress& resolved);
     QString remoteHost() const { return remoteHost_; }
     QHostAddress remoteAddress() const { return remoteAddress_; }
     void setRemotePort(int port) { remotePort_ = port; }
@@ -67,6 +70,13 @@ public:
     static QString localIP();
 
     static QString describeError(int number);
+
+    // An IPv4 address written in numbers; null for a name or anything else.
+    static QHostAddress literalIPv4(const QString& host);
+    // Resolves host to its first IPv4 address without blocking: an address in numbers at
+    // once, a name through the system's resolver, `done` running later from the event loop
+    // (with a null address when it does not resolve). Nothing runs once context is gone.
+    static void lookupIPv4(const QString& host, QObject* context, std::function<void(QHostAddress)> done);
 
 signals:
     // Once per datagram, each from its own posted event: a handler that waits in a nested

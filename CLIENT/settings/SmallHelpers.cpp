@@ -46,7 +46,12 @@ void Play_Sound_File(const QString& soundFile, int32_t flags)
 
 int32_t Set_Always_On_Top(QWidget* window, bool onTop)
 {
-    if (onTop) return WindowHelpers::setOnTop(window, true) ? 1 : 0;
+    if (onTop) {
+        if (!WindowHelpers::setOnTop(window, true)) return 0;
+        // Already in the top band, the flag changes nothing: the window still comes above the others.
+        if (window->isVisible()) window->raise();
+        return 1;
+    }
     WindowHelpers::setOnTop(window, false);
     return 0;
 }

@@ -233,8 +233,8 @@ TypedLineResult TypedCommand::parse(const TypedLineInput& in)
 
     if (in.keyAscii != 13) return r;
 
-    QString line = withoutLeadingBreak(typed);
-    if (line.isEmpty()) line = QString(12, QLatin1Char(' '));
+    // Blanks for an empty line first: a line holding only a leftover break goes out empty.
+    QString line = typed.isEmpty() ? QString(12, QLatin1Char(' ')) : withoutLeadingBreak(typed);
     r.line = line;
 
     if (line.left(1) == in.plugInChar) {
@@ -290,6 +290,7 @@ TypedLineResult TypedCommand::parse(const TypedLineInput& in)
         if (trimBlanks(replyTo).isEmpty()) {
             r.kind = TypedLineKind::ReplyWithoutTarget;
             r.dropCharacter = true;
+            s.add(Kind::ClearTagFlags);
             if (!typingReply || !replyTo.isEmpty())
                 s.status(QStringLiteral("No one has whispered to you yet"), false, kNoticeMs);
             if (!pending.isEmpty()) {

@@ -1070,6 +1070,11 @@ void frmClient::Activate_Toolbar(bool activate)
     step([&] {
         if (!restoredAtLoad) resize(width(), height() + shift);
     });
+    // At the minimum height the size stays as it was and no resize event comes: the
+    // controls moved up above still need their places from the height the window has.
+    step([&] {
+        if (isVisible()) Form_Resize();
+    });
     step([&] {
         Init_Tray_Icon();
         trayIcon_->addIcon();

@@ -120,7 +120,9 @@ QString PluginFrame::Download_Page(const QByteArray& pathAndQuery)
     const QUrl address = Page_Address(pathAndQuery);
     if (!address.isValid()) return {};
     PluginApplication::ensureEventLoop();
-    return Ansi::decode(Download_Bytes(address));
+    QByteArray contentType;
+    const QByteArray page = Download_Bytes(address, {}, &contentType);
+    return Decode_Page(page, contentType);
 }
 
 void PluginFrame::Run(const std::function<void()>& body)

@@ -193,7 +193,7 @@ TEST_F(AutomationPassTest, ConnectRunsTheConnectPass)
     frmClient& w = loadRecording();
     rule(0, QStringLiteral("AtConnect"), 0, false, true).NotBefore = QStringLiteral("13:00");
     w.Handle_Server_Message(QStringLiteral("CONNECT"), 0, QString());
-    if (!G.IsConnected) GTEST_SKIP() << "the server's \"CONNECT\" is not handled yet";
+    ASSERT_TRUE(G.IsConnected);
     EXPECT_EQ(launches(), QStringList{"AtConnect"});
 }
 

@@ -73,7 +73,6 @@ TEST_F(PluginHostTest, OnlyPluginsOfTheProgramFolderStart)
     addProgram(QStringLiteral("sub/inner"), tinyProgram(VersionNumber{1, 99, 1}));
     QFile::link(scratchFile(QStringLiteral("verse")), scratchFile(QStringLiteral("linked")));
     frmClient& w = loadClient();
-    const bool notices = noticePathBuilt(w);
 
     const char* refused[] = {"nosuch a b",  "plain x",    "older x",   "script x", "idle x",
                              "sub/inner x", "../verse x", "./verse x", "linked x", ". x",
@@ -81,7 +80,6 @@ TEST_F(PluginHostTest, OnlyPluginsOfTheProgramFolderStart)
     for (const char* request : refused) {
         w.txtMessages[1]->setText(QString());
         w.Launch_Plugin(QString::fromLatin1(request));
-        if (!notices) continue;
         const QString name = PluginRequest::parse(QString::fromLatin1(request), 6).name;
         EXPECT_TRUE(w.txtMessages[1]->Text().contains(QStringLiteral("Plugin '") +
                                                       Upper_Keeping_Length(name) +
@@ -91,8 +89,6 @@ TEST_F(PluginHostTest, OnlyPluginsOfTheProgramFolderStart)
     EXPECT_TRUE(desktop.started.empty());
     const QStringList written = QDir(scratch()).entryList({QStringLiteral("*.txt")}, QDir::Files);
     EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
-    if (!notices)
-        GTEST_SKIP() << "the MESSAGE notice path is not built yet: the not-found text was not checked";
 }
 
 TEST_F(PluginHostTest, AFailedWriteStillStartsTheProgram)
@@ -113,7 +109,6 @@ TEST_F(PluginHostTest, AProgramThatCannotStartIsReported)
 {
     addPlugin(QStringLiteral("verse"));
     frmClient& w = loadClient();
-    if (!noticePathBuilt(w)) GTEST_SKIP() << "the MESSAGE notice path is not built yet";
     desktop.startResult = false;
     w.Launch_Plugin(QStringLiteral("verse x"));
     EXPECT_TRUE(

@@ -104,13 +104,5 @@ protected:
     }
 
     // The "MESSAGE" notice path draws in the selected tab; without it, notices cannot be seen.
-    bool noticePathBuilt(frmClient& w)
-    {
-        w.Handle_Server_Message(QStringLiteral("MESSAGE"), 5, QStringLiteral("probe"));
-        const bool built = w.txtMessages[w.selectedTab()]->Text().contains(QLatin1String("probe"));
-        w.txtMessages[w.selectedTab()]->setText(QString());
-        return built;
-    }
-
     uint16_t localPort = 0;
 };

@@ -50,6 +50,7 @@ TEST_F(ChannelCommandsTest, LockedAndUnlockedMarkEveryTabShowingTheChannel)
 TEST_F(ChannelCommandsTest, ChannelNamesTheSelectedTabAndEnablesTheInputLine)
 {
     frmClient& w = loadAimedAtPeer();
+    w.Set_Connected_State();
     G.ChatBackColor[2] = QStringLiteral("255"); // red
     w.selectTab(2);                             // a tab without a channel
     w.Set_Mouse_Pointer(13);
@@ -60,6 +61,19 @@ TEST_F(ChannelCommandsTest, ChannelNamesTheSelectedTabAndEnablesTheInputLine)
     EXPECT_EQ(w.txtSend->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_NE(w.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(w.tabCaption(1), QStringLiteral("(none)"));
+}
+
+TEST_F(ChannelCommandsTest, LateChannelAnswerWhileNotConnectedNamesTheTabButTakesNoTyping)
+{
+    frmClient& w = loadAimedAtPeer();
+    w.Set_Connected_State();
+    w.selectTab(2);
+    w.Set_Disconnected_State(); // as "DOWN" or "KICKED" leave it
+    ASSERT_FALSE(w.txtSend->isEnabled());
+    answer("CHANNEL", "Lobby");
+    ASSERT_TRUE(Pump::waitFor([&] { return w.tabCaption(2) == QLatin1String("Lobby"); }));
+    EXPECT_EQ(G.CurrentChannel, QStringLiteral("Lobby"));
+    EXPECT_FALSE(w.txtSend->isEnabled());
 }
 
 TEST_F(ChannelCommandsTest, WrongPasswordWarnsAndEndsTheBusyPointer)

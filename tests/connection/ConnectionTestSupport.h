@@ -32,17 +32,17 @@ public:
 
     void serverMessage(const QString& name, int16_t length, const QString& data) override
     {
-        calls.push_back({"serverMessage", name, length, data});
+        calls.push_back({"serverMessage", name, length, data, {}, 0, false});
         if (forward) next_.serverMessage(name, length, data);
     }
     void userList(int16_t length, const QString& data, int tab) override
     {
-        calls.push_back({"userList", {}, length, data, {}, tab});
+        calls.push_back({"userList", {}, length, data, {}, tab, false});
         if (forward) next_.userList(length, data, tab);
     }
     void chatLine(const QString& data, const QString& kind, int tab) override
     {
-        calls.push_back({"chatLine", {}, -1, data, kind, tab});
+        calls.push_back({"chatLine", {}, -1, data, kind, tab, false});
         if (forward) next_.chatLine(data, kind, tab);
     }
     void stickyMessage(const QString& name, const QString& data, bool onTop) override
@@ -52,22 +52,22 @@ public:
     }
     void broadcast(const QString& data) override
     {
-        calls.push_back({"broadcast", {}, -1, data});
+        calls.push_back({"broadcast", {}, -1, data, {}, 0, false});
         if (forward) next_.broadcast(data);
     }
     void userRights(const QString& data) override
     {
-        calls.push_back({"userRights", {}, -1, data});
+        calls.push_back({"userRights", {}, -1, data, {}, 0, false});
         if (forward) next_.userRights(data);
     }
     void buildVersion(const QString& name, const QString& data) override
     {
-        calls.push_back({"buildVersion", name, -1, data});
+        calls.push_back({"buildVersion", name, -1, data, {}, 0, false});
         if (forward) next_.buildVersion(name, data);
     }
     void fileOffer(const QString& name, const QString& data) override
     {
-        calls.push_back({"fileOffer", name, -1, data});
+        calls.push_back({"fileOffer", name, -1, data, {}, 0, false});
         if (forward) next_.fileOffer(name, data);
     }
 

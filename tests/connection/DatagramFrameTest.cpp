@@ -1,6 +1,7 @@
 // The datagram frame: building and taking apart, with the edge cases of short and garbled input.
 
 #include "connection/DatagramFrame.h"
+#include "platform/Ansi.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,34 @@ TEST(Frame, DataOver9999IsCutSoTheLengthIsTrue)
         EXPECT_EQ(f.data.size(), kept) << size;
     }
     EXPECT_EQ(buildText("CHAT", "Al", QString(12000, 'y')).size(), HeaderSize + 9999);
+}
+
+TEST(Frame, CharacterOutsideTheBasicPlaneCountsAsTheOneByteSent)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct
+    {
+        QString data;
+        int sent; // data bytes on the wire
+        QString lastSent;
+    } cases[] = {
+        {QStringLiteral("a") + emoji + QStringLiteral("b"), 3, QStringLiteral("b")},
+        {emoji + emoji, 2, QStringLiteral("?")},
+        // The cut at 9999 falls where the pair sits: the pair is sent whole as one "?".
+        {QString(9998, 'x') + emoji + QStringLiteral("yz"), 9999, QStringLiteral("?")},
+        {QString(9999, 'x') + emoji, 9999, QStringLiteral("x")},
+        {QStringLiteral("lone ") + emoji.left(1), 6, emoji.left(1)}, // an unpaired half stays one character
+    };
+    for (const auto& c : cases) {
+        const QString frame = buildText("CHAT", "Al", c.data);
+        const QByteArray wire = Ansi::encode(frame);
+        EXPECT_EQ(wire.size(), frame.size());
+        EXPECT_EQ(readLength(wire.mid(28, 4)), c.sent);
+        EXPECT_EQ(wire.size() - HeaderSize, c.sent);
+        EXPECT_EQ(frame.right(1), c.lastSent);
+        EXPECT_TRUE(parse(wire).wellFormed);
+    }
+    EXPECT_EQ(buildText("CHAT", emoji + QStringLiteral("Al"), "").mid(12, 3), QStringLiteral("?Al"));
 }
 
 TEST(Frame, NameCell)

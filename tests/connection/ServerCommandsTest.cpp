@@ -229,7 +229,9 @@ TEST_F(ServerCommandsTest, ServerListTakesANewAddressOnlyWhileThereIsRoom)
         if (c.listed) G.ServerIP[0] = G.LastServer;
         handle("CONNECT", "");
         EXPECT_EQ(G.ServerIPCount, c.countAfter) << c.count;
-        if (c.stored) EXPECT_EQ(G.ServerIP[c.countAfter], G.LastServer) << c.count;
+        if (c.stored) {
+            EXPECT_EQ(G.ServerIP[c.countAfter], G.LastServer) << c.count;
+        }
         EXPECT_EQ(G.ServerIP[99].isEmpty(), true) << c.count;
     }
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -145,6 +146,48 @@ TEST_F(ConnectionTest, ResetSocketSendsToTheServerAndBindsOnlyAClosedSocket)
     EXPECT_TRUE(peer.expectNothingYet());
 }
 
+TEST_F(ConnectionTest, ServerNameIsResolvedOnceAnAttemptFromTheEventLoop)
+{
+    G.LastServer = QStringLiteral("localhost");
+    G.ResetSocket = true;
+    w().Attempt_Server_Connection();
+    EXPECT_FALSE(link().udpClient.isBound()); // the attempt goes on when the resolver answers
+    const auto request = peer.receiveFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    w().Send_UDP_Message("CHAT", "me", "00000000x");
+    EXPECT_TRUE(peer.expectFrame("CHAT", "me", "00000000x"));
+}
+
+TEST_F(ConnectionTest, ServerNameThatDoesNotResolveFailsTheAttemptAndNoSendWaitsForTheResolver)
+{
+    G.LastServer = QStringLiteral("no-such-host.invalid");
+    G.ResetSocket = true;
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::waitFor([&] { return w().tmrUDP.Enabled(); })); // as for a server that never answers
+    EXPECT_TRUE(link().serverAddress().isNull());
+    EXPECT_TRUE(link().udpClient.isBound());
+
+    // Keep-alive ticks and chat lines re-aim at the attempt's (missing) address, never at the resolver;
+    // a timer of the test fires at the next turn of the event loop.
+    G.PingServer = true;
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    for (int i = 0; i < 20; ++i) {
+        w().tmrPing_Timer();
+        w().Send_UDP_Message("CHAT", "me", "00000000x");
+    }
+    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Error: 11001 on send CHAT        me              0009"
+                                                     "00000000x"));
+    Pump::once();
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(peer.expectNothingYet());
+    script().expectMsgBox("Connection to server timed out.").title("Connection Failed");
+    w().tmrUDP.tick();
+    EXPECT_FALSE(G.IsConnected);
+}
+
 // ---- Receiving: the sender check ----
 
 TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
@@ -163,13 +206,16 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
         {loopback, other, build("CHAT", "Mallory", "00000000hi"), false},
         {loopback, other, build("SERVER", "CONNECT", ""), false},
         {loopback, other, build("SERVER", "NAME", "Mallory"), false},
-        {loopback, other, build("SERVER", "MESSAGE7", "x"), false},
         {loopback, other, build("SERVER", "message", "x"), false},
         {loopback, other, build("SERVERX", "MESSAGE", "x"), false},
         {QHostAddress("10.9.8.7"), peer.port(), build("CHAT", "Mallory", "00000000hi"), false},
         {QHostAddress("10.9.8.7"), other, build("SERVER", "MESSAGE", "x"), false},
         {loopback, other, build("SERVER", "MESSAGE", "from a plug-in"), true},
         {loopback, other, build("SERVER", "MESSAGE6", "from a plug-in"), true},
+        // A plug-in started for tab 0 or a tab that is no digit: its lines reach the dispatch.
+        {loopback, other, build("SERVER", "MESSAGE0", "x"), true},
+        {loopback, other, build("SERVER", "MESSAGEx", "x"), true},
+        {loopback, other, build("SERVER", "MESSAGE7", "x"), true},
         {loopback, other, build("SERVER", "RESET", ""), true},
         {loopback, peer.port(), build("CHAT", "Bob", "00000000hi"), true},
         {loopback, peer.port(), build("SERVER", "NAME", "Bob"), true},
@@ -190,6 +236,16 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
         EXPECT_EQ(link().missedPongs, c.taken ? 0 : 3) << what;
         EXPECT_EQ(link().DatagramType == QLatin1String("before"), !c.taken) << what;
     }
+}
+
+TEST_F(ConnectionTest, PluginLineForTabZeroGetsTheUnhandledNotice)
+{
+    attempt();
+    UdpPeer plugin;
+    plugin.setTarget(quint16(G.LocalPortInUse));
+    plugin.sendFrame("SERVER", "MESSAGE0", "John 3:16 For God so loved");
+    ASSERT_TRUE(Pump::waitFor([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Unhandled Server Message: John 3:16 For God so loved"));
 }
 
 TEST_F(ConnectionTest, RealDatagramFromAnotherPortIsDroppedAndTheServersIsTaken)
@@ -332,6 +388,47 @@ TEST_F(ConnectionTest, StickyMessagesAreStoredAndTheNewestSlotIsReusedWhenFull)
 }
 
 // ---- Freezing ----
+
+TEST_F(ConnectionTest, WhileFrozenAForeignDatagramTakesNoSlotAndIsNeverReplayed)
+{
+    attempt();
+    recorder->forward = false;
+    link().Frozen = true;
+    link().FreezeCount = 0;
+    UdpPeer stranger;
+    stranger.setTarget(quint16(G.LocalPortInUse));
+    stranger.sendFrame("CHAT", "Mallory", "00000000forged");
+    peer.sendFrame("CHAT", "Bob", "00000000real");
+    ASSERT_TRUE(Pump::waitFor([&] { return link().FreezeCount == 1; }));
+    Pump::events(5);
+    EXPECT_EQ(link().FreezeCount, 1);
+    EXPECT_TRUE(link().FreezeBuffer[1].contains(QLatin1String("real")));
+    link().Frozen = false;
+    link().Replay_Freeze_Buffer();
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].data, QStringLiteral("00000000real"));
+}
+
+TEST_F(ConnectionTest, AServerOffTheFirstLoopbackAddressIsTheOnlyOneHeard)
+{
+    // The server on 127.0.0.2; the same port on 127.0.0.1 is someone else.
+    QUdpSocket server, impostor;
+    ASSERT_TRUE(server.bind(QHostAddress(QStringLiteral("127.0.0.2")), quint16(freeUdpPort()),
+                            QAbstractSocket::DontShareAddress)); // below 32768: the setting is 16 bits
+    ASSERT_TRUE(impostor.bind(QHostAddress::LocalHost, server.localPort(), QAbstractSocket::DontShareAddress));
+    G.LastServer = QStringLiteral("127.0.0.2");
+    G.ServerPort = static_cast<int16_t>(server.localPort());
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::waitFor([&] { return server.hasPendingDatagrams(); }));
+    recorder->forward = false;
+    const QHostAddress to(QHostAddress::LocalHost);
+    impostor.writeDatagram(build("CHAT", "Mallory", "00000000forged"), to, quint16(G.LocalPortInUse));
+    server.writeDatagram(build("CHAT", "Bob", "00000000real"), to, quint16(G.LocalPortInUse));
+    ASSERT_TRUE(Pump::waitFor([&] { return !recorder->calls.empty(); }));
+    Pump::events(5);
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].data, QStringLiteral("00000000real"));
+}
 
 TEST_F(ConnectionTest, FreezeBufferHolds999ThenTheBoxThenDropsAndReplaysInOrder)
 {
@@ -679,6 +776,36 @@ TEST_F(ConnectionTest, NewAttemptFromARefusalKeepsItsTimeOutArmed)
     EXPECT_EQ(w().cursor().shape(), Qt::BusyCursor);
 }
 
+TEST_F(ConnectionTest, RefusalWhileTheConnectDialogIsOpenLeavesOneAttemptToItsConfirm)
+{
+    connectToPeer();
+    // "Update User Info" open; meanwhile the pong limit reconnects and the server still holds the old session.
+    script().expectModal("frmConnect", [&](QWidget* dlg) {
+        script().expectMsgBox("That nickname is in use").title("Duplicate User");
+        w().Disconnect_From_Server();
+        w().Attempt_Server_Connection();
+        const auto logoff = peer.receiveFrame();
+        ASSERT_TRUE(logoff);
+        EXPECT_EQ(logoff->type, QByteArray("LOGOFF"));
+        const auto first = peer.receiveFrame();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->type, QByteArray("CONNECT"));
+        peer.sendFrame("SERVER", "DUPUSER", "");
+        ASSERT_TRUE(Pump::waitFor([&] { return script().records(PromptKind::MsgBox).size() == 1; }));
+        Pump::events(5); // the refusal's handler has returned; the dialog is still open
+        ASSERT_TRUE(dlg->isVisible());
+        EXPECT_EQ(script().records(PromptKind::Modal).size(), 1u);
+        qobject_cast<frmConnect*>(dlg)->cmdConnect_Click();
+    });
+    w().Show_Connect_Dialog();
+    const auto again = peer.receiveFrame();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->type, QByteArray("CONNECT"));
+    Pump::events(5);
+    EXPECT_TRUE(peer.expectNothingYet());
+    EXPECT_EQ(script().records(PromptKind::Modal).size(), 1u);
+}
+
 TEST_F(ConnectionTest, SocketErrorShowsTheBoxThenClosesTheSocket)
 {
     attempt();
@@ -687,4 +814,33 @@ TEST_F(ConnectionTest, SocketErrorShowsTheBoxThenClosesTheSocket)
     EXPECT_EQ(script().records()[0].icon, 0);
     EXPECT_FALSE(link().udpClient.isBound());
     EXPECT_TRUE(w().tmrUDP.Enabled()); // nothing else changes
+}
+
+TEST_F(ConnectionTest, ClosingTheWindowWhileABoxOrADialogIsOpenSendsNothingMore)
+{
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog" : "box");
+        if (!main) load();
+        G.NickName = QStringLiteral("me");
+        G.LastServer = QStringLiteral("127.0.0.1");
+        G.ServerPort = static_cast<int16_t>(peer.port());
+        G.LocalPort = static_cast<int16_t>(freeUdpPort(10));
+        main->serverLink().setHandlers(nullptr);
+        recorder.reset();
+        attempt();
+        auto closeMain = [&] { main->close(); };
+        script().expectMsgBox("That nickname is in use").during([&] {
+            if (!dialog) closeMain();
+        });
+        if (dialog) script().expectModal("frmConnect", [&](QWidget*) { closeMain(); });
+        peer.sendFrame("SERVER", "DUPUSER", "");
+        ASSERT_TRUE(Pump::waitFor([&] { return !main || main->Unloading; }));
+        Pump::events(10);
+        // The unload says goodbye; nothing follows it, no new attempt.
+        while (const auto f = peer.receive(300))
+            EXPECT_EQ(DatagramFrame::parse(f->bytes).type, QByteArray("LOGOFF"));
+        Forms::reapPending();
+        Pump::events();
+        main = nullptr;
+    }
 }

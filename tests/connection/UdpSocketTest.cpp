@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QUdpSocket>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -111,9 +112,8 @@ TEST(UdpSocketSend, ClosedSocketFailsAndBindsNothing)
 TEST_F(UdpSocketTest, SendsGoToTheRemoteEndNotToTheLastSender)
 {
     UdpPeer other;
-    socket.setRemoteHost("localhost");
+    socket.setRemoteHost("localhost", QHostAddress(QHostAddress::LocalHost));
     socket.setRemotePort(peer.port());
-    EXPECT_EQ(socket.remoteAddress(), QHostAddress(QHostAddress::LocalHost));
     ASSERT_TRUE(socket.sendData("first"));
     const auto got = peer.receive();
     ASSERT_TRUE(got);
@@ -127,6 +127,27 @@ TEST_F(UdpSocketTest, SendsGoToTheRemoteEndNotToTheLastSender)
     ASSERT_TRUE(socket.sendData("second"));
     EXPECT_TRUE(peer.expect("second"));
     EXPECT_FALSE(other.receive(100));
+}
+
+TEST_F(UdpSocketTest, NamesAreResolvedFromTheEventLoopAddressesAtOnce)
+{
+    // Setting a name never blocks on the resolver: it has no address until one is given.
+    socket.setRemoteHost("localhost");
+    EXPECT_TRUE(socket.remoteAddress().isNull());
+
+    QObject context;
+    std::optional<QHostAddress> numeric;
+    UdpSocket::lookupIPv4(" 127.0.0.1 ", &context, [&](QHostAddress a) { numeric = a; });
+    ASSERT_TRUE(numeric); // no event loop needed
+    EXPECT_EQ(*numeric, QHostAddress(QHostAddress::LocalHost));
+
+    std::optional<QHostAddress> named, unknown;
+    UdpSocket::lookupIPv4("localhost", &context, [&](QHostAddress a) { named = a; });
+    UdpSocket::lookupIPv4("no-such-host.invalid", &context, [&](QHostAddress a) { unknown = a; });
+    EXPECT_FALSE(named); // the answer comes later, from the event loop
+    ASSERT_TRUE(spinUntil([&] { return named && unknown; }));
+    EXPECT_EQ(*named, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_TRUE(unknown->isNull());
 }
 
 TEST_F(UdpSocketTest, RemoteEndThatCannotBeUsedFails)

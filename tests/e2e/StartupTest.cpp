@@ -8,14 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
-// One Xvfb display for the test, on a display number nobody holds.
+// One Xvfb display for the test. Xvfb picks a free display number itself and writes it
+// to the pipe it is given (-displayfd), so parallel tests never take the same one.
 class VirtualDisplay
 {
 public:
@@ -23,23 +25,28 @@ public:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) return false;
-        for (int tries = 0; tries < 20; ++tries) {
-            const int n = 200 + int(QRandomGenerator::global()->bounded(600));
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            process_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp")});
-            if (!process_.waitForStarted(5000)) return false;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            for (int i = 0; i < 100 && process_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(socket)) return true;
-                QThread::msleep(50);
-            }
-            process_.kill();
-            process_.waitForFinished(2000);
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        process_.setChildProcessModifier([r = fds[0]] { ::close(r); });
+        process_.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        ::close(fds[1]);
+        const bool started = process_.waitForStarted(5000);
+        QByteArray number;
+        if (started) {
+            // Xvfb writes the number and a line break once it accepts connections.
+            pollfd p{fds[0], POLLIN, 0};
+            char c = 0;
+            while (!number.endsWith('\n') && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1)
+                number.append(c);
         }
-        return false;
+        ::close(fds[0]);
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (!started || !ok) return false;
+        display_ = QStringLiteral(":%1").arg(n);
+        return true;
     }
     ~VirtualDisplay()
     {
@@ -62,8 +69,11 @@ protected:
     void SetUp() override
     {
         ZtTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !display.start())
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !display.start()) {
+            // CI installs both: there a missing one is a broken set-up, not a reason to skip.
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs Xvfb and xdotool";
             GTEST_SKIP() << "needs Xvfb and xdotool";
+        }
         program = copyProgramToScratch(QStringLiteral("ztchat"));
         ASSERT_FALSE(program.isEmpty());
     }

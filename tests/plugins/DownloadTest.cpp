@@ -80,3 +80,35 @@ TEST(Download, NothingFromASiteThatIsNotThere)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageCharset, EachPageIsDecodedByTheCharsetItDeclares)
+{
+    const QByteArray utf8 = "<p>caf\xc3\xa9</p>";
+    const QByteArray ansi = "<p>caf\xe9 \x80</p>";
+    const QString cafe = QString::fromUtf8("<p>caf\xc3\xa9</p>");
+    struct
+    {
+        QByteArray page, contentType;
+        QString text;
+    } cases[] = {
+        {utf8, "text/html; charset=UTF-8", cafe},
+        {utf8, "text/html;charset=\"utf-8\"", cafe},
+        {"<meta charset=\"utf-8\">" + utf8, "text/html", QString::fromUtf8("<meta charset=\"utf-8\"><p>caf\xc3\xa9</p>")},
+        {"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">" + utf8, "",
+         QString::fromUtf8("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"><p>caf\xc3\xa9</p>")},
+        // The header wins over the tag; no charset at all is Windows-1252.
+        {"<meta charset=utf-8>" + ansi, "text/html; charset=windows-1252",
+         QString::fromUtf8("<meta charset=utf-8><p>caf\xc3\xa9 \xe2\x82\xac</p>")},
+        {ansi, "text/html", QString::fromUtf8("<p>caf\xc3\xa9 \xe2\x82\xac</p>")},
+        {ansi, "text/html; charset=iso-8859-1", QString::fromUtf8("<p>caf\xc3\xa9 \xe2\x82\xac</p>")},
+        {ansi, "text/html; charset=x-unknown", QString::fromUtf8("<p>caf\xc3\xa9 \xe2\x82\xac</p>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode_Page(c.page, c.contentType), c.text) << c.contentType.constData();
+    EXPECT_EQ(Page_Charset("<meta name=x><meta charset='UTF-8'>", ""), QByteArray("utf-8"));
+    EXPECT_EQ(Page_Charset(QByteArray(5000, ' ') + "<meta charset=utf-8>", ""), QByteArray());
+}
+
+} // namespace

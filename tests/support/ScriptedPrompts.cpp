@@ -270,6 +270,11 @@ bool ScriptedPrompts::chooseColor(QColor& colour)
 void ScriptedPrompts::showModal(QWidget* window)
 {
     if (!window) return;
+    // As the real prompts: a window already in its loop is only brought forward.
+    if (In_Modal_Loop(window)) {
+        Run_Modal_Loop(window);
+        return;
+    }
     const QString cls = classOf(window);
     PromptRecord r{PromptKind::Modal, window->windowTitle(), cls, 0, 0, 0, {}, {}, cls};
     records_.push_back(r);

@@ -12,6 +12,7 @@
 #include "window/frmOnTop.h"
 
 #include <QAction>
+#include <QTextDocument>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -418,4 +419,16 @@ TEST_F(ChatTabsTest, PaneMenuSwitchesToggleTheSelectedTabsFlags)
     EXPECT_EQ(status(), QStringLiteral("This tab will no longer be watched in the preview window"));
     w().mnuWatchInPreview->trigger();
     EXPECT_EQ(status(), QStringLiteral("This tab will now be watched in the preview window"));
+}
+
+TEST_F(MainWindowTest, AUserNameWithMarkupShowsAsTypedInItsTooltip)
+{
+    writeIni({});
+    frmClient& w = load();
+    const QString name = QStringLiteral("<b>Eve</b>&amp;");
+    w.lstUsers[1]->addItem(name);
+    w.lstUsers[1]->setCurrentRow(0);
+    QTextDocument shown;
+    shown.setHtml(w.lstUsers[1]->toolTip());
+    EXPECT_EQ(shown.toPlainText(), name);
 }

@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QScrollBar>
+#include <QTextBlock>
 
 namespace {
 
@@ -289,6 +291,22 @@ TEST_F(LayoutTest, DraggedBelowTheMinimumItSpringsBackInEachDirectionOnItsOwn)
     expectWindowInOrder();
 }
 
+TEST_F(LayoutTest, HidingTheToolbarAtTheMinimumHeightPlacesTheInputLineUnderThePane)
+{
+    resizeInner(9000, MainLayout::kMinInnerHeight);
+    ASSERT_TRUE(w().Toolbar1->isVisible());
+    const int height = w().height();
+    w().Activate_Toolbar(false);
+    Pump::events();
+    EXPECT_FALSE(w().Toolbar1->isVisible());
+    EXPECT_EQ(w().height(), height); // held at the minimum: no resize event came
+    const QRect pane = w().txtMessages[1]->geometry();
+    const QRect line = w().txtSend->geometry();
+    EXPECT_GT(line.top(), pane.bottom());
+    EXPECT_FALSE(line.intersects(w().chkWhisper->geometry()));
+    EXPECT_EQ(w().lstUsers[1]->geometry().bottom(), line.bottom() - Screen::toPixelsY(30));
+}
+
 TEST_F(LayoutTest, AResizeShowsEachPaneItsEndAndDropsASelection)
 {
     RichTextBox* pane = w().txtMessages[2];
@@ -301,4 +319,35 @@ TEST_F(LayoutTest, AResizeShowsEachPaneItsEndAndDropsASelection)
     resizeInner(9000, 7000);
     EXPECT_EQ(pane->SelLength(), 0);
     EXPECT_EQ(pane->SelStart(), pane->textLength());
+}
+
+TEST_F(LayoutTest, APaneAtItsEndFollowsNewLinesAfterTheWindowGrowsPastItsText)
+{
+    resizeInner(MainLayout::kMinInnerWidth, MainLayout::kMinInnerHeight);
+    RichTextBox* pane = w().txtMessages[1];
+    QScrollBar* bar = pane->verticalScrollBar();
+    for (int i = 0; i < 14; ++i) {
+        pane->appendText(QStringLiteral("line %1\r\n").arg(i));
+        pane->scrollToEndSoon();
+    }
+    Pump::events();
+    ASSERT_GT(bar->maximum(), 0); // overflowing at the small size
+    resizeInner(12000, 11000);
+    Pump::events();
+    ASSERT_EQ(bar->maximum(), 0); // it all fits now
+
+    auto lastLineShown = [&] {
+        const QRect end = pane->cursorRect(QTextCursor(pane->document()->lastBlock().previous()));
+        return pane->viewport()->rect().contains(end);
+    };
+    for (int i = 0; i < 8; ++i) {
+        pane->appendText(QString(400, QLatin1Char('x')) + QStringLiteral(" end%1\r\n").arg(i));
+        pane->scrollToEndSoon();
+        Pump::events();
+        EXPECT_EQ(bar->value(), bar->maximum()) << i;
+        const int text = int(std::ceil(pane->document()->documentLayout()->documentSize().height()));
+        EXPECT_EQ(bar->maximum(), std::max(0, text - bar->pageStep())) << i;
+        EXPECT_TRUE(lastLineShown()) << i;
+    }
+    EXPECT_GT(bar->maximum(), 0);
 }

@@ -188,4 +188,20 @@ TEST_F(PreviewTest, RestoreAlwaysOnTopPutsThePreviewBackOnTop)
     w.popRestore->trigger();
     EXPECT_TRUE(WindowHelpers::isOnTop(&preview));
     EXPECT_TRUE(preview.isVisible());
+
+    // Already on top: it is raised above the other windows all the same.
+    struct Raises : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ZOrderChange) ++count;
+            return false;
+        }
+    } raises;
+    preview.installEventFilter(&raises);
+    w.popRestore->trigger();
+    preview.removeEventFilter(&raises);
+    EXPECT_TRUE(WindowHelpers::isOnTop(&preview));
+    EXPECT_GE(raises.count, 1);
 }

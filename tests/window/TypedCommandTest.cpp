@@ -275,12 +275,12 @@ const Row kEnter[] = {
      false,
      {"unsent:\r\nhi", kClear, "tags", "send:CHAT|Ann|" + kColour + "hi", "stack:hi", "empty",
       "emptyunsent"}},
-    {"LoneLineBreakSendsTwelveBlanks",
+    {"LoneLineBreakGoesOutEmpty",
      [](auto& i) { i.line = "\r\n"; },
      Lk::Chat,
      false,
-     {"unsent:\r\n", kClear, "tags", "send:CHAT|Ann|" + kColour + k12, "stack:" + k12, "empty",
-      "emptyunsent"}},
+     {"unsent:\r\n", kClear, "tags", "send:CHAT|Ann|" + kColour, "stack:", "empty", "emptyunsent"}},
+
     {"PluginStartTrimmedNotStackedTagsKept",
      [](auto& i) {
          i.line = "\\ verse john 3:16  ";
@@ -395,7 +395,7 @@ const Row kEnter[] = {
      [](auto& i) { i.line = "/R hi"; },
      Lk::ReplyWithoutTarget,
      true,
-     {"unsent:/R hi", "status:No one has whispered to you yet|plain|5000"}},
+     {"unsent:/R hi", "status:No one has whispered to you yet|plain|5000", "tags"}},
     {"BlankTargetCountsAsNoOne",
      [](auto& i) {
          i.line = "/REPLYx";
@@ -403,7 +403,7 @@ const Row kEnter[] = {
      },
      Lk::ReplyWithoutTarget,
      true,
-     {"unsent:/REPLYx", kClear, "status:No one has whispered to you yet|plain|5000"}},
+     {"unsent:/REPLYx", kClear, "tags", "status:No one has whispered to you yet|plain|5000"}},
     {"ReplyWithOnlyPendingArms",
      [](auto& i) {
          i.line = "/R hi";
@@ -411,7 +411,7 @@ const Row kEnter[] = {
      },
      Lk::ReplyWithoutTarget,
      true,
-     {"unsent:/R hi", "status:No one has whispered to you yet|plain|5000", "pending:" + kCarl,
+     {"unsent:/R hi", "status:No one has whispered to you yet|plain|5000", "tags", "pending:" + kCarl,
       "status:Reply command now set to reply to " + kCarl + "|plain|5000"}},
     {"UpgradeWithoutAddress",
      [](auto& i) {
