@@ -81,6 +81,7 @@ void ChatServer::addRoutes()
     addOperatorRoutes();
     addMessagingRoutes();
     addAlertRoutes();
+    addPrivateRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -371,6 +372,7 @@ void ChatServer::removeUser(const QString& key, const QString& why)
     for (int t = 1; t <= Tabs; ++t)
         if (!it->second.tabs[t].isEmpty() && !held.contains(it->second.tabs[t])) held << it->second.tabs[t];
     users_.erase(it);
+    endPrivateChats(key);
     for (const QString& ck : held) {
         const auto c = channels_.find(ck);
         if (c == channels_.end()) continue;
