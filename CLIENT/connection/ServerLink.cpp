@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -231,11 +233,18 @@ void ServerLink::holdWhileFrozen(const QString& datagram)
 
 void ServerLink::Replay_Freeze_Buffer()
 {
-    for (QString& held : FreezeBuffer) {
+    // The held datagrams move to a list of their own first, bare frames included, and the
+    // buffer is empty before the first dispatch: a Freeze chosen while a replayed handler
+    // waits holds only new arrivals, and the rest of this list is still dispatched.
+    std::vector<QString> held;
+    const int filled = std::min<int>(FreezeCount, FreezeLimit - 1);
+    held.reserve(size_t(std::max(filled, 0)));
+    for (int i = 1; i <= filled; ++i)
+        held.push_back(std::exchange(FreezeBuffer[size_t(i)], QString()));
+    for (QString& slot : FreezeBuffer)
+        slot.clear();
+    for (const QString& datagram : held) {
         if (client_.Unloading) return;
-        if (held.isEmpty()) continue;
-        // Emptied first: a replay started again from inside a handler must not repeat it.
-        const QString datagram = std::exchange(held, QString());
         step([&] { Process_UDP_Message(datagram); });
     }
 }

@@ -34,8 +34,8 @@ public:
     // Takes one whole datagram apart and hands it to its handler. Touches no timer: the
     // arrival event does that, and a replayed datagram does nothing of the kind.
     void Process_UDP_Message(const QString& datagram);
-    // Unfreezing: hands the held datagrams 0 to 1000 to Process_UDP_Message in order, emptying
-    // each place before its dispatch. The caller clears Frozen first.
+    // Unfreezing: moves the held datagrams (1 to FreezeCount, at most 999) out of the buffer,
+    // then hands them to Process_UDP_Message in order. The caller clears Frozen first.
     void Replay_Freeze_Buffer();
 
     // Whether a datagram from this sender is taken at all: from the server this attempt aimed

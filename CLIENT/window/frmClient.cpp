@@ -20,6 +20,7 @@
 #include "window/AlertCommands.h"
 #include "window/ChatRenderer.h"
 #include "window/ChatTabs.h"
+#include "window/ChatTextTools.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/MenuCommands.h"
@@ -221,6 +222,7 @@ frmClient::frmClient()
     chatTabs_ = std::make_unique<ChatTabs>(*this);
     menuCommands_ = std::make_unique<MenuCommands>(*this);
     alertCommands_ = std::make_unique<AlertCommands>(*this);
+    chatTextTools_ = std::make_unique<ChatTextTools>(*this);
 
     connectHandlers();
 }
@@ -1530,20 +1532,20 @@ void frmClient::mnuMacros_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::
 void frmClient::mnuEditPopupMacros_Click() { frmOptionsPanel::showOnTab(frmOptionsPanel::PopupMacrosTab); }
 
 // ---- Chat-text tools, printing and find ----
-void frmClient::mnuClear_Click() {}
-void frmClient::mnuPrintBuffer_Click() {}
-void frmClient::mnuSaveBuffer_Click() {}
-void frmClient::mnuCopySelected_Click() {}
-void frmClient::mnuPrintSelected_Click() {}
-void frmClient::mClearBuffer_Click() {}
-void frmClient::mnuCut_Click() {}
-void frmClient::mnuCopy_Click() {}
-void frmClient::mnuFindText_Click() {}
-void frmClient::mnuPrint_Click() {}
-void frmClient::mnuFreeze_Click() {}
-void frmClient::mnuShowTime_Click() {}
-void frmClient::mnuRepeatMessage_Click() {}
-void frmClient::mnuInsSeparator_Click() {}
+void frmClient::mnuClear_Click() { chatTextTools_->clearPane(); }
+void frmClient::mnuPrintBuffer_Click() { chatTextTools_->printBuffer(); }
+void frmClient::mnuSaveBuffer_Click() { chatTextTools_->saveBuffer(); }
+void frmClient::mnuCopySelected_Click() { chatTextTools_->copySelection(); }
+void frmClient::mnuPrintSelected_Click() { chatTextTools_->printSelection(); }
+void frmClient::mClearBuffer_Click() { chatTextTools_->clearPane(); }
+void frmClient::mnuCut_Click() { chatTextTools_->cutSelection(); }
+void frmClient::mnuCopy_Click() { chatTextTools_->copySelection(); }
+void frmClient::mnuFindText_Click() { chatTextTools_->showFindDialog(); }
+void frmClient::mnuPrint_Click() { chatTextTools_->printSelection(); }
+void frmClient::mnuFreeze_Click() { chatTextTools_->toggleFreeze(); }
+void frmClient::mnuShowTime_Click() { chatTextTools_->showMessageTime(); }
+void frmClient::mnuRepeatMessage_Click() { chatTextTools_->repeatLastIncoming(); }
+void frmClient::mnuInsSeparator_Click() { chatTextTools_->insertSeparator(); }
 
 // ---- User, channel and operator commands ----
 void frmClient::mnuListChannels_Click() { menuCommands_->mnuListChannels_Click(); }

@@ -38,6 +38,7 @@ class PluginHost;
 class ChatTabs;
 class MenuCommands;
 class AlertCommands;
+class ChatTextTools;
 
 class frmClient : public Form
 {
@@ -134,6 +135,7 @@ public:
     ChatTabs& chatTabs() { return *chatTabs_; }
     MenuCommands& menuCommands() { return *menuCommands_; }
     AlertCommands& alertCommands() { return *alertCommands_; }
+    ChatTextTools& chatTextTools() { return *chatTextTools_; }
 
     // ---- Event handlers ----
     void tmrStartup_Timer();
@@ -420,6 +422,7 @@ private:
     std::unique_ptr<ChatTabs> chatTabs_;
     std::unique_ptr<MenuCommands> menuCommands_;
     std::unique_ptr<AlertCommands> alertCommands_;
+    std::unique_ptr<ChatTextTools> chatTextTools_;
     std::array<QAction*, 25> toolbarButtons_{}; // 1 to 24
     std::array<int, 7> tabImages_{};
     WindowPlace place_;

@@ -1,0 +1,143 @@
+// The find dialog over a chat pane with several lines, line breaks and pictures: hits and
+// misses in both directions, each hit selecting exactly the string in the client's count.
+
+#include "dialogs/frmFindText.h"
+#include "platform/RichTextBox.h"
+#include "platform/Screen.h"
+#include "window/PeerConnectedWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class FindTextTest : public PeerConnectedWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PeerConnectedWindowTest::SetUp();
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        // "abab" CR LF picture "x ab" picture CR LF "AB end": 20 characters.
+        RichTextBox* p = pane();
+        p->appendText(QStringLiteral("abab\r\n"));
+        p->appendPicture(image);
+        p->appendText(QStringLiteral("x ab"));
+        p->appendPicture(image);
+        p->appendText(QStringLiteral("\r\nAB end"));
+        ASSERT_EQ(p->Text(), QStringLiteral("abab\r\n\uFFFCx ab\uFFFC\r\nAB end"));
+        w().mnuFindText->trigger();
+        find = Forms::find<frmFindText>();
+        ASSERT_TRUE(find);
+    }
+
+    RichTextBox* pane(int n = 1) { return w().txtMessages[size_t(n)]; }
+    void type(const QString& text)
+    {
+        find->txtFindText->clear();
+        QTest::keyClicks(find->txtFindText, text);
+    }
+
+    frmFindText* find = nullptr;
+};
+
+} // namespace
+
+TEST_F(FindTextTest, OpensUnderTheMainWindowOnTopWithTheButtonsOff)
+{
+    EXPECT_EQ(find->windowTitle(), QStringLiteral("Find Text"));
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->windowFlags() & Qt::WindowStaysOnTopHint);
+    const QRect m = w().frameGeometry();
+    EXPECT_EQ(find->frameGeometry().top(), m.y() + m.height());
+    EXPECT_EQ(find->frameGeometry().left(), m.x() + Screen::px(100));
+    EXPECT_FALSE(find->cmdFindNext->isEnabled());
+    EXPECT_FALSE(find->cmdFindPrevious->isEnabled());
+    EXPECT_FALSE(find->lblNotFound->isVisible());
+
+    type(QStringLiteral("a"));
+    EXPECT_TRUE(find->cmdFindNext->isEnabled());
+    EXPECT_TRUE(find->cmdFindPrevious->isEnabled());
+    find->txtFindText->clear();
+    EXPECT_FALSE(find->cmdFindNext->isEnabled());
+    EXPECT_FALSE(find->cmdFindPrevious->isEnabled());
+}
+
+TEST_F(FindTextTest, HitsAndMissesInBothDirectionsSelectExactlyTheString)
+{
+    enum Dir
+    {
+        Next,
+        Previous
+    };
+    const struct
+    {
+        Dir dir;
+        QString what;
+        bool caseSensitive;
+        int hit; // 1-based; 0: not found
+    } steps[] = {
+        {Next, "ab", false, 1},      {Next, "ab", false, 3},  // both hits in "abab"
+        {Next, "ab", false, 10},     {Next, "ab", false, 15}, // past a picture; "AB" without regard to case
+        {Next, "ab", false, 0},      {Next, "ab", false, 1},  // after a miss Next begins at 1 again
+        {Previous, "ab", false, 0},                           // nothing before position 1
+        {Previous, "ab", false, 15},                          // after a miss Previous begins at the end
+        {Previous, "ab", false, 10}, {Previous, "ab", false, 3},  {Previous, "ab", false, 1},
+        {Next, "ab", true, 3},       {Next, "ab", true, 10},      {Next, "ab", true, 0}, // "AB" is not "ab"
+        {Next, "AB", true, 15},      {Next, "x a", false, 0}, // a new string goes on from the last hit
+        {Next, "x a", false, 8},     {Previous, "end", false, 0}, {Previous, "end", false, 18},
+    };
+    for (const auto& s : steps) {
+        if (find->txtFindText->text() != s.what) type(s.what);
+        find->chkCaseSensitive->setChecked(s.caseSensitive);
+        QTest::mouseClick(s.dir == Next ? find->cmdFindNext : find->cmdFindPrevious, Qt::LeftButton);
+        const std::string where = (s.dir == Next ? "Next " : "Previous ") + s.what.toStdString() +
+                                  " expecting " + std::to_string(s.hit);
+        if (s.hit > 0) {
+            EXPECT_EQ(pane()->SelStart(), s.hit - 1) << where;
+            EXPECT_EQ(pane()->SelText(), pane()->Text().mid(s.hit - 1, s.what.size())) << where;
+            EXPECT_EQ(pane()->SelText().compare(s.what, Qt::CaseInsensitive), 0) << where;
+            EXPECT_FALSE(find->lblNotFound->isVisible()) << where;
+        } else {
+            EXPECT_EQ(pane()->SelStart(), pane()->textLength()) << where;
+            EXPECT_EQ(pane()->SelLength(), 0) << where;
+            EXPECT_TRUE(find->lblNotFound->isVisible()) << where;
+        }
+    }
+}
+
+TEST_F(FindTextTest, EnterFindsNextAndAnotherTabIsSearchedFromTheLastHit)
+{
+    pane(2)->appendText(QStringLiteral("ab ab ab"));
+    type(QStringLiteral("ab"));
+    QTest::keyClick(find->txtFindText, Qt::Key_Return);
+    EXPECT_EQ(pane()->SelStart(), 0);
+    QTest::keyClick(find->txtFindText, Qt::Key_Return);
+    EXPECT_EQ(pane()->SelStart(), 2);
+
+    w().selectTab(2);
+    find->cmdFindNext->click(); // from position 4 on
+    EXPECT_EQ(pane(2)->SelStart(), 3);
+    EXPECT_EQ(pane(2)->SelLength(), 2);
+    EXPECT_EQ(pane()->SelStart(), 2); // the first tab's pane keeps its selection
+
+    find->cmdExit->click();
+    Pump::events();
+    EXPECT_FALSE(Forms::find<frmFindText>());
+}
+
+TEST(FindInText, TestsOnlyPositionsWhereTheWholeStringFits)
+{
+    const QString text = QStringLiteral("abcab");
+    EXPECT_EQ(frmFindText::Find_In_Text(text, "ab", 5, true, true), 0);
+    EXPECT_EQ(frmFindText::Find_In_Text(text, "ab", 99, false, true), 4);
+    EXPECT_EQ(frmFindText::Find_In_Text(text, "ab", -3, true, true), 1);
+    EXPECT_EQ(frmFindText::Find_In_Text(text, "", 1, true, true), 0);
+    EXPECT_EQ(frmFindText::Find_In_Text(text, "abcabc", 1, true, true), 0);
+}
