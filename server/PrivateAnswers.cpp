@@ -113,15 +113,15 @@ void ChatServer::endPrivateChats(const QString& key)
         }
         it = privatePairs_.erase(it);
         const auto partner = users_.find(other);
-        if (partner != users_.end())
-            send(partner->second, Server, QStringLiteral("OUTPRIVATE"), QString());
+        if (partner != users_.end()) send(partner->second, Server, QStringLiteral("OUTPRIVATE"), QString());
     }
 }
 
 void ChatServer::onOperPanel(Request& r)
 {
     if (!r.user->isOperator) {
-        send(*r.user, Server, QStringLiteral("MESSAGE"), QStringLiteral("Only operators may open the panel."));
+        send(*r.user, Server, QStringLiteral("MESSAGE"),
+             QStringLiteral("Only operators may open the panel."));
         return;
     }
     QString list;

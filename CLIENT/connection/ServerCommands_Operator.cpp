@@ -28,7 +28,8 @@ void ServerCommands::On_OPERATOR(int16_t, const QString& messageData)
         client_.mnuKick->setVisible(on);
     });
     step([&] {
-        for (QAction* a : {client_.mnuSendToPublic, client_.mnuBanish, client_.mnuVoice, client_.mnuOper->menuAction()})
+        for (QAction* a :
+             {client_.mnuSendToPublic, client_.mnuBanish, client_.mnuVoice, client_.mnuOper->menuAction()})
             a->setVisible(on);
     });
     if (on) {

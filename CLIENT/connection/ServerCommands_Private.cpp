@@ -20,7 +20,9 @@ constexpr int kWaitSlots = 99;
 
 void notice(frmClient& client, const QString& text)
 {
-    step([&] { client.Handle_Server_Message(QStringLiteral("MESSAGE"), static_cast<int16_t>(text.size()), text); });
+    step([&] {
+        client.Handle_Server_Message(QStringLiteral("MESSAGE"), static_cast<int16_t>(text.size()), text);
+    });
 }
 
 void send(frmClient& client, const QString& type, const QString& data)
@@ -68,9 +70,11 @@ void ServerCommands::On_REQPRIVATE(int16_t, const QString& messageData)
     notice(client_, QStringLiteral("Incoming Private Chat request from ") + requester);
     int answer = Mb::No;
     step([&] {
-        answer = MsgBox(trimBlanks(requester) +
-                            QStringLiteral(" has requested a private chat session with you.  Would you like to accept?  "),
-                        Mb::YesNo | Mb::Question, QStringLiteral("Incoming Chat Request"));
+        answer =
+            MsgBox(trimBlanks(requester) +
+                       QStringLiteral(
+                           " has requested a private chat session with you.  Would you like to accept?  "),
+                   Mb::YesNo | Mb::Question, QStringLiteral("Incoming Chat Request"));
     });
     if (client_.Unloading) return;
     if (answer != Mb::Yes) {

@@ -150,8 +150,9 @@ void frmNicknames::addAlias()
     }
     // Emptied places count until the next start, when the saved table closes up.
     if (used >= kLastAlias) {
-        warn(QStringLiteral("All 999 alias places have been used in this run.  Restart the program to add more "
-                            "aliases."),
+        warn(QStringLiteral(
+                 "All 999 alias places have been used in this run.  Restart the program to add more "
+                 "aliases."),
              QStringLiteral("Alias table full"));
         SpaceTyped = false;
         return;

@@ -32,8 +32,9 @@ frmOperator::frmOperator()
     fraOptions = new QGroupBox(QStringLiteral("True/False Options"), this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
     place(fraOptions, 120, 60, 8400, 2940);
-    lblWarning = plainLabel(fraOptions, QStringLiteral("TRUE/FALSE Options are changed on the server as soon as "
-                                                       "they are clicked in this window."));
+    lblWarning =
+        plainLabel(fraOptions, QStringLiteral("TRUE/FALSE Options are changed on the server as soon as "
+                                              "they are clicked in this window."));
     place(lblWarning, 120, 270, 8160, 255);
     for (int i = 0; i < kOptions; ++i) {
         QCheckBox* box = new QCheckBox(QStringLiteral("Unused"), fraOptions);
@@ -60,7 +61,8 @@ frmOperator::frmOperator()
     cmdRefresh = MessagingKit::button(this, "cmdRefresh", QStringLiteral("R&efresh"),
                                       QStringLiteral("Queries the server to refresh all options"));
     place(cmdRefresh, 5565, 5280, 1455, 375);
-    cmdExit = MessagingKit::button(this, "cmdExit", QStringLiteral("&Return"), QStringLiteral("Return to Chat"));
+    cmdExit =
+        MessagingKit::button(this, "cmdExit", QStringLiteral("&Return"), QStringLiteral("Return to Chat"));
     place(cmdExit, 7065, 5280, 1455, 375);
     connect(cmdWelcome, &QPushButton::clicked, this, [this] { cmdWelcome_Click(); });
     connect(cmdUpdateMotd, &QPushButton::clicked, this, [this] { cmdUpdateMotd_Click(); });
@@ -96,7 +98,8 @@ void frmOperator::chkOption_Click(int index)
     if (LoadingOptions || index < 0 || index >= kOptions) return;
     const QCheckBox* box = chkOption[index];
     send(QStringLiteral("COMMAND"),
-         box->toolTip() + QLatin1Char(' ') + (box->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
+         box->toolTip() + QLatin1Char(' ') +
+             (box->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void frmOperator::cmdWelcome_Click()

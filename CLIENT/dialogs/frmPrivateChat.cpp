@@ -35,8 +35,10 @@ const QString kCrLfText = QStringLiteral("\r\n");
 void disablePrivateChatItems()
 {
     if (frmClient* main = Forms::find<frmClient>()) step([&] { main->mnuPrivateChat->setEnabled(false); });
-    if (frmChannels* list = Forms::find<frmChannels>()) step([&] { list->mnuPrivateChat->setEnabled(false); });
-    if (frmBroadcast* users = Forms::find<frmBroadcast>()) step([&] { users->mnuPrivateChat->setEnabled(false); });
+    if (frmChannels* list = Forms::find<frmChannels>())
+        step([&] { list->mnuPrivateChat->setEnabled(false); });
+    if (frmBroadcast* users = Forms::find<frmBroadcast>())
+        step([&] { users->mnuPrivateChat->setEnabled(false); });
 }
 
 void sendRequest(const QString& type, const QString& data)
@@ -102,7 +104,8 @@ void frmPrivateChat::Form_Load()
         }
     });
     G.PrivatePartner = G.PrivateRequester;
-    setWindowTitle(trimBlanks(G.NickName) + QStringLiteral(" in private chat with ") + trimBlanks(G.PrivatePartner));
+    setWindowTitle(trimBlanks(G.NickName) + QStringLiteral(" in private chat with ") +
+                   trimBlanks(G.PrivatePartner));
     step([this] {
         const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
         txtMessages->setBackColor(back);
@@ -156,11 +159,12 @@ void frmPrivateChat::txtSend_KeyPress(int& keyAscii)
 void frmPrivateChat::Show_Partner_Line(const QString& messageData)
 {
     const QString colourText = messageData.left(8);
-    const QColor colour = startsAsNumber(colourText) ? MessagingKit::colourOfText(colourText)
-                                                      : txtMessages->SelColor();
+    const QColor colour =
+        startsAsNumber(colourText) ? MessagingKit::colourOfText(colourText) : txtMessages->SelColor();
     step([&] {
         txtMessages->setSelStart(txtMessages->textLength());
-        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') + messageData.mid(8),
+        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') +
+                                    messageData.mid(8),
                                 lineFormat(colour, false));
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->setSelLength(0);
@@ -174,7 +178,8 @@ void frmPrivateChat::Show_Partner_Left()
 {
     step([this] {
         txtMessages->setSelStart(txtMessages->textLength());
-        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QStringLiteral(" has left the private chat"),
+        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) +
+                                    QStringLiteral(" has left the private chat"),
                                 lineFormat(Qt::black, true));
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->setSelLength(0);
@@ -226,13 +231,15 @@ void frmPrivateChat::mnuPrintWindow_Click()
     }
     if (!failure.isNull()) {
         step([&] {
-            MsgBox(QStringLiteral("An error occurred while trying to print your Chat Window:") + kCrLfText + failure,
+            MsgBox(QStringLiteral("An error occurred while trying to print your Chat Window:") + kCrLfText +
+                       failure,
                    Mb::OKOnly | Mb::Critical, QStringLiteral("Error During Print"));
         });
         return;
     }
     step([&] {
-        MsgBox(QStringLiteral("The text from your Chat Window was printed on ") + device + QStringLiteral("  "),
+        MsgBox(QStringLiteral("The text from your Chat Window was printed on ") + device +
+                   QStringLiteral("  "),
                Mb::OKOnly | Mb::Information, QStringLiteral("Print Complete"));
     });
 }

@@ -12,9 +12,10 @@
 
 namespace {
 
-const QString kInvalid = QStringLiteral("You have entered an invalid alias.  The proper format for an alias is to "
-                                        "type the alias itself, followed by a blank space, followed by the user "
-                                        "nickname that the alias represents.");
+const QString kInvalid =
+    QStringLiteral("You have entered an invalid alias.  The proper format for an alias is to "
+                   "type the alias itself, followed by a blank space, followed by the user "
+                   "nickname that the alias represents.");
 
 class AliasEditorTest : public ZtTest
 {
@@ -29,10 +30,7 @@ protected:
         QTest::keyClicks(f.cboNicknames, QString::fromLatin1(text));
         QTest::keyClick(f.cboNicknames, Qt::Key_Return);
     }
-    void expectBox(const QString& title, const QString& text)
-    {
-        script().expectMsgBox(text).title(title);
-    }
+    void expectBox(const QString& title, const QString& text) { script().expectMsgBox(text).title(title); }
 };
 
 TEST_F(AliasEditorTest, TypedAliasesAreStoredWithUnderscoresAndRepeatsAreRefused)
@@ -52,7 +50,8 @@ TEST_F(AliasEditorTest, TypedAliasesAreStoredWithUnderscoresAndRepeatsAreRefused
     EXPECT_FALSE(f.SpaceTyped);
 
     expectBox(QStringLiteral("Alias in use"),
-              QStringLiteral("You already have an alias 'JO'.  Please enter an alias that has not already been used."));
+              QStringLiteral(
+                  "You already have an alias 'JO'.  Please enter an alias that has not already been used."));
     typeLine(f, "JO Joan");
     EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("JO Joan"));
     EXPECT_EQ(G.UserAliasCount, 3);
@@ -108,9 +107,10 @@ TEST_F(AliasEditorTest, AFullTableRefusesWithABox)
         G.UserAlias[i] = QString();
     G.UserAliasCount = 999;
     frmNicknames& f = open();
-    expectBox(QStringLiteral("Alias table full"),
-              QStringLiteral("All 999 alias places have been used in this run.  Restart the program to add more "
-                             "aliases."));
+    expectBox(
+        QStringLiteral("Alias table full"),
+        QStringLiteral("All 999 alias places have been used in this run.  Restart the program to add more "
+                       "aliases."));
     typeLine(f, "jo John");
     EXPECT_EQ(G.UserAliasCount, 999);
     EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("jo John"));

@@ -43,10 +43,13 @@ TEST(OperatorOptionListTest, RecordsAreReadAsThePanelReadsThem)
 
     const std::vector<ListCase> cases = {
         {"empty", QString(), {}},
-        {"true and lower-case true", "First|ONE>True+Second|TWO>true+", {opt("First", "ONE", true), opt("Second", "TWO", false)}},
+        {"true and lower-case true",
+         "First|ONE>True+Second|TWO>true+",
+         {opt("First", "ONE", true), opt("Second", "TWO", false)}},
         {"thirteenth ignored", thirteen, twelve},
         // A bar right after a "+" is no caption's end: the caption runs to the next bar.
-        {"empty caption after a record", "A|K1>True+|K2>False+C|K3>True+",
+        {"empty caption after a record",
+         "A|K1>True+|K2>False+C|K3>True+",
          {opt("A", "K1", true), opt("|K2>False+C", "K3", true)}},
         {"empty caption first", "|K1>True+", {opt("", "K1", true)}},
         {"no > sets the caption only", "A|K1True+B|K2>False+", {captionOnly("A"), opt("B", "K2", false)}},
@@ -69,12 +72,16 @@ TEST(OperatorOptionListTest, RecordsAreReadAsThePanelReadsThem)
 class OperatorModeTest : public ServerConnectedWindowTest
 {
 protected:
-    QStringList serverArguments() const override { return {QStringLiteral("--operator"), QStringLiteral("me")}; }
+    QStringList serverArguments() const override
+    {
+        return {QStringLiteral("--operator"), QStringLiteral("me")};
+    }
 
     frmOperator& openPanel()
     {
         w().mnuOperPanel->trigger();
-        EXPECT_TRUE(Pump::waitFor([] { return Forms::find<frmOperator>() && Forms::find<frmOperator>()->isVisible(); }));
+        EXPECT_TRUE(Pump::waitFor(
+            [] { return Forms::find<frmOperator>() && Forms::find<frmOperator>()->isVisible(); }));
         return *Forms::find<frmOperator>();
     }
 };

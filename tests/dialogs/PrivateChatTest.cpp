@@ -12,10 +12,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTest>
 
 namespace {
 
@@ -41,8 +41,14 @@ protected:
     {
         return QStringLiteral("SEND    >") + DatagramFrame::buildText(type, G.NickName, data);
     }
-    static qsizetype sentAt(const QString& type, const QString& data) { return G.DebugLog.indexOf(sent(type, data)); }
-    static int sentCount(const QString& type, const QString& data) { return int(G.DebugLog.count(sent(type, data))); }
+    static qsizetype sentAt(const QString& type, const QString& data)
+    {
+        return G.DebugLog.indexOf(sent(type, data));
+    }
+    static int sentCount(const QString& type, const QString& data)
+    {
+        return int(G.DebugLog.count(sent(type, data)));
+    }
 
     // The peer asks "me" for a private chat; the box is answered with `answer`.
     void requestFrom(PeerUser& peer, int answer)
@@ -110,7 +116,8 @@ TEST_F(PrivateChatTest, AcceptedRequestOpensTheWindowAndLinesGoBothWaysInTheirCo
     EXPECT_EQ(chat.txtMessages->BackColor(), QColor(Qt::white));
     // The opening line keeps the partner's cell as it came, blanks and all, in bold.
     EXPECT_EQ(chat.txtMessages->Text(), QStringLiteral("Entering private chat with ") + cellOf("Ann"));
-    EXPECT_TRUE(chat.txtMessages->document()->begin().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+    EXPECT_TRUE(chat.txtMessages->document()->begin().begin().fragment().charFormat().fontWeight() >=
+                QFont::Bold);
     EXPECT_FALSE(w().mnuPrivateChat->isEnabled());
 
     ASSERT_TRUE(ann.send("PRIVATE", cellOf("me").toLatin1() + "00000255hello there"));
@@ -130,7 +137,8 @@ TEST_F(PrivateChatTest, AcceptedRequestOpensTheWindowAndLinesGoBothWaysInTheirCo
 
     // The partner leaves: the window stays, with the leaving line.
     ASSERT_TRUE(ann.send("OUTPRIVATE", "me"));
-    ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->Text().endsWith("\r\nAnn has left the private chat"); }));
+    ASSERT_TRUE(Pump::waitFor(
+        [&] { return chat.txtMessages->Text().endsWith("\r\nAnn has left the private chat"); }));
     EXPECT_TRUE(Forms::find<frmPrivateChat>());
 }
 
@@ -159,7 +167,8 @@ TEST_F(PrivateChatTest, RequestsDuringTheChatAreRefusedAndQueuedOnceThenExitTell
     frmPrivateChat& chat = openWith(ann);
 
     busyRequestFrom(bob);
-    EXPECT_EQ(w().lblMessage->text(), QStringLiteral("Added ") + cellOf("Bob") + " to list of people waiting for chat");
+    EXPECT_EQ(w().lblMessage->text(),
+              QStringLiteral("Added ") + cellOf("Bob") + " to list of people waiting for chat");
     EXPECT_EQ(w().tmrClearMessage.Interval(), 5000);
     w().lblMessage->clear();
     busyRequestFrom(bob);
@@ -279,6 +288,31 @@ TEST_F(PrivateChatTest, PrivateLinesOutsideAChatAndUnreadableColours)
     EXPECT_EQ(colourOfLine(chat.txtMessages, QStringLiteral("Ann>still red")), QColor(255, 0, 0));
 }
 
+TEST_F(PrivateChatTest, PopupRestoresTheWindowAndTheChatSoundFollowsTheSoundMode)
+{
+    PeerUser ann("Ann");
+    ASSERT_TRUE(login(ann));
+    const QString wave = writeScratchFile(QStringLiteral("chat.wav"), "RIFF");
+    G.ChatSound = wave;
+    G.PlayChatSound = true;
+    G.PlaySound = 0;
+    G.PrivatePopup = true;
+    frmPrivateChat& chat = openWith(ann);
+    chat.showMinimized();
+    sounds.clear();
+    w().Handle_Server_Message(QStringLiteral("PRIVATE"), 10, QStringLiteral("00000000hi"));
+    EXPECT_FALSE(chat.isMinimized());
+    type(chat, "back");
+    ASSERT_EQ(sounds.played.size(), 2u);
+    EXPECT_EQ(sounds.played[0].flags, 1);
+
+    G.PlaySound = 1;
+    sounds.clear();
+    w().Handle_Server_Message(QStringLiteral("PRIVATE"), 10, QStringLiteral("00000000hi"));
+    type(chat, "quiet");
+    EXPECT_TRUE(sounds.played.empty());
+}
+
 TEST_F(PrivateChatTest, ALineTooLongStaysInItsBox)
 {
     PeerUser ann("Ann");
@@ -302,7 +336,9 @@ TEST_F(PrivateChatTest, PrintWindowPrintsThePlainConversation)
     Print_To_Pdf_For_Test(pdf);
     frmPrivateChat& chat = openWith(ann);
     type(chat, "a line to keep");
-    script().expectMsgBox(QStringLiteral("The text from your Chat Window was printed on ")).title(QStringLiteral("Print Complete"));
+    script()
+        .expectMsgBox(QStringLiteral("The text from your Chat Window was printed on "))
+        .title(QStringLiteral("Print Complete"));
     chat.mnuPrintWindow->trigger();
     Print_To_Pdf_For_Test(QString());
     QProcess p;
