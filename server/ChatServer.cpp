@@ -84,6 +84,7 @@ void ChatServer::addRoutes()
     addAlertRoutes();
     addUserRoutes();
     addFileRoutes();
+    addPrivateRoutes();
 }
 
 bool ChatServer::start(QString* error)
@@ -377,6 +378,7 @@ void ChatServer::removeUser(const QString& key, const QString& why)
         if (!it->second.tabs[t].isEmpty() && !held.contains(it->second.tabs[t])) held << it->second.tabs[t];
     const QString nick = it->second.nick;
     users_.erase(it);
+    endPrivateChats(key);
     for (const QString& ck : held) {
         const auto c = channels_.find(ck);
         if (c == channels_.end()) continue;

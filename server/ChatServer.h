@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -151,6 +153,29 @@ private:
     void onFileAnswer(Request& r); // "ACCEPTFILE" and "DENYFILE"
 
     // Private chat and the operator panel (PrivateAnswers.cpp).
+    void addPrivateRoutes();
+    void onReqPrivate(Request& r);
+    void onBegPrivate(Request& r);
+    void onPrivateRefusal(Request& r); // "DNYPRIVATE" and "CNTPRIVATE"
+    void onOutPrivate(Request& r);
+    void onPrivateLine(Request& r);
+    void endPrivateChats(const QString& key); // the user leaves the server
+    void onOperPanel(Request& r);
+    // "COMMAND <key> True/False" from an operator: one of the panel's options. True when taken.
+    bool onOperatorCommand(Request& r);
+    void onGetMotd(Request& r);
+    void onUpdateMotd(Request& r);
+    static QString pairOf(const QString& a, const QString& b);
+    QHash<QString, QStringList> privateRequests_; // target key -> keys of its pending requesters
+    QSet<QString> privatePairs_;                  // pairOf(both keys) of every agreed chat
+    struct PanelOption
+    {
+        QString caption;
+        QString key;
+        bool on = false;
+    };
+    QList<PanelOption> panelOptions_;
+    QString motd_;
 
     // Alerts (AlertAnswers.cpp).
     struct Alert

@@ -82,6 +82,7 @@ void ChatServer::onGetBuddies(Request& r)
 
 void ChatServer::onCommand(Request& r)
 {
+    if (onOperatorCommand(r)) return; // an operator's "<key> True/False" for the panel
     const QString text = r.data.trimmed();
     const qsizetype blank = text.indexOf(' ');
     const QString word = (blank < 0 ? text : text.left(blank)).toUpper();

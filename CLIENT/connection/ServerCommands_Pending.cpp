@@ -12,11 +12,3 @@
 // ---- Alerts ----
 
 // ---- Operator mode and private chat ----
-void ServerCommands::On_OPERATOR(int16_t, const QString&) {}
-void ServerCommands::On_ADMIN(int16_t, const QString&) {}
-void ServerCommands::On_OPERPANEL(int16_t, const QString&) {}
-void ServerCommands::On_SHOWMOTD(int16_t, const QString&) {}
-void ServerCommands::On_REQPRIVATE(int16_t, const QString&) {}
-void ServerCommands::On_BEGPRIVATE(int16_t, const QString&) {}
-void ServerCommands::On_OUTPRIVATE(int16_t, const QString&) {}
-void ServerCommands::On_PRIVATE(int16_t, const QString&) {}

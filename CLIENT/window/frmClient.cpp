@@ -7,6 +7,8 @@
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmEditMessage.h"
 #include "dialogs/frmSplash.h"
+#include "dialogs/frmNicknames.h"
+#include "dialogs/frmPrivateChat.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
@@ -835,6 +837,8 @@ void frmClient::Form_Unload(int&)
 {
     Unloading = true;
     emit unloadBegun();
+    // The private chat says "OUTPRIVATE" before the "LOGOFF" below.
+    step([&] { Forms::unload<frmPrivateChat>(); });
     step([&] {
         if (G.Autosave) Save_Settings();
     });
@@ -1576,7 +1580,7 @@ void frmClient::mnuAddBuddy_Click() { buddyList_->mnuAddBuddy_Click(); }
 void frmClient::mnuSendFile_Click() { fileOffers_->mnuSendFile_Click(); }
 
 // ---- Alias editor ----
-void frmClient::mnuNicknames_Click() {}
+void frmClient::mnuNicknames_Click() { frmNicknames::showWindow(); }
 
 // ---- Alerts ----
 void frmClient::lblAlert_Click() { alertCommands_->mnuShowAlerts_Click(); }

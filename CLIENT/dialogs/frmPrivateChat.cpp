@@ -1,0 +1,263 @@
+#include "dialogs/frmPrivateChat.h"
+
+#include "dialogs/DialogKit.h"
+#include "dialogs/MessagingKit.h"
+#include "dialogs/frmBroadcast.h"
+#include "dialogs/frmChannels.h"
+#include "platform/AppPath.h"
+#include "platform/Blanks.h"
+#include "platform/Clock.h"
+#include "platform/PrintRichText.h"
+#include "platform/Prompts.h"
+#include "platform/RichTextBox.h"
+#include "platform/Step.h"
+#include "platform/WindowHelpers.h"
+#include "settings/Globals.h"
+#include "settings/SmallHelpers.h"
+#include "window/ChatTextTools.h"
+#include "window/frmClient.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+
+using namespace DialogKit;
+
+namespace {
+
+const QString kCrLfText = QStringLiteral("\r\n");
+
+// Private Chat off in the user popups of the windows that are open; those popups set the
+// item afresh each time they open.
+void disablePrivateChatItems()
+{
+    if (frmClient* main = Forms::find<frmClient>()) step([&] { main->mnuPrivateChat->setEnabled(false); });
+    if (frmChannels* list = Forms::find<frmChannels>())
+        step([&] { list->mnuPrivateChat->setEnabled(false); });
+    if (frmBroadcast* users = Forms::find<frmBroadcast>())
+        step([&] { users->mnuPrivateChat->setEnabled(false); });
+}
+
+void sendRequest(const QString& type, const QString& data)
+{
+    if (frmClient* main = Forms::find<frmClient>()) main->Send_UDP_Message(type, G.NickName, data);
+}
+
+QTextCharFormat lineFormat(const QColor& colour, bool bold)
+{
+    QTextCharFormat f;
+    f.setForeground(colour);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// A colour text is read only when it starts as a number; anything else keeps the pane's colour.
+bool startsAsNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    return i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80;
+}
+
+} // namespace
+
+frmPrivateChat::frmPrivateChat()
+{
+    MessagingKit::setUpWindow(this, "frmPrivateChat", QStringLiteral("Private Chat"), 7320, 2940, true);
+
+    txtMessages = new RichTextBox(this);
+    txtMessages->setObjectName(QStringLiteral("txtMessages"));
+    txtMessages->setLocked(true);
+    place(txtMessages, 60, 60, 7200, 2160);
+    txtSend = new RichTextBox(this);
+    txtSend->setObjectName(QStringLiteral("txtSend"));
+    txtSend->setTabChangesFocus(true);
+    txtSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    place(txtSend, 60, 2310, 5880, 540);
+    cmdExit = MessagingKit::button(this, "cmdExit", QStringLiteral("E&xit"));
+    place(cmdExit, 6060, 2310, 1200, 540);
+
+    PrintMenu = new QMenu(this);
+    PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
+    mnuPrintWindow = PrintMenu->addAction(QStringLiteral("Print Window"));
+    mnuPrintWindow->setObjectName(QStringLiteral("mnuPrintWindow"));
+
+    connect(txtSend, &RichTextBox::KeyPress, this, [this](int& keyAscii) { txtSend_KeyPress(keyAscii); });
+    connect(txtMessages, &QTextEdit::textChanged, this, [this] { txtMessages_Change(); });
+    connect(mnuPrintWindow, &QAction::triggered, this, [this] { mnuPrintWindow_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    txtMessages->viewport()->installEventFilter(this);
+}
+
+void frmPrivateChat::Form_Load()
+{
+    G.InPrivateChat = true;
+    step([this] {
+        // Halfway along the main window's far edges, as the window has always opened.
+        if (const frmClient* main = Forms::find<frmClient>()) {
+            const QRect g = main->frameGeometry();
+            move((g.left() + g.width()) / 2, (g.top() + g.height()) / 2);
+        }
+    });
+    G.PrivatePartner = G.PrivateRequester;
+    setWindowTitle(trimBlanks(G.NickName) + QStringLiteral(" in private chat with ") +
+                   trimBlanks(G.PrivatePartner));
+    step([this] {
+        const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
+        txtMessages->setBackColor(back);
+        txtSend->setBackColor(back);
+    });
+    step([] { disablePrivateChatItems(); });
+    step([this] {
+        txtMessages->setSelStart(0);
+        txtMessages->setSelBold(true);
+        txtMessages->setSelText(QStringLiteral("Entering private chat with ") + G.PrivatePartner);
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->setSelLength(0);
+        txtMessages->setSelBold(false);
+    });
+}
+
+void frmPrivateChat::Form_Unload(int&)
+{
+    G.InPrivateChat = false;
+    step([] { disablePrivateChatItems(); });
+    step([] { sendRequest(QStringLiteral("OUTPRIVATE"), G.PrivatePartner); });
+    G.PrivatePartner.clear();
+}
+
+void frmPrivateChat::txtSend_KeyPress(int& keyAscii)
+{
+    if (keyAscii != 13) return;
+    keyAscii = 0;
+    const QString typed = txtSend->Text();
+    QString text = typed;
+    if (text.startsWith(QLatin1Char('\r'))) text = text.mid(2);
+    const QString colour = MessagingKit::selectedTextColour();
+    const QString data = G.PrivatePartner + colour + text;
+    // The frame cannot carry more; the user keeps the text to shorten it.
+    if (!MessagingKit::fitsOneRequest(data.size())) return;
+
+    step([&] {
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->appendText(kCrLfText + trimBlanks(G.NickName) + QLatin1Char('>') + typed,
+                                lineFormat(MessagingKit::colourOfText(colour), false));
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->setSelLength(0);
+    });
+    step([&] { sendRequest(QStringLiteral("PRIVATE"), data); });
+    step([this] { txtSend->clearText(); });
+    step([] {
+        if (G.PlaySound == 0 && G.PlayChatSound) Play_Sound_File(G.ChatSound, 1);
+    });
+}
+
+void frmPrivateChat::Show_Partner_Line(const QString& messageData)
+{
+    const QString colourText = messageData.left(8);
+    const QColor colour =
+        startsAsNumber(colourText) ? MessagingKit::colourOfText(colourText) : txtMessages->SelColor();
+    step([&] {
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') +
+                                    messageData.mid(8),
+                                lineFormat(colour, false));
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->setSelLength(0);
+    });
+    step([] {
+        if (G.PlaySound == 0 && G.PlayChatSound) Play_Sound_File(G.ChatSound, 1);
+    });
+}
+
+void frmPrivateChat::Show_Partner_Left()
+{
+    step([this] {
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) +
+                                    QStringLiteral(" has left the private chat"),
+                                lineFormat(Qt::black, true));
+        txtMessages->setSelStart(txtMessages->textLength());
+        txtMessages->setSelLength(0);
+    });
+}
+
+void frmPrivateChat::txtMessages_Change()
+{
+    if (!G.PrivatePopup) return;
+    step([this] {
+        if (isMinimized()) showNormal();
+        show();
+        WindowHelpers::bringToFront(this);
+        setFocus();
+    });
+}
+
+void frmPrivateChat::txtMessages_MouseDown(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button == Qt::RightButton) PrintMenu->popup(globalPos);
+}
+
+bool frmPrivateChat::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtMessages->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            txtMessages_MouseDown(me->button(), me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, e);
+}
+
+void frmPrivateChat::mnuPrintWindow_Click()
+{
+    QString device;
+    QString failure;
+    try {
+        // Plain text only: no colours, no bold.
+        RichTextBox plain;
+        plain.setText(ChatTextTools::withoutPictures(txtMessages->Text()));
+        const QString fallback =
+            QDir(App_Path()).filePath(ChatTextTools::Chat_File_Name(Clock::now(), QStringLiteral(".pdf")));
+        device = Print_Rich_Text(plain, 1440, 1440, 1440, 1440, fallback);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty()) failure = QStringLiteral("The print job failed.");
+    }
+    if (!failure.isNull()) {
+        step([&] {
+            MsgBox(QStringLiteral("An error occurred while trying to print your Chat Window:") + kCrLfText +
+                       failure,
+                   Mb::OKOnly | Mb::Critical, QStringLiteral("Error During Print"));
+        });
+        return;
+    }
+    step([&] {
+        MsgBox(QStringLiteral("The text from your Chat Window was printed on ") + device +
+                   QStringLiteral("  "),
+               Mb::OKOnly | Mb::Information, QStringLiteral("Print Complete"));
+    });
+}
+
+void frmPrivateChat::cmdExit_Click()
+{
+    G.InPrivateChat = false;
+    const int waiting = std::clamp<int>(G.PrivateWaitCount, 0, int(G.PrivateWaitList.size()) - 1);
+    const QString colour = MessagingKit::selectedTextColour();
+    for (int i = 1; i <= waiting; ++i) {
+        step([&] {
+            sendRequest(QStringLiteral("WHISPER"),
+                        G.PrivateWaitList[i] + colour +
+                            QStringLiteral("I am now available for the private chat that you requested."));
+        });
+    }
+    for (int i = 1; i <= waiting; ++i)
+        G.PrivateWaitList[i].clear();
+    G.PrivateWaitCount = 0;
+    Forms::unloadForm(this);
+}
