@@ -1514,7 +1514,7 @@ void frmClient::mnuTabPlaySound_Click()
 }
 
 // ===================================================================================
-// Handlers whose work comes with their own features; placeholders until then.
+// Menu commands, each forwarded to the owner of its feature.
 // ===================================================================================
 
 void frmClient::mnuMute_Click()
