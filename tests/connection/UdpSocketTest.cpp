@@ -209,47 +209,47 @@ TEST_F(UdpSocketTest, MixedBurstKeepsItsOrderWhenAHandlerWaitsInTheMiddleOfABatc
     EXPECT_EQ(socket.queuedCount(), 0u);
 }
 
+// Sends count numbered datagrams at once under the budget; a zero-interval timer armed when the
+// first is delivered records how many had been delivered when it fired (0: it never fired).
+class UdpSocketBatchTest : public UdpSocketTest
+{
+protected:
+    size_t deliveredWhenATimerFires(int count, std::chrono::microseconds budget)
+    {
+        socket.setBatchBudget(budget);
+        QTimer due;
+        due.setSingleShot(true);
+        due.setInterval(0);
+        size_t deliveredWhenDue = 0;
+        QObject::connect(&due, &QTimer::timeout, [&] { deliveredWhenDue = arrivals.size(); });
+        onArrival = [&](const QByteArray&) {
+            if (arrivals.size() == 1) due.start();
+        };
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(peer.send(QByteArray::number(i)));
+        EXPECT_TRUE(spinUntil([&] { return arrivals.size() >= size_t(count) && deliveredWhenDue > 0; }));
+        onArrival = nullptr;
+        for (int i = 0; i < count && size_t(i) < arrivals.size(); ++i)
+            EXPECT_EQ(arrivals[size_t(i)].bytes, QByteArray::number(i));
+        return deliveredWhenDue;
+    }
+};
+
 // Datagrams queued together are delivered in one turn of the event loop while the budget lasts:
 // a timer that falls due meanwhile waits for the batch.
-TEST_F(UdpSocketTest, QueuedDatagramsAreDeliveredInOneTurnWithinTheBudget)
+TEST_F(UdpSocketBatchTest, QueuedDatagramsAreDeliveredInOneTurnWithinTheBudget)
 {
-    constexpr int Count = 50;
-    socket.setBatchBudget(std::chrono::hours(1));
-    QTimer due;
-    due.setSingleShot(true);
-    due.setInterval(0);
-    size_t deliveredWhenDue = 0;
-    QObject::connect(&due, &QTimer::timeout, [&] { deliveredWhenDue = arrivals.size(); });
-    onArrival = [&](const QByteArray&) {
-        if (arrivals.size() == 1) due.start();
-    };
-    for (int i = 0; i < Count; ++i)
-        ASSERT_TRUE(peer.send(QByteArray::number(i)));
-    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= size_t(Count) && deliveredWhenDue > 0; }));
-    EXPECT_EQ(deliveredWhenDue, size_t(Count));
+    EXPECT_EQ(deliveredWhenATimerFires(50, std::chrono::hours(1)), 50u);
 }
 
 // A flood longer than the budget yields between batches: a timer armed early in the flood fires
 // before the flood has been delivered.
-TEST_F(UdpSocketTest, FloodDoesNotStarveATimer)
+TEST_F(UdpSocketBatchTest, FloodDoesNotStarveATimer)
 {
     constexpr int Count = 200;
-    socket.setBatchBudget(std::chrono::microseconds(0)); // every datagram spends it
-    QTimer due;
-    due.setSingleShot(true);
-    due.setInterval(0);
-    size_t deliveredWhenDue = 0;
-    QObject::connect(&due, &QTimer::timeout, [&] { deliveredWhenDue = arrivals.size(); });
-    onArrival = [&](const QByteArray&) {
-        if (arrivals.size() == 1) due.start();
-    };
-    for (int i = 0; i < Count; ++i)
-        ASSERT_TRUE(peer.send(QByteArray::number(i)));
-    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= size_t(Count); }));
-    EXPECT_GT(deliveredWhenDue, 0u);
-    EXPECT_LT(deliveredWhenDue, size_t(Count));
-    for (int i = 0; i < Count; ++i)
-        ASSERT_EQ(arrivals[size_t(i)].bytes, QByteArray::number(i));
+    const size_t delivered = deliveredWhenATimerFires(Count, std::chrono::microseconds(0));
+    EXPECT_GT(delivered, 0u);
+    EXPECT_LT(delivered, size_t(Count));
 }
 
 TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)
