@@ -2,7 +2,8 @@
 // codes into one shown 600 x 400 chat pane, the way received lines arrive: n lines (default
 // 50) between two turns of the event loop, so the view scrolls and paints once per batch.
 // Reports lines per second (wall clock and GUI-thread CPU) for each tenth of the run, the
-// first and the last tenth, and the heap and resident memory the pane took per line.
+// first and the last tenth, and the heap and resident memory the pane took per line, then
+// one summary line.
 // Default: the pane's drawing as the renderer does it. --full: the whole renderer of the
 // main window (alerts, history, status bar) with a loaded frmClient in a scratch folder.
 // ZT_HIDDEN=1 keeps the pane hidden: the cost of inserting alone, without layout or paint.
@@ -201,6 +202,10 @@ int main(int argc, char** argv)
     const bool ok =
         first >= 20000 && last >= 20000 && last >= 0.95 * first && heapPerLine <= 1024 && rssPerLine <= 1024;
     std::printf("goal (>= 20000 lines/s, last tenth no slower, <= 1 KiB/line): %s\n", ok ? "met" : "MISSED");
+    // One line to compare across machines and runs.
+    std::printf("render_chat: %d lines, batch %d, %s: first tenth %.0f/s, last tenth %.0f/s (%.2f of the first), "
+                "%.0f bytes/line heap: goal %s\n",
+                count, batch, full ? "full" : "pane", first, last, last / first, heapPerLine, ok ? "met" : "MISSED");
     if (full) Forms::destroyAllForTest();
     return ok ? 0 : 1;
 }

@@ -1,7 +1,10 @@
-// udp_burst [count]: a burst of chat datagrams over loopback, sent as fast as one socket can from
-// another thread, to the client's main window as the server it connected to. Each datagram takes
-// the client's whole path: the socket's drain and queue, the sender check, the dispatch and the
-// chat renderer. Reports how many were dispatched and the rate; exits 1 when any was lost.
+// udp_burst [count] [--batch ms]: a burst of chat datagrams over loopback, sent as fast as one
+// socket can from another thread, first to a bare UdpSocket (the socket layer alone), then to the
+// client's main window as the server it connected to. There each datagram takes the client's whole
+// path: the socket's drain and queue, the sender check, the batched dispatch and the chat
+// renderer. --batch sets the time one turn of the event loop may spend dispatching (default 8).
+// Reports both rates and their ratio, and what was lost or out of order; exits 1 when any was
+// lost or out of order, or the client reached less than 0.3 of the socket's rate.
 
 #include "connection/DatagramFrame.h"
 #include "connection/DatagramHandlers.h"
@@ -9,6 +12,7 @@
 #include "platform/AppPath.h"
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
+#include "platform/UdpSocket.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
 
@@ -21,6 +25,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -44,11 +49,41 @@ public:
     void showModal(QWidget* window) override { window->hide(); }
 };
 
+// The datagrams that came, their order and when the last one came.
+struct Tally
+{
+    // "... line N ..." in the data of a chat line, as received (bytes) or as the renderer gets it.
+    void take(const QByteArray& data)
+    {
+        const qsizetype at = data.indexOf("line ") + 5;
+        record(data.mid(at, data.indexOf(' ', at) - at).toInt());
+    }
+    void take(const QString& data)
+    {
+        const qsizetype at = data.indexOf(QLatin1String("line ")) + 5;
+        record(data.mid(at, data.indexOf(QLatin1Char(' '), at) - at).toInt());
+    }
+    void record(int n)
+    {
+        if (n != expectedNext) ++outOfOrder;
+        expectedNext = n + 1;
+        ++dispatched;
+        lastNs = clock.nsecsElapsed();
+    }
+    double rate() const { return lastNs > 0 ? dispatched / (double(lastNs) / 1e9) : 0; }
+
+    int dispatched = 0;
+    int outOfOrder = 0;
+    int expectedNext = 0;
+    qint64 lastNs = 0;
+    QElapsedTimer clock;
+};
+
 // Counts the chat lines on their way to the main window and checks their order.
 class CountingHandlers : public DatagramHandlers
 {
 public:
-    explicit CountingHandlers(DatagramHandlers& next) : next_(next) {}
+    explicit CountingHandlers(DatagramHandlers& next, Tally& tally) : tally_(tally), next_(next) {}
 
     void serverMessage(const QString& n, int16_t l, const QString& d) override
     {
@@ -57,12 +92,7 @@ public:
     void userList(int16_t l, const QString& d, int t) override { next_.userList(l, d, t); }
     void chatLine(const QString& data, const QString& kind, int tab) override
     {
-        const int at = int(data.indexOf(QLatin1String("line "))) + 5;
-        const int n = data.mid(at, data.indexOf(QLatin1Char(' '), at) - at).toInt();
-        if (n != expectedNext) ++outOfOrder;
-        expectedNext = n + 1;
-        ++dispatched;
-        lastNs = clock.nsecsElapsed();
+        tally_.take(data);
         next_.chatLine(data, kind, tab);
     }
     void stickyMessage(const QString& n, const QString& d, bool o) override { next_.stickyMessage(n, d, o); }
@@ -71,13 +101,8 @@ public:
     void buildVersion(const QString& n, const QString& d) override { next_.buildVersion(n, d); }
     void fileOffer(const QString& n, const QString& d) override { next_.fileOffer(n, d); }
 
-    int dispatched = 0;
-    int outOfOrder = 0;
-    int expectedNext = 0;
-    qint64 lastNs = 0;
-    QElapsedTimer clock;
-
 private:
+    Tally& tally_;
     DatagramHandlers& next_;
 };
 
@@ -116,6 +141,34 @@ int sendBurst(int fd, quint16 clientPort, int count)
     return sent;
 }
 
+// Sends the burst from another thread to port while the event loop runs; returns what was sent.
+// Once the sender is done, whatever has not come within two seconds is lost.
+int runBurst(QApplication& app, int fd, quint16 port, int count, Tally& tally)
+{
+    std::atomic<int> sent{0};
+    std::atomic<bool> senderDone{false};
+    tally.clock.start();
+    std::thread sender([&] {
+        sent = sendBurst(fd, port, count);
+        senderDone = true;
+    });
+    QTimer idle;
+    int idleTicks = 0;
+    int lastSeen = -1;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        // exit, not quit: quit would close the main window, and its unload the socket.
+        if (tally.dispatched == count) app.exit(0);
+        if (!senderDone) return;
+        idleTicks = tally.dispatched == lastSeen ? idleTicks + 1 : 0;
+        lastSeen = tally.dispatched;
+        if (idleTicks >= 20) app.exit(0);
+    });
+    idle.start(100);
+    app.exec();
+    sender.join();
+    return sent.load();
+}
+
 // The offscreen platform says for every chat line that it cannot raise a window.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -131,7 +184,15 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? qMax(1, atoi(argv[1])) : 10000;
+    int count = 10000;
+    int batchMs = 8;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--batch") == 0 && a + 1 < argc)
+            batchMs = qMax(0, atoi(argv[++a]));
+        else
+            count = qMax(1, atoi(argv[a]));
+    }
+    const std::chrono::microseconds budget(qint64(batchMs) * 1000);
 
     // A program folder of its own, with a Client.INI that shows no splash and saves nothing.
     QTemporaryDir folder;
@@ -151,9 +212,28 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The socket layer alone: the same burst into a bare socket whose handler only counts.
+    Tally alone;
+    int aloneSent = 0;
+    std::size_t aloneDropped = 0;
+    {
+        UdpSocket bare;
+        bare.setBatchBudget(budget);
+        if (!bare.bind(0)) {
+            std::fprintf(stderr, "the bare socket could not bind: %s\n", qPrintable(bare.lastErrorDescription()));
+            return 2;
+        }
+        QObject::connect(&bare, &UdpSocket::dataArrival, [&](const QByteArray& datagram, const QHostAddress&, quint16) {
+            alone.take(datagram);
+        });
+        aloneSent = runBurst(app, fd, quint16(bare.localPort()), count, alone);
+        aloneDropped = bare.droppedCount();
+    }
+
     frmClient& client = Forms::get<frmClient>();
     ServerLink& link = client.serverLink();
-    CountingHandlers counter(link.mainWindowHandlers());
+    Tally whole;
+    CountingHandlers counter(link.mainWindowHandlers(), whole);
     link.setHandlers(&counter);
     G.NickName = QStringLiteral("bench");
     G.LastServer = QStringLiteral("127.0.0.1");
@@ -165,44 +245,30 @@ int main(int argc, char** argv)
                      qPrintable(link.udpClient.lastErrorDescription()));
         return 2;
     }
-
-    std::atomic<int> sent{0};
-    std::atomic<bool> senderDone{false};
-    counter.clock.start();
-    std::thread sender([&] {
-        sent = sendBurst(fd, quint16(link.udpClient.localPort()), count);
-        senderDone = true;
-    });
-
-    // Once the sender is done, whatever has not come within two seconds is lost.
-    QTimer idle;
-    int idleTicks = 0;
-    int lastSeen = -1;
-    QObject::connect(&idle, &QTimer::timeout, [&] {
-        // exit, not quit: quit would close the main window, and its unload the socket.
-        if (counter.dispatched == count) app.exit(0);
-        if (!senderDone) return;
-        idleTicks = counter.dispatched == lastSeen ? idleTicks + 1 : 0;
-        lastSeen = counter.dispatched;
-        if (idleTicks >= 20) app.exit(0);
-    });
-    idle.start(100);
-    app.exec();
-    sender.join();
+    link.udpClient.setBatchBudget(budget);
+    const int wholeSent = runBurst(app, fd, quint16(link.udpClient.localPort()), count, whole);
     ::close(fd);
 
-    const double seconds = double(counter.lastNs) / 1e9;
-    std::printf("datagrams sent:        %d\n", sent.load());
-    std::printf("datagrams dispatched:  %d\n", counter.dispatched);
-    std::printf("lost:                  %d\n", count - counter.dispatched);
-    std::printf("out of order:          %d\n", counter.outOfOrder);
-    std::printf("dropped by the queue:  %zu\n", link.udpClient.droppedCount());
-    std::printf("receive buffer:        %d bytes\n", link.udpClient.receiveBufferSize());
-    std::printf("time to last dispatch: %.1f ms\n", seconds * 1e3);
-    if (seconds > 0) std::printf("rate:                  %.0f datagrams/s\n", counter.dispatched / seconds);
+    const auto report = [count](const char* what, const Tally& t, int sent, std::size_t dropped) {
+        std::printf("%s: sent %d, dispatched %d, lost %d, out of order %d, dropped by the queue %zu, "
+                    "%.1f ms, %.0f datagrams/s\n",
+                    what, sent, t.dispatched, count - t.dispatched, t.outOfOrder, dropped, double(t.lastNs) / 1e6,
+                    t.rate());
+    };
+    report("socket alone", alone, aloneSent, aloneDropped);
+    report("whole client", whole, wholeSent, link.udpClient.droppedCount());
+    std::printf("receive buffer: %d bytes\n", link.udpClient.receiveBufferSize());
+    const double ratio = alone.rate() > 0 ? whole.rate() / alone.rate() : 0;
+    const int lost = 2 * count - alone.dispatched - whole.dispatched;
+    const int outOfOrder = alone.outOfOrder + whole.outOfOrder;
+    const bool ok = lost == 0 && outOfOrder == 0 && ratio >= 0.3;
+    std::printf("udp_burst: %d datagrams, batch %d ms: whole client %.0f/s, socket alone %.0f/s, ratio %.2f, "
+                "lost %d, out of order %d: %s\n",
+                count, batchMs, whole.rate(), alone.rate(), ratio, lost, outOfOrder,
+                ok ? "goal met (ratio >= 0.30, none lost)" : "goal MISSED (ratio >= 0.30, none lost)");
 
     link.setHandlers(nullptr);
     Forms::destroyAllForTest();
     Set_Prompts(nullptr);
-    return counter.dispatched == count ? 0 : 1;
+    return ok ? 0 : 1;
 }

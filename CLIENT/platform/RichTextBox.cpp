@@ -365,6 +365,9 @@ void RichTextBox::setBackColor(const QColor& c)
 void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
 {
     if (text.isEmpty()) return;
+    // In an edit block, so that the cursor does not lay its line out to learn its x after the
+    // insert: that would lay out every line appended, seen or not.
+    const Batch block(*this);
     moveBatchCursorToEnd();
     batchCursor_.insertText(normalised(text), format);
 }
@@ -414,6 +417,7 @@ void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const Q
 
 void RichTextBox::appendPicture(const QImage& image, const QString& key)
 {
+    const Batch block(*this);
     moveBatchCursorToEnd();
     insertPictureWith(batchCursor_, image, key);
 }

@@ -1,10 +1,12 @@
 #include "platform/UdpSocket.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QUdpSocket>
 #include <QVariant>
 
@@ -206,21 +208,31 @@ void UdpSocket::postDispatch()
 bool UdpSocket::event(QEvent* e)
 {
     if (e->type() == DispatchEvent) {
-        dispatchOne();
+        dispatchBatch();
         return true;
     }
     return QObject::event(e);
 }
 
-void UdpSocket::dispatchOne()
+void UdpSocket::dispatchBatch()
 {
     dispatchPosted_ = false;
-    if (queue_.empty()) return;
-    Datagram d = std::move(queue_.front());
-    queue_.pop_front();
-    // Post the next one before the handler runs, so a nested loop inside it delivers it.
+    // One event for many datagrams: the window repaints once per batch, not once per datagram.
+    QElapsedTimer turn;
+    turn.start();
+    const qint64 budgetNs = qint64(batchBudget_.count()) * 1000;
+    const QPointer<UdpSocket> alive(this); // a handler may close the window that owns us
+    while (!queue_.empty()) {
+        Datagram d = std::move(queue_.front());
+        queue_.pop_front();
+        // Posted before the handler runs, so a nested loop inside it delivers what follows; this
+        // batch goes on from the head of the queue once the handler returns.
+        if (!queue_.empty()) postDispatch();
+        emit dataArrival(d.bytes, d.sender, d.port);
+        if (!alive) return;
+        if (turn.nsecsElapsed() >= budgetNs) break;
+    }
     if (!queue_.empty()) postDispatch();
-    emit dataArrival(d.bytes, d.sender, d.port);
 }
 
 void UdpSocket::onQtError()

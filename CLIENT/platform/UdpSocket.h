@@ -1,13 +1,15 @@
 #pragma once
 // The client's UDP socket, used the way the Winsock control was: bound to one local port on every
 // IPv4 address, sending only to the remote end set on it, reporting failures by Winsock's error
-// numbers, and delivering each received datagram from a posted event of its own.
+// numbers, and delivering the received datagrams in arrival order from posted events, a batch
+// at a time.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -30,6 +32,9 @@ public:
     static constexpr int ErrInvalidOp = 40020; // bind on a socket already bound
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
     static constexpr std::size_t MaxQueued = 65536; // datagrams taken in but not yet delivered
+    // How long one turn of the event loop may spend delivering before input, timers and painting
+    // get their turn.
+    static constexpr std::chrono::microseconds DefaultBatchBudget{8000};
 
     explicit UdpSocket(QObject* parent = nullptr);
     ~UdpSocket() override;
@@ -62,6 +67,9 @@ public:
     QString lastErrorDescription() const { return lastErrorDescription_; }
 
     std::size_t queuedCount() const { return queue_.size(); }
+    // At least one datagram is delivered per turn, however small the budget.
+    void setBatchBudget(std::chrono::microseconds budget) { batchBudget_ = budget; }
+    std::chrono::microseconds batchBudget() const { return batchBudget_; }
     std::size_t droppedCount() const { return dropped_; } // lost because the queue was full
 
     // The machine's IPv4 addresses other than loopback, as dotted text.
@@ -79,8 +87,8 @@ public:
     static void lookupIPv4(const QString& host, QObject* context, std::function<void(QHostAddress)> done);
 
 signals:
-    // Once per datagram, each from its own posted event: a handler that waits in a nested
-    // event loop still gets the datagrams that follow, nested inside its wait.
+    // Once per datagram, in arrival order, many from one posted event: a handler that waits in
+    // a nested event loop still gets the datagrams that follow, nested inside its wait.
     void dataArrival(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
     // An asynchronous socket failure (not one of bind or send, which report by their result).
     void socketError(int number, const QString& description);
@@ -98,7 +106,7 @@ private:
 
     void drain();
     void postDispatch();
-    void dispatchOne();
+    void dispatchBatch();
     void onQtError();
     void fail(int number, const QString& detail = QString());
     void ensureReceiveBuffer();
@@ -112,5 +120,6 @@ private:
     std::deque<Datagram> queue_;
     std::size_t dropped_ = 0;
     bool dispatchPosted_ = false;
+    std::chrono::microseconds batchBudget_ = DefaultBatchBudget;
     bool inCall_ = false; // errors raised inside bind or send are reported by their result
 };

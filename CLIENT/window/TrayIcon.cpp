@@ -78,8 +78,10 @@ void TrayIcon::deleteIcon()
 
 void TrayIcon::showRecord()
 {
-    tray_->setIcon(G.TrayIconData.hIcon);
-    tray_->setToolTip(plainTip(shownTip(G.TrayIconData.szTip)));
+    // Each message sets the record again; the desktop hears only of a change.
+    if (tray_->icon().cacheKey() != G.TrayIconData.hIcon.cacheKey()) tray_->setIcon(G.TrayIconData.hIcon);
+    const QString tip = plainTip(shownTip(G.TrayIconData.szTip));
+    if (tray_->toolTip() != tip) tray_->setToolTip(tip);
 }
 
 void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)

@@ -1211,7 +1211,10 @@ void frmClient::selectTab(int n)
 
 void frmClient::setTabCaption(int n, const QString& caption)
 {
-    if (n >= 1 && n <= TabChat->count()) TabChat->setTabText(n - 1, menuText(caption));
+    if (n < 1 || n > TabChat->count()) return;
+    // Every chat line sets its tab's caption; the strip lays out and repaints only for a new one.
+    const QString text = menuText(caption);
+    if (TabChat->tabText(n - 1) != text) TabChat->setTabText(n - 1, text);
 }
 
 QString frmClient::tabCaption(int n) const
@@ -1223,8 +1226,11 @@ QString frmClient::tabCaption(int n) const
 void frmClient::setTabImage(int n, int image)
 {
     if (n < 1 || n > TabChat->count()) return;
+    // The tab's data is set only here: with it, the tab shows tabImages_[n] already.
+    const QString data = QString::number(n);
+    if (tabImages_[n] == image && TabChat->tabData(n - 1).toString() == data) return;
     TabChat->setTabIcon(n - 1, ImageList1::picture(image));
-    TabChat->setTabData(n - 1, QString::number(n));
+    TabChat->setTabData(n - 1, data);
     tabImages_[n] = image;
 }
 

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -94,13 +96,15 @@ void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
     QTextCharFormat format;
     format.setForeground(colour);
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    const int length = txtChat->textLength();
-    const bool lineOpen = length > 0 && txtChat->textRange(length - 2, 2) != kCrLf;
+    // The text ends in a line break exactly when its last line is empty; asking the document so
+    // lays no line out, where reading the last two characters back would.
+    const bool lineOpen = txtChat->document()->lastBlock().length() > 1;
     txtChat->appendText((lineOpen ? kCrLf : QString()) + text, format);
     txtChat->setSelStart(txtChat->textLength());
     txtChat->setSelBold(false);
     txtChat->setSelColor(Qt::black);
-    txtChat->scrollToEnd();
+    // Once per batch of lines, not once per line.
+    txtChat->scrollToEndSoon();
 }
 
 void frmOnTop::setBackColour(const QString& colourSetting)

@@ -58,6 +58,7 @@ protected:
     std::vector<Arrival> arrivals;
     std::function<void(const QByteArray&)> onArrival;
     int depth = 0;
+    QEventLoop* waitLoop = nullptr;
 };
 
 TEST(UdpSocketBind, PortTakenOnLoopbackGives10048)
@@ -195,6 +196,81 @@ TEST_F(UdpSocketTest, HandlerWaitingInANestedLoopStillGetsTheNextDatagramsInOrde
     EXPECT_EQ(arrivals[0].depth, 0);
     EXPECT_EQ(arrivals[1].depth, 1); // delivered inside A's wait
     EXPECT_EQ(arrivals[2].depth, 1);
+}
+
+// Chat lines, a "PING" and a handler that waits in a nested loop, all queued before the first
+// delivery: the wait goes on delivering what follows, and every datagram is delivered once, in
+// arrival order.
+TEST_F(UdpSocketTest, MixedBurstKeepsItsOrderWhenAHandlerWaitsInTheMiddleOfABatch)
+{
+    const std::vector<QByteArray> burst = {
+        DatagramFrame::build("CHAT", "a", "0"), DatagramFrame::build("PING", "", ""),
+        DatagramFrame::build("WAIT", "", ""),   DatagramFrame::build("CHAT", "a", "1"),
+        DatagramFrame::build("CHAT", "a", "2"), DatagramFrame::build("PING", "", ""),
+        DatagramFrame::build("CHAT", "a", "3")};
+    onArrival = [&](const QByteArray& b) {
+        const DatagramFrame::Fields f = DatagramFrame::parse(b);
+        if (f.type == "WAIT") {
+            QEventLoop wait;
+            waitLoop = &wait;
+            wait.exec();
+            waitLoop = nullptr;
+        } else if (depth == 2 && waitLoop) { // the handler counts itself
+            waitLoop->quit();
+        }
+    };
+    for (const QByteArray& d : burst)
+        ASSERT_TRUE(peer.send(d));
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= burst.size() && depth == 0; }));
+    ASSERT_EQ(arrivals.size(), burst.size());
+    for (size_t i = 0; i < burst.size(); ++i)
+        EXPECT_EQ(arrivals[i].bytes, burst[i]) << "datagram " << i;
+    EXPECT_EQ(arrivals[2].depth, 0);
+    EXPECT_EQ(arrivals[3].depth, 1); // inside the wait
+    EXPECT_EQ(socket.queuedCount(), 0u);
+}
+
+// Sends count numbered datagrams at once under the budget; a zero-interval timer armed when the
+// first is delivered records how many had been delivered when it fired (0: it never fired).
+class UdpSocketBatchTest : public UdpSocketTest
+{
+protected:
+    size_t deliveredWhenATimerFires(int count, std::chrono::microseconds budget)
+    {
+        socket.setBatchBudget(budget);
+        QTimer due;
+        due.setSingleShot(true);
+        due.setInterval(0);
+        size_t deliveredWhenDue = 0;
+        QObject::connect(&due, &QTimer::timeout, [&] { deliveredWhenDue = arrivals.size(); });
+        onArrival = [&](const QByteArray&) {
+            if (arrivals.size() == 1) due.start();
+        };
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(peer.send(QByteArray::number(i)));
+        EXPECT_TRUE(spinUntil([&] { return arrivals.size() >= size_t(count) && deliveredWhenDue > 0; }));
+        onArrival = nullptr;
+        for (int i = 0; i < count && size_t(i) < arrivals.size(); ++i)
+            EXPECT_EQ(arrivals[size_t(i)].bytes, QByteArray::number(i));
+        return deliveredWhenDue;
+    }
+};
+
+// Datagrams queued together are delivered in one turn of the event loop while the budget lasts:
+// a timer that falls due meanwhile waits for the batch.
+TEST_F(UdpSocketBatchTest, QueuedDatagramsAreDeliveredInOneTurnWithinTheBudget)
+{
+    EXPECT_EQ(deliveredWhenATimerFires(50, std::chrono::hours(1)), 50u);
+}
+
+// A flood longer than the budget yields between batches: a timer armed early in the flood fires
+// before the flood has been delivered.
+TEST_F(UdpSocketBatchTest, FloodDoesNotStarveATimer)
+{
+    constexpr int Count = 200;
+    const size_t delivered = deliveredWhenATimerFires(Count, std::chrono::microseconds(0));
+    EXPECT_GT(delivered, 0u);
+    EXPECT_LT(delivered, size_t(Count));
 }
 
 TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)

@@ -5,8 +5,10 @@
 #include "window/ChatTabs.h"
 
 #include "connection/DatagramFrame.h"
+#include "connection/ServerLink.h"
 #include "platform/RichTextBox.h"
 #include "platform/WinColor.h"
+#include "window/ChatRenderer.h"
 #include "window/ImageList1.h"
 #include "window/PeerConnectedWindow.h"
 #include "window/frmOnTop.h"
@@ -431,4 +433,55 @@ TEST_F(MainWindowTest, AUserNameWithMarkupShowsAsTypedInItsTooltip)
     QTextDocument shown;
     shown.setHtml(w.lstUsers[1]->toolTip());
     EXPECT_EQ(shown.toPlainText(), name);
+}
+
+// ---- Painting only what changed ----
+
+namespace {
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ChatTabsTest, LinesToAnUnselectedTabRepaintTheStripOnlyWhenItsPictureOrCaptionChanges)
+{
+    w().serverLink().DatagramName = cell(QStringLiteral("alice"));
+    w().chatRenderer().Display_Chat_Message(QStringLiteral("00000000first"), QStringLiteral("NORMAL"), 2);
+    Pump::events();
+    ASSERT_EQ(w().tabImage(2), ImageList1::MessageLight);
+
+    PaintCounter strip(w().TabChat);
+    const int linesBefore = w().txtMessages[2]->lineCount();
+    const QString caption = w().tabCaption(2);
+    for (int i = 0; i < 5; ++i)
+        w().chatRenderer().Display_Chat_Message(QStringLiteral("00000000more"), QStringLiteral("NORMAL"), 2);
+    w().setTabImage(2, ImageList1::MessageLight);
+    w().setTabCaption(2, caption);
+    Pump::events();
+    EXPECT_EQ(strip.paints, 0);
+    EXPECT_EQ(w().txtMessages[2]->lineCount(), linesBefore + 5); // the lines themselves did arrive
+
+    // A new picture or caption still shows.
+    w().setTabImage(2, 0);
+    Pump::events();
+    EXPECT_GT(strip.paints, 0);
+    EXPECT_EQ(w().tabImage(2), 0);
+    strip.paints = 0;
+    w().setTabCaption(2, QStringLiteral("elsewhere"));
+    Pump::events();
+    EXPECT_GT(strip.paints, 0);
+    EXPECT_EQ(w().tabCaption(2), QStringLiteral("elsewhere"));
 }
