@@ -32,14 +32,15 @@ void refreshCells(FuzzInput& in)
     const auto length = in.ConsumeIntegral<int16_t>();
     const QString data = text(in.ConsumeRemainingBytesAsString());
     const QStringList cells = ListRecords::userCells(length, data);
-    // One cell per started 16 characters of the length field, whatever the data holds.
+    // One cell per started 16 characters of the length field, whatever the data holds; each
+    // cell is the 16 characters from its start, as far as the data goes.
     check(cells.size() == (length <= 0 ? 0 : (length + kCell - 1) / kCell));
     QString joined;
     for (const QString& c : cells) {
         check(c.size() <= kCell);
         joined += c;
     }
-    check(joined == data.left(qMax<int>(0, length)));
+    check(joined == data.left(cells.size() * kCell));
 }
 
 void listCells(FuzzInput& in)

@@ -218,6 +218,8 @@ TEST(ListRecordsTest, UserCellsFollowTheLengthFieldInsideTheData)
         // Past the data: empty cells, nothing read beyond it.
         {48, {QStringLiteral("alice           "), QStringLiteral("bob"), QString()}},
         {1, {QStringLiteral("alice           ")}},
+        // A started cell takes its 16 characters even past the length.
+        {17, {QStringLiteral("alice           "), QStringLiteral("bob")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ListRecords::userCells(c.length, two), c.cells) << c.length;
