@@ -27,7 +27,8 @@ public:
         static_assert(std::is_integral_v<T>);
         if (high <= low) return low;
         using U = std::make_unsigned_t<T>;
-        const uint64_t span = uint64_t(U(high) - U(low));
+        // Cast before widening: a narrow type's difference is promoted to int and may be negative.
+        const uint64_t span = uint64_t(U(U(high) - U(low)));
         uint64_t value = 0;
         for (uint64_t covered = 0; covered < span && size_ > 0; covered = (covered << 8) | 0xff) {
             value = (value << 8) | *data_++;

@@ -2,6 +2,7 @@
 // broadcast, the user's rights and the newest client build.
 
 #include "connection/ServerCommands.h"
+#include "connection/ListRecords.h"
 #include "platform/Step.h"
 #include "platform/Blanks.h"
 #include "connection/ServerLink.h"
@@ -21,29 +22,7 @@
 
 namespace {
 
-constexpr int kCellWidth = 16;
 constexpr int kLockButton = 24;
-
-// Position p (from 1) of the rights record grants: a missing position does not.
-bool granted(const QString& rights, int p)
-{
-    return rights.size() >= p && rights[p - 1] == QLatin1Char('Y');
-}
-
-// A build number as decimal text, read as far as its digits go; nothing readable is 0.
-qint64 buildNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    qint64 value = 0;
-    // Saturates: any longer number is newer than every real build.
-    for (; i < t.size() && t[i].isDigit(); ++i)
-        value = std::min<qint64>(value * 10 + t[i].digitValue(), qint64(1) << 40);
-    return negative ? -value : value;
-}
 
 } // namespace
 
@@ -55,9 +34,8 @@ void ServerCommands::Refresh_User_List(int16_t length, const QString& data, int 
 
     step([&] { users->clear(); });
     step([&] {
-        // A datagram shorter than its length field gives empty entries for the rest.
-        for (int start = 0; start < length; start += kCellWidth)
-            users->addItem(ChatTabs::newUserEntry(data.mid(start, kCellWidth)));
+        for (const QString& cell : ListRecords::userCells(length, data))
+            users->addItem(ChatTabs::newUserEntry(cell));
     });
 
     // The targets no longer listed go first, so that the notices of the ticks below name
@@ -118,19 +96,20 @@ void ServerCommands::Show_Broadcast(const QString& data)
 void ServerCommands::Set_User_Rights(const QString& data)
 {
     G.UserRights = data;
+    const ListRecords::Rights rights = ListRecords::rightsOf(data);
     step([&] {
-        const bool on = granted(data, 1);
+        const bool on = rights.broadcast;
         client_.chkBroadcast->setEnabled(on);
         client_.mnuBroadcastChannel->setEnabled(on);
         G.CanBroadcast = on;
     });
     step([&] {
-        const bool on = granted(data, 2);
+        const bool on = rights.page;
         client_.mnuPage->setEnabled(on);
         client_.mnuPageUser->setEnabled(on);
     });
     step([&] {
-        if (granted(data, 3)) {
+        if (rights.doNotDisturb) {
             client_.mnuDnd->setEnabled(true);
             return;
         }
@@ -140,10 +119,10 @@ void ServerCommands::Set_User_Rights(const QString& data)
         // The indicator follows the state it shows.
         client_.lblDND->setVisible(false);
     });
-    step([&] { G.CanStickyOnTop = granted(data, 4); });
+    step([&] { G.CanStickyOnTop = rights.stickyOnTop; });
     step([&] {
         QAction* lock = client_.Toolbar1Button(kLockButton);
-        if (!granted(data, 5))
+        if (!rights.lockTaken)
             lock->setEnabled(true);
         else if (!G.IsOperator && !G.IsAdministrator)
             lock->setEnabled(false);
@@ -153,7 +132,7 @@ void ServerCommands::Set_User_Rights(const QString& data)
 void ServerCommands::Check_Build_Version(const QString& name, const QString& data)
 {
     client_.UpgradeURL = data;
-    if (buildNumber(name) <= App_Revision) return;
+    if (ListRecords::buildNumber(name) <= App_Revision) return;
     step([&] { client_.cmdUpgrade->setVisible(true); });
     if (client_.UpgradeNoticeShown) return;
     client_.UpgradeNoticeShown = true;

@@ -589,8 +589,8 @@ void frmOptionsPanel::Form_Load()
         {chkPreviewColor, G.PreviewFollowsTab},
         {chkMsgLight, G.TabMessageLight},
     };
-    for (const auto& [box, on] : ticks)
-        step([&] { box->setChecked(on); });
+    for (const auto& tick : ticks)
+        step([&] { tick.first->setChecked(tick.second); });
     step([&] { chkServerNothing->setEnabled(!G.ServerPopup); });
     step([&] { txtPingInterval->setEnabled(G.PingServer); });
 

@@ -2,6 +2,7 @@
 // dispatched by the window's own receiving.
 
 #include "connection/DatagramFrame.h"
+#include "connection/ListRecords.h"
 #include "connection/ServerLink.h"
 #include "platform/Prompts.h"
 #include "window/PeerConnectedWindow.h"
@@ -201,4 +202,42 @@ TEST_F(ListHandlersTest, NewerBuildShowsTheUpgradeButtonAndTheNoticeOnce)
     EXPECT_TRUE(main->cmdUpgrade->isVisibleTo(main));
     receive("BUILD", "x", "http://example.invalid/none");
     EXPECT_EQ(main->UpgradeURL, QStringLiteral("http://example.invalid/none"));
+}
+
+TEST(ListRecordsTest, UserCellsFollowTheLengthFieldInsideTheData)
+{
+    const QString two = QStringLiteral("alice           bob");
+    struct Case
+    {
+        int16_t length;
+        QStringList cells;
+    } cases[] = {
+        {0, {}},
+        {-16, {}},
+        {19, {QStringLiteral("alice           "), QStringLiteral("bob")}},
+        // Past the data: empty cells, nothing read beyond it.
+        {48, {QStringLiteral("alice           "), QStringLiteral("bob"), QString()}},
+        {1, {QStringLiteral("alice           ")}},
+        // A started cell takes its 16 characters even past the length.
+        {17, {QStringLiteral("alice           "), QStringLiteral("bob")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListRecords::userCells(c.length, two), c.cells) << c.length;
+    EXPECT_EQ(ListRecords::userCells(INT16_MAX, QString()).size(), 2048);
+}
+
+TEST(ListRecordsTest, RightsAndBuildNumbersReadOnlyWhatIsThere)
+{
+    const ListRecords::Rights none = ListRecords::rightsOf(QStringLiteral("Y"));
+    EXPECT_TRUE(none.broadcast);
+    EXPECT_FALSE(none.page || none.doNotDisturb || none.stickyOnTop || none.lockTaken);
+    EXPECT_TRUE(ListRecords::rightsOf(QStringLiteral("NNNNY")).lockTaken);
+    EXPECT_FALSE(ListRecords::rightsOf(QStringLiteral("yyyyy")).broadcast);
+
+    const std::pair<const char*, qint64> builds[] = {
+        {"325", 325},       {"  325 ", 325},     {"-12", -12},          {"+7x", 7}, {"x", 0}, {"", 0},
+        {"3 25", 3},        {"99999999999999999999", qint64(1) << 40}, {"-", 0},
+    };
+    for (const auto& [text, value] : builds)
+        EXPECT_EQ(ListRecords::buildNumber(QString::fromLatin1(text)), value) << text;
 }
