@@ -75,7 +75,7 @@ void colourPrefix(FuzzInput& in)
     // The sticky window reads the same eight characters; where they are plain digits the two
     // readers give the same colour.
     const QString prefix = message.left(8);
-    const QColor sticky = MessagingKit::colourOfText(prefix);
+    const QColor sticky = WinColor::fromText(prefix);
     if (onlyDigits(prefix)) check(sticky == WinColor::toQColor(value));
 
     // The colour a sender writes, blank-filled to eight, reads back.

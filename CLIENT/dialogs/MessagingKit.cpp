@@ -80,20 +80,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     return b;
 }
 
-QColor colourOfText(const QString& text)
-{
-    const QString t = text.trimmed();
-    qint64 value = 0;
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80 && value <= 0x7FFFFFFF; ++i)
-        value = value * 10 + t[i].digitValue();
-    if (value > 0x7FFFFFFF) value = 0;
-    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
-}
-
 QString selectedTextColour()
 {
     return G.ChatTextColor[selectedTabNumber()];

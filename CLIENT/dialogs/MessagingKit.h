@@ -27,8 +27,6 @@ QPlainTextEdit* typingBox(QWidget* parent, const char* name);
 QLabel* namesLabel(QWidget* parent);
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {});
 
-// The colour a colour text holds, read as far as its number goes; no number reads as black.
-QColor colourOfText(const QString& text);
 // The selected tab's ChatTextColor and ChatBackColor texts (tab 1 without a main window).
 QString selectedTextColour();
 QString selectedBackColour();

@@ -1,3 +1,4 @@
+#include "platform/WinColor.h"
 #include "dialogs/frmBroadChannel.h"
 
 #include "connection/DatagramFrame.h"
@@ -63,7 +64,7 @@ frmBroadChannel::frmBroadChannel()
 void frmBroadChannel::Form_Load()
 {
     step([&] {
-        const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
+        const QColor back = WinColor::fromText(MessagingKit::selectedBackColour());
         MessagingKit::setBackColour(lstChannels, back);
         MessagingKit::setBackColour(txtSend, back);
     });

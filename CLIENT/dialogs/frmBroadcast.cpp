@@ -1,3 +1,4 @@
+#include "platform/WinColor.h"
 #include "dialogs/frmBroadcast.h"
 
 #include "connection/DatagramFrame.h"
@@ -141,7 +142,7 @@ frmBroadcast::frmBroadcast()
 void frmBroadcast::Form_Load()
 {
     step([&] {
-        const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
+        const QColor back = WinColor::fromText(MessagingKit::selectedBackColour());
         MessagingKit::setBackColour(lstUsers, back);
         MessagingKit::setBackColour(txtSend, back);
     });

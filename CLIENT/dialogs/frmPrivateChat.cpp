@@ -1,3 +1,4 @@
+#include "platform/WinColor.h"
 #include "dialogs/frmPrivateChat.h"
 
 #include "dialogs/DialogKit.h"
@@ -107,7 +108,7 @@ void frmPrivateChat::Form_Load()
     setWindowTitle(trimBlanks(G.NickName) + QStringLiteral(" in private chat with ") +
                    trimBlanks(G.PrivatePartner));
     step([this] {
-        const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
+        const QColor back = WinColor::fromText(MessagingKit::selectedBackColour());
         txtMessages->setBackColor(back);
         txtSend->setBackColor(back);
     });
@@ -145,7 +146,7 @@ void frmPrivateChat::txtSend_KeyPress(int& keyAscii)
     step([&] {
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->appendText(kCrLfText + trimBlanks(G.NickName) + QLatin1Char('>') + typed,
-                                lineFormat(MessagingKit::colourOfText(colour), false));
+                                lineFormat(WinColor::fromText(colour), false));
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->setSelLength(0);
     });
@@ -160,7 +161,7 @@ void frmPrivateChat::Show_Partner_Line(const QString& messageData)
 {
     const QString colourText = messageData.left(8);
     const QColor colour =
-        startsAsNumber(colourText) ? MessagingKit::colourOfText(colourText) : txtMessages->SelColor();
+        startsAsNumber(colourText) ? WinColor::fromText(colourText) : txtMessages->SelColor();
     step([&] {
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') +

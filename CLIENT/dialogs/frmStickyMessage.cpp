@@ -1,3 +1,4 @@
+#include "platform/WinColor.h"
 #include "dialogs/frmStickyMessage.h"
 
 #include "dialogs/DialogKit.h"
@@ -117,10 +118,10 @@ void frmStickyMessage::Show_Sticky_Message()
         if (txtInMessage->toPlainText() != shown) txtInMessage->setPlainText(shown);
     });
     step([&] {
-        const QColor back = MessagingKit::colourOfText(MessagingKit::selectedBackColour());
+        const QColor back = WinColor::fromText(MessagingKit::selectedBackColour());
         MessagingKit::setBackColour(txtInMessage, back);
         MessagingKit::setBackColour(txtResponse, back);
-        setTextColour(txtInMessage, MessagingKit::colourOfText(m.Text.left(kColourWidth)));
+        setTextColour(txtInMessage, WinColor::fromText(m.Text.left(kColourWidth)));
     });
     setWindowTitle(QStringLiteral("Message from ") + trimBlanks(m.Sender) + QStringLiteral(" at ") +
                    m.Received);

@@ -36,4 +36,18 @@ int32_t fromQColor(const QColor& c)
     return int32_t(uint32_t(rgb.red()) | (uint32_t(rgb.green()) << 8) | (uint32_t(rgb.blue()) << 16));
 }
 
+QColor fromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qint64 value = 0;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    for (; i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9') && value <= 0x7FFFFFFF; ++i)
+        value = value * 10 + (t[i].unicode() - '0');
+    if (value > 0x7FFFFFFF) value = 0;
+    return toQColor(static_cast<int32_t>(negative ? -value : value));
+}
+
 } // namespace WinColor

@@ -40,21 +40,6 @@ const QString kNone = QStringLiteral("(none)");
 const QString kBroadcastWarning =
     QStringLiteral("WARNING: This broadcasts a message to everyone on the server");
 
-// The number a colour text holds, read as far as it goes; no number reads as 0 (black).
-QColor colourOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    qint64 value = 0;
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    for (; i < t.size() && t[i].isDigit() && value <= 0x7FFFFFFF; ++i)
-        value = value * 10 + t[i].digitValue();
-    if (value > 0x7FFFFFFF) value = 0;
-    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
-}
-
 void setInputColours(QPlainTextEdit* line, const QColor& back, const QColor* text)
 {
     QPalette p = line->palette();
@@ -178,8 +163,8 @@ void ChatTabs::TabChat_Click()
             return;
         }
         line->setEnabled(true);
-        const QColor text = colourOf(G.ChatTextColor[n]);
-        setInputColours(line, colourOf(G.ChatBackColor[n]), &text);
+        const QColor text = WinColor::fromText(G.ChatTextColor[n]);
+        setInputColours(line, WinColor::fromText(G.ChatBackColor[n]), &text);
         line->setPlainText(G.TabSendText[n]);
         line->moveCursor(QTextCursor::End);
     });

@@ -71,21 +71,6 @@ using Screen::px;
 using Screen::py;
 const auto placeTwips = &Screen::placeChildTwips;
 
-// The number a colour text holds, read as far as it goes; no number reads as 0 (black).
-QColor colourOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    qint64 value = 0;
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    for (; i < t.size() && t[i].isDigit() && value < 0x7FFFFFFF; ++i)
-        value = value * 10 + t[i].digitValue();
-    if (value > 0x7FFFFFFF) value = 0;
-    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
-}
-
 void setBackColour(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -742,12 +727,12 @@ void frmClient::Form_Load()
     });
     step([&] { measureLayout(); });
     step([&] {
-        setTextColour(txtSend, colourOf(G.ChatTextColor[1]));
+        setTextColour(txtSend, WinColor::fromText(G.ChatTextColor[1]));
         setBackColour(txtSend, WinColor::toQColor(0xCFCFCF));
     });
     for (int i = 1; i <= TabChat->count() && i <= Globals::kTabs; ++i) {
         step([&] {
-            const QColor back = colourOf(G.ChatBackColor[i]);
+            const QColor back = WinColor::fromText(G.ChatBackColor[i]);
             txtMessages[i]->setBackColor(back);
             setBackColour(lstUsers[i], back);
         });

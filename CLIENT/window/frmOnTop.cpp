@@ -17,21 +17,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The number a colour setting starts with, as far as it goes; none reads as 0 (black).
-QColor leadingColour(const QString& text)
-{
-    const QString t = text.trimmed();
-    qint64 value = 0;
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    for (; i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9') && value <= 0x7FFFFFFF; ++i)
-        value = value * 10 + (t[i].unicode() - '0');
-    if (value > 0x7FFFFFFF) value = 0;
-    return WinColor::toQColor(static_cast<int32_t>(negative ? -value : value));
-}
-
 } // namespace
 
 frmOnTop::frmOnTop()
@@ -109,7 +94,7 @@ void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
 
 void frmOnTop::setBackColour(const QString& colourSetting)
 {
-    txtChat->setBackColor(leadingColour(colourSetting));
+    txtChat->setBackColor(WinColor::fromText(colourSetting));
 }
 
 void frmOnTop::followTab(int tab)
