@@ -126,19 +126,19 @@ frmPluginAutomation::frmPluginAutomation()
     placeTwips(cboPlugins, 1590, 450, 1785, 315);
     chkEnabled = checkBox(f, QStringLiteral("Rule is enabled"), 3390, 480, 2025, 255);
     chkAtConnect = checkBox(f, QStringLiteral("Plugin executes at Connect"), 1590, 870, 2475, 345);
-    chkAtInterval = checkBox(f, QStringLiteral("Plugin executes at interval"), 1590, 1170, 2205, 345);
-    lblInterval = label(f, QStringLiteral("Interval (mins):"), 3900, 1230);
-    txtInterval = textBox(f, 4950, 1200, 405, 255, 3);
+    chkAtInterval = checkBox(f, QStringLiteral("Plugin executes at interval"), 1590, 1170, 2355, 345);
+    lblInterval = label(f, QStringLiteral("Interval (mins):"), 3960, 1230);
+    txtInterval = textBox(f, 5100, 1200, 405, 255, 3);
     lblBefore = label(f, QStringLiteral("Not before:"), 1590, 1620);
     txtNotBefore = textBox(f, 2430, 1590, 495, 255, 5);
     lblAfter = label(f, QStringLiteral("or after:"), 3090, 1620);
     txtNotAfter = textBox(f, 3690, 1590, 495, 255, 5);
     lblMilitary = label(f, QStringLiteral("(hh:mm 24 hr)"), 4320, 1620);
     chkFlashTrayIcon =
-        checkBox(f, QStringLiteral("Flash smiley face in tray when minimized"), 1590, 1980, 3225, 255);
+        checkBox(f, QStringLiteral("Flash smiley face in tray when minimized"), 1590, 1980, 3555, 255);
     lblPluginData = label(f, QStringLiteral("Plugin Data"), 1590, 2310);
     txtPluginData = textBox(f, 1590, 2520, 3555, 285);
-    chkPlaySound = checkBox(f, QStringLiteral("Play sound when rule is triggered"), 1590, 2880, 2805, 255);
+    chkPlaySound = checkBox(f, QStringLiteral("Play sound when rule is triggered"), 1590, 2880, 3000, 255);
     lblSoundFile = label(f, QStringLiteral("Sound File Name:"), 1590, 3120);
     txtSound = textBox(f, 1590, 3330, 3555, 285);
     cmdTest = button(f, QStringLiteral("Test Sound"), 2610, 3660, 1245, 345);

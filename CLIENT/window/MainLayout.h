@@ -28,7 +28,7 @@ inline constexpr int kMinInnerHeight = MinHeight - kOuterExtraHeight;
 inline constexpr Rect kTxtMessages{90, 360, 5415, 2085};
 inline constexpr Rect kLstUsers{5580, 360, 1680, 2085};
 inline constexpr Rect kTxtSend{135, 2475, 5415, 480};
-inline constexpr Rect kChkWhisper{180, 2970, 960, 285};
+inline constexpr Rect kChkWhisper{180, 2970, 1020, 285};
 inline constexpr Rect kLblMessage{90, 3375, 6585, 195};
 inline constexpr int kLblAwayHeight = 195;
 inline constexpr int kLblDNDHeight = 195;
@@ -37,7 +37,7 @@ inline constexpr int kFraChatTop = 765;
 // The toolbar's bottom: the tab strip starts there rather than one pixel under it.
 inline constexpr int kTabChatTop = 420;
 // The Broadcast box ends where the upgrade button begins instead of one pixel under it.
-inline constexpr int kChkBroadcastWidth = 1080;
+inline constexpr int kChkBroadcastWidth = 1155;
 
 struct Gaps
 {

@@ -446,11 +446,11 @@ void frmClient::createControls()
     chkWhisper = new QCheckBox(QStringLiteral("&Whisper"), fraChat);
     chkWhisper->setObjectName(QStringLiteral("chkWhisper"));
     chkWhisper->setToolTip(QStringLiteral("Sends a private message to selected user(s)"));
-    placeTwips(chkWhisper, 180, 2970, 960, 285);
+    placeTwips(chkWhisper, 180, 2970, 1020, 285);
     chkBroadcast = new QCheckBox(QStringLiteral("&Broadcast"), fraChat);
     chkBroadcast->setObjectName(QStringLiteral("chkBroadcast"));
     chkBroadcast->setToolTip(QStringLiteral("WARNING: This broadcasts a message to everyone on the server!"));
-    placeTwips(chkBroadcast, 1170, 2970, 1095, 285);
+    placeTwips(chkBroadcast, 1215, 2970, 1140, 285);
 
     cmdUpgrade = new QPushButton(QStringLiteral("Upgrade Now!"), fraChat);
     cmdUpgrade->setObjectName(QStringLiteral("cmdUpgrade"));
@@ -461,22 +461,22 @@ void frmClient::createControls()
         p.setColor(QPalette::ButtonText, Qt::white);
         cmdUpgrade->setPalette(p);
     }
-    placeTwips(cmdUpgrade, 2250, 2970, 1185, 375);
+    placeTwips(cmdUpgrade, 2370, 2970, 1245, 375);
     cmdUpgrade->setVisible(false);
 
     lblAway = makeIndicator(fraChat, QStringLiteral(" Away "), 0x00C0C000);
     lblAway->setObjectName(QStringLiteral("lblAway"));
-    placeTwips(lblAway, 3510, 2970, 480, 195);
+    placeTwips(lblAway, 3630, 2970, 510, 195);
     lblDND = makeIndicator(fraChat, QStringLiteral(" Do Not Disturb "), 0x000000FF);
     lblDND->setObjectName(QStringLiteral("lblDND"));
-    placeTwips(lblDND, 4050, 2970, 1140, 195);
+    placeTwips(lblDND, 4170, 2970, 1215, 195);
     lblMute = makeIndicator(fraChat, QStringLiteral(" Mute "), 0x0000FF00);
     lblMute->setObjectName(QStringLiteral("lblMute"));
-    placeTwips(lblMute, 3510, 3150, 450, 195);
+    placeTwips(lblMute, 3630, 3150, 495, 195);
     lblMute->setVisible(false);
     lblAlert = makeIndicator(fraChat, QStringLiteral("     Alert     "), 0x000000FF);
     lblAlert->setObjectName(QStringLiteral("lblAlert"));
-    placeTwips(lblAlert, 4230, 3150, 765, 195);
+    placeTwips(lblAlert, 4350, 3150, 840, 195);
     lblAlert->setVisible(false);
     lblAlert->installEventFilter(this);
 

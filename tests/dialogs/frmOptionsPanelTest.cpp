@@ -614,10 +614,6 @@ TEST_F(OptionsPanelTest, EveryCaptionFitsItsControlAndNoControlsOverlap)
     frmClient& w = loadWith();
     frmOptionsPanel& p = open(w.mnuOptions);
     EXPECT_EQ(p.size(), QSize(Screen::toPixelsX(7395), Screen::toPixelsY(6630)));
-    // A narrow, ordinary sans-serif face at the design's size.
-    QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPointSizeF(8.25);
-    p.setFont(f);
 
     for (QWidget* c : p.findChildren<QWidget*>()) {
         // The panel's own controls lie on the window or on a frame or group.

@@ -1,0 +1,147 @@
+// Every window of the client, loaded with the interface font: each label, check box,
+// option button and command button is wide enough for its caption.
+
+#include "dialogs/frmAlertList.h"
+#include "dialogs/frmAlertShow.h"
+#include "dialogs/frmBroadChannel.h"
+#include "dialogs/frmBroadcast.h"
+#include "dialogs/frmChannels.h"
+#include "dialogs/frmConnect.h"
+#include "dialogs/frmCreateAlert.h"
+#include "dialogs/frmCreateChannel.h"
+#include "dialogs/frmEditMessage.h"
+#include "dialogs/frmFileTransfer.h"
+#include "dialogs/frmFindText.h"
+#include "dialogs/frmLog.h"
+#include "dialogs/frmMessageBoard.h"
+#include "dialogs/frmNicknames.h"
+#include "dialogs/frmOperator.h"
+#include "dialogs/frmOptionsPanel.h"
+#include "dialogs/frmPage.h"
+#include "dialogs/frmPlugin.h"
+#include "dialogs/frmPluginAutomation.h"
+#include "dialogs/frmPrivateChat.h"
+#include "dialogs/frmSplash.h"
+#include "dialogs/frmStickyMessage.h"
+#include "dialogs/frmTopic.h"
+#include "dialogs/frmUser.h"
+#include "dialogs/frmUserList.h"
+#include "window/MainWindowTestSupport.h"
+#include "window/frmOnTop.h"
+#include "window/frmTaskbar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One entry a window: its name for the message and how it is loaded.
+template <class F> std::pair<const char*, std::function<Form&()>> window(const char* name)
+{
+    return {name, []() -> Form& { return Forms::get<F>(); }};
+}
+
+const std::vector<std::pair<const char*, std::function<Form&()>>>& allWindows()
+{
+    static const std::vector<std::pair<const char*, std::function<Form&()>>> list = {
+        {"frmClient",
+         []() -> Form& {
+             // The bottom row's controls that come and go, all on view.
+             frmClient& w = Forms::get<frmClient>();
+             for (QWidget* c : {static_cast<QWidget*>(w.cmdUpgrade), static_cast<QWidget*>(w.lblAway),
+                                static_cast<QWidget*>(w.lblDND), static_cast<QWidget*>(w.lblMute),
+                                static_cast<QWidget*>(w.lblAlert)})
+                 c->setVisible(true);
+             return w;
+         }},
+        window<frmOnTop>("frmOnTop"),
+        window<frmTaskbar>("frmTaskbar"),
+        window<frmAlertList>("frmAlertList"),
+        window<frmAlertShow>("frmAlertShow"),
+        window<frmBroadChannel>("frmBroadChannel"),
+        window<frmBroadcast>("frmBroadcast"),
+        window<frmChannels>("frmChannels"),
+        window<frmConnect>("frmConnect"),
+        window<frmCreateAlert>("frmCreateAlert"),
+        window<frmCreateChannel>("frmCreateChannel"),
+        window<frmEditMessage>("frmEditMessage"),
+        window<frmFileTransfer>("frmFileTransfer"),
+        window<frmFindText>("frmFindText"),
+        window<frmLog>("frmLog"),
+        window<frmMessageBoard>("frmMessageBoard"),
+        window<frmNicknames>("frmNicknames"),
+        window<frmOperator>("frmOperator"),
+        window<frmOptionsPanel>("frmOptionsPanel"),
+        window<frmPage>("frmPage"),
+        window<frmPlugin>("frmPlugin"),
+        window<frmPluginAutomation>("frmPluginAutomation"),
+        window<frmPrivateChat>("frmPrivateChat"),
+        window<frmSplash>("frmSplash"),
+        window<frmStickyMessage>("frmStickyMessage"),
+        window<frmTopic>("frmTopic"),
+        window<frmUser>("frmUser"),
+        window<frmUserList>("frmUserList"),
+    };
+    return list;
+}
+
+// The caption as drawn: "&&" is one ampersand, a single one marks the access key.
+QString drawnCaption(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The width the control's caption needs; 0 for a control with nothing to fit.
+int neededWidth(QWidget* c)
+{
+    if (auto* b = qobject_cast<QCheckBox*>(c)) return b->text().isEmpty() ? 0 : b->sizeHint().width();
+    if (auto* o = qobject_cast<QRadioButton*>(c)) return o->text().isEmpty() ? 0 : o->sizeHint().width();
+    if (auto* b = qobject_cast<QPushButton*>(c)) {
+        if (b->text().isEmpty()) return 0;
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        return b->fontMetrics().horizontalAdvance(drawnCaption(b->text())) + 2 * margin + icon;
+    }
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+        if (l->text().isEmpty() || l->wordWrap()) return 0;
+        return l->sizeHint().width();
+    }
+    return 0;
+}
+
+} // namespace
+
+class CaptionFitTest : public MainWindowTest
+{};
+
+TEST_F(CaptionFitTest, EveryCaptionOfEveryWindowFitsItsControl)
+{
+    writeIni({});
+    load();
+    script().setAutoAnswer(true);
+    for (const auto& [name, open] : allWindows()) {
+        SCOPED_TRACE(name);
+        Form& f = open();
+        for (QWidget* c : f.findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(&f)) continue; // a helper (or a page) the window does not show now
+            if (auto* l = qobject_cast<QLabel*>(c); l && l->wordWrap() && !l->text().isEmpty()) {
+                EXPECT_LE(l->heightForWidth(l->width()), l->height())
+                    << c->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
+                continue;
+            }
+            const int need = neededWidth(c);
+            if (need == 0) continue;
+            EXPECT_LE(need, c->width()) << c->objectName().toStdString() << " \""
+                                        << c->property("text").toString().toStdString() << "\"";
+        }
+    }
+}
