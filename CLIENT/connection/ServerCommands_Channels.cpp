@@ -26,20 +26,6 @@ QString upperTrimmed(const QString& s)
     return u;
 }
 
-// The leading number of a colour text; no number reads as 0.
-int32_t leadingColour(const QString& text)
-{
-    const QString t = text.trimmed();
-    qint64 value = 0;
-    int i = 0;
-    const bool negative = i < t.size() && t[i] == QLatin1Char('-');
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    for (; i < t.size() && t[i].isDigit() && value <= 0x7FFFFFFF; ++i)
-        value = value * 10 + t[i].digitValue();
-    if (value > 0x7FFFFFFF) value = 0;
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
 // A dialog answer for a window that is already open replaces its text and shows it
 // again as it is: a second modal loop over the same window would end the first.
 template <class F> bool bringForwardIfOpen()
@@ -98,7 +84,7 @@ void ServerCommands::On_CHANNEL(int16_t, const QString& messageData)
     // A late answer (after "KICKED", "DOWN" or a failure) names the tab but opens no typing.
     if (!G.IsConnected) return;
     QPalette p = client_.txtSend->palette();
-    p.setColor(QPalette::Base, WinColor::toQColor(leadingColour(G.ChatBackColor[tab])));
+    p.setColor(QPalette::Base, WinColor::fromText(G.ChatBackColor[tab]));
     client_.txtSend->setPalette(p);
     client_.txtSend->setEnabled(true);
 }
