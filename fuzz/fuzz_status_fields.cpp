@@ -1,9 +1,11 @@
 // Fuzz target for the short fields the client reads from received data: the rights record of
 // "STATUS" (first byte 0), the build number in the name field of "BUILD" (1), and the colour
-// prefix of chat, whisper and sticky lines (2). The rest is taken one byte a character.
+// prefix of chat, whisper and sticky lines (2) and of private chat lines (3). The rest is taken one
+// byte a character.
 
 #include "connection/ListRecords.h"
 #include "dialogs/MessagingKit.h"
+#include "dialogs/MessagingLayouts.h"
 #include "platform/Ansi.h"
 #include "platform/WinColor.h"
 #include "window/MarkupScanner.h"
@@ -82,15 +84,29 @@ void colourPrefix(FuzzInput& in)
     check(MarkupScanner::colourPrefixValue(QString::number(written).leftJustified(8)) == written);
 }
 
+void privateLine(FuzzInput& in)
+{
+    const auto written = in.ConsumeIntegralInRange<int32_t>(0, 16777215);
+    const QString message = text(in.ConsumeRemainingBytesAsString());
+    const MessagingLayouts::PartnerLine line = MessagingLayouts::partnerLine(message);
+    check(line.text == message.mid(8));
+    // A colour is read from the prefix alone, and agrees with the sticky window's reader.
+    if (line.colour.isValid()) check(line.colour == WinColor::fromText(message.left(8)));
+    const MessagingLayouts::PartnerLine sent =
+        MessagingLayouts::partnerLine(QString::number(written).leftJustified(8) + message);
+    check(sent.colour == WinColor::toQColor(written) && sent.text == message);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
-    switch (in.ConsumeIntegral<uint8_t>() % 3) {
+    switch (in.ConsumeIntegral<uint8_t>() % 4) {
     case 0: rights(in); break;
     case 1: build(in); break;
-    default: colourPrefix(in); break;
+    case 2: colourPrefix(in); break;
+    default: privateLine(in); break;
     }
     return 0;
 }

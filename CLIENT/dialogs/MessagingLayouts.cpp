@@ -3,6 +3,7 @@
 #include "connection/DatagramFrame.h"
 #include "platform/Blanks.h"
 #include "platform/Clock.h"
+#include "platform/WinColor.h"
 
 namespace MessagingLayouts {
 namespace {
@@ -118,6 +119,16 @@ QString stickyIgnoreData(const QString& sender, const QString& colour, const QSt
 QString boardData(const QDateTime& at, const QString& text)
 {
     return DatagramFrame::fitted(Format_Time_12_Short(at), kBoardTimeWidth) + text;
+}
+
+PartnerLine partnerLine(const QString& messageData)
+{
+    const QString colourText = messageData.left(8);
+    const QString t = colourText.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    const bool number = i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80;
+    return {number ? WinColor::fromText(colourText) : QColor(), messageData.mid(8)};
 }
 
 QString withCrLf(const QString& typed)

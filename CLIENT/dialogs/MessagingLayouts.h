@@ -3,6 +3,7 @@
 // channel list, the channel broadcast record, the all-users report, the sticky answers and the
 // message-board entry.
 
+#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,15 @@ QString stickyIgnoreData(const QString& sender, const QString& colour, const QSt
 
 // The message-board entry: the time "hh:mm am/pm" blank-filled to 10, then the text whole.
 QString boardData(const QDateTime& at, const QString& text);
+
+// A private chat line: its first eight characters are the partner's colour, read only when they
+// start as a number (otherwise the colour is invalid and the pane keeps its own), then the text.
+struct PartnerLine
+{
+    QColor colour;
+    QString text;
+};
+PartnerLine partnerLine(const QString& messageData);
 
 // Typed line breaks as the wire carries them: every line feed becomes CR LF.
 QString withCrLf(const QString& typed);

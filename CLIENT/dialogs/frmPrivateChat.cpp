@@ -1,8 +1,9 @@
-#include "platform/WinColor.h"
 #include "dialogs/frmPrivateChat.h"
+
 
 #include "dialogs/DialogKit.h"
 #include "dialogs/MessagingKit.h"
+#include "dialogs/MessagingLayouts.h"
 #include "dialogs/frmBroadcast.h"
 #include "dialogs/frmChannels.h"
 #include "platform/AppPath.h"
@@ -12,6 +13,7 @@
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Step.h"
+#include "platform/WinColor.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
@@ -53,15 +55,6 @@ QTextCharFormat lineFormat(const QColor& colour, bool bold)
     f.setForeground(colour);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     return f;
-}
-
-// A colour text is read only when it starts as a number; anything else keeps the pane's colour.
-bool startsAsNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    return i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80;
 }
 
 } // namespace
@@ -159,13 +152,11 @@ void frmPrivateChat::txtSend_KeyPress(int& keyAscii)
 
 void frmPrivateChat::Show_Partner_Line(const QString& messageData)
 {
-    const QString colourText = messageData.left(8);
-    const QColor colour =
-        startsAsNumber(colourText) ? WinColor::fromText(colourText) : txtMessages->SelColor();
+    const MessagingLayouts::PartnerLine line = MessagingLayouts::partnerLine(messageData);
+    const QColor colour = line.colour.isValid() ? line.colour : txtMessages->SelColor();
     step([&] {
         txtMessages->setSelStart(txtMessages->textLength());
-        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') +
-                                    messageData.mid(8),
+        txtMessages->appendText(kCrLfText + trimBlanks(G.PrivatePartner) + QLatin1Char('>') + line.text,
                                 lineFormat(colour, false));
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->setSelLength(0);

@@ -149,3 +149,31 @@ TEST(MessagingLayouts, TypedLineBreaksGoOutAsCrLf)
 }
 
 } // namespace
+
+TEST(MessagingLayouts, PartnerLineReadsItsColourOnlyWhenItStartsAsANumber)
+{
+    struct Case
+    {
+        const char* data;
+        bool coloured;
+        QColor colour;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"255     hello", true, QColor(255, 0, 0), "hello"},
+        {"  65280 x", true, QColor(0, 255, 0), "x"},
+        {"+1671168", true, QColor(0, 0x80, 0x19), ""},
+        {"12abcdefrest", true, QColor(12, 0, 0), "rest"},
+        {"abc     hello", false, QColor(), "hello"},
+        {"-", false, QColor(), ""},
+        {"", false, QColor(), ""},
+    };
+    for (const Case& c : cases) {
+        const MessagingLayouts::PartnerLine line = MessagingLayouts::partnerLine(QString::fromLatin1(c.data));
+        EXPECT_EQ(line.colour.isValid(), c.coloured) << c.data;
+        if (c.coloured) {
+            EXPECT_EQ(line.colour, c.colour) << c.data;
+        }
+        EXPECT_EQ(line.text, QString::fromLatin1(c.text)) << c.data;
+    }
+}
