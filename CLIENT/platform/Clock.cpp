@@ -28,7 +28,17 @@ namespace Clock {
 
 QDateTime now()
 {
-    return testNow().isValid() ? testNow() : QDateTime::currentDateTime();
+    if (testNow().isValid()) return testNow();
+    // The local time re-reads the zone file on every call; within one millisecond, which is all
+    // QDateTime tells apart, the answer cannot change, and a line asks for it more than once.
+    static qint64 lastMs = -1;
+    static QDateTime last;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != lastMs) {
+        last = QDateTime::fromMSecsSinceEpoch(ms);
+        lastMs = ms;
+    }
+    return last;
 }
 
 void setForTest(const QDateTime& t)

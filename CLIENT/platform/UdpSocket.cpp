@@ -7,11 +7,16 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QUdpSocket>
 #include <QVariant>
 
 #ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -48,9 +53,16 @@ UdpSocket::UdpSocket(QObject* parent) : QObject(parent), socket_(new QUdpSocket(
 {
     connect(socket_, &QUdpSocket::readyRead, this, &UdpSocket::drain);
     connect(socket_, &QUdpSocket::errorOccurred, this, &UdpSocket::onQtError);
+    // However Qt's socket comes to close, the duplicate must not keep its port.
+    connect(socket_, &QUdpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::BoundState) closeReader();
+    });
 }
 
-UdpSocket::~UdpSocket() = default;
+UdpSocket::~UdpSocket()
+{
+    closeReader();
+}
 
 void UdpSocket::setRemoteHost(const QString& host)
 {
@@ -115,7 +127,34 @@ bool UdpSocket::bind(int localPort)
         return false;
     }
     ensureReceiveBuffer();
+    openReader();
     return true;
+}
+
+void UdpSocket::openReader()
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::dup(int(socket_->socketDescriptor()));
+    if (fd < 0) return; // Qt's reads stay in use
+    readFd_ = fd;
+    // Qt's own notifier fires once more and then waits for a read through Qt, which never comes.
+    disconnect(socket_, &QUdpSocket::readyRead, this, &UdpSocket::drain);
+    reader_ = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(reader_, &QSocketNotifier::activated, this, &UdpSocket::drain);
+#endif
+}
+
+void UdpSocket::closeReader()
+{
+#ifdef Q_OS_LINUX
+    if (readFd_ < 0) return;
+    delete reader_;
+    reader_ = nullptr;
+    ::close(readFd_);
+    readFd_ = -1;
+    readBuffer_ = {};
+    connect(socket_, &QUdpSocket::readyRead, this, &UdpSocket::drain, Qt::UniqueConnection);
+#endif
 }
 
 void UdpSocket::ensureReceiveBuffer()
@@ -139,6 +178,7 @@ int UdpSocket::receiveBufferSize() const
 
 void UdpSocket::close()
 {
+    closeReader();
     if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->close();
     queue_.clear();
 }
@@ -182,8 +222,58 @@ bool UdpSocket::sendData(const QByteArray& datagram)
     return true;
 }
 
+// Everything pending now, many datagrams to a call; false when the duplicate is not in use.
+bool UdpSocket::drainNative()
+{
+#ifdef Q_OS_LINUX
+    if (readFd_ < 0) return false;
+    constexpr int kBatch = 32;
+    constexpr std::size_t kSlot = 65536; // a datagram's largest payload fits whole
+    if (readBuffer_.empty()) readBuffer_.resize(kBatch * kSlot);
+    mmsghdr messages[kBatch];
+    iovec parts[kBatch];
+    sockaddr_in senders[kBatch];
+    for (;;) {
+        for (int i = 0; i < kBatch; ++i) {
+            parts[i] = {readBuffer_.data() + std::size_t(i) * kSlot, kSlot};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &senders[i];
+            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+        }
+        const int got = ::recvmmsg(readFd_, messages, kBatch, MSG_DONTWAIT, nullptr);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break; // nothing more now, or an error the next datagram will not share
+        for (int i = 0; i < got; ++i) {
+            if (queue_.size() >= MaxQueued) {
+                ++dropped_;
+                continue;
+            }
+            const sockaddr_in& from = senders[i];
+            const bool v4 = messages[i].msg_hdr.msg_namelen >= sizeof from && from.sin_family == AF_INET;
+            const quint32 address = v4 ? quint32(ntohl(from.sin_addr.s_addr)) : 0;
+            // Most datagrams come from the one server: its address is shared, not made again.
+            if (v4 != lastSenderValid_ || address != lastSenderIPv4_) {
+                lastSender_ = v4 ? QHostAddress(address) : QHostAddress();
+                lastSenderIPv4_ = address;
+                lastSenderValid_ = v4;
+            }
+            queue_.push_back({QByteArray(static_cast<const char*>(parts[i].iov_base), qsizetype(messages[i].msg_len)),
+                              lastSender_, v4 ? quint16(ntohs(from.sin_port)) : quint16(0)});
+        }
+        if (got < kBatch) break;
+    }
+    if (!queue_.empty()) postDispatch();
+    return true;
+#else
+    return false;
+#endif
+}
+
 void UdpSocket::drain()
 {
+    if (drainNative()) return;
     // Everything pending now: Qt does not signal again while a slot of ours runs, and a handler
     // may wait in a nested loop for a long time.
     while (socket_->state() == QAbstractSocket::BoundState && socket_->hasPendingDatagrams()) {

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <vector>
 
+class QSocketNotifier;
 class QUdpSocket;
 
 class UdpSocket : public QObject
@@ -105,6 +107,9 @@ private:
     };
 
     void drain();
+    bool drainNative();
+    void openReader();
+    void closeReader();
     void postDispatch();
     void dispatchBatch();
     void onQtError();
@@ -112,6 +117,14 @@ private:
     void ensureReceiveBuffer();
 
     QUdpSocket* socket_ = nullptr;
+    // Linux: the received datagrams are read many to a call from a duplicate of the socket's
+    // descriptor, watched by a notifier of our own; Qt's reads cost three calls a datagram.
+    int readFd_ = -1;
+    QSocketNotifier* reader_ = nullptr;
+    std::vector<char> readBuffer_;
+    QHostAddress lastSender_;
+    quint32 lastSenderIPv4_ = 0;
+    bool lastSenderValid_ = false;
     QString remoteHost_;
     QHostAddress remoteAddress_;
     int remotePort_ = 0;

@@ -49,6 +49,9 @@ bool setCloseButtonShown(QWidget* window, bool shown)
 void bringToFront(QWidget* window)
 {
     if (!window) return;
+    // A window that already has the focus is in front: raising it again would only make the
+    // window system repaint it, on every line that pops the window up.
+    if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
 }

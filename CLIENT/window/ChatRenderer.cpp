@@ -42,7 +42,16 @@ QString systemTimeText(const QDateTime& t)
         f.remove(QRegularExpression(QStringLiteral("\\s*t+")));
         return f.trimmed();
     }();
-    return QLocale::system().toString(t.time(), format);
+    // Lines come many to a second: the text is made once a second.
+    static QTime lastTime;
+    static QString lastText;
+    const QTime now = t.time();
+    const QTime second = QTime(now.hour(), now.minute(), now.second());
+    if (second != lastTime || lastText.isEmpty()) {
+        lastTime = second;
+        lastText = QLocale::system().toString(second, format);
+    }
+    return lastText;
 }
 
 RichTextBox* paneOf(frmClient& client, int tab)

@@ -298,3 +298,27 @@ TEST(UdpSocketLocal, LocalIPIsDottedIPv4)
 }
 
 } // namespace
+
+TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
+{
+    UdpSocket first;
+    ASSERT_TRUE(first.bind(0));
+    const int port = first.localPort();
+    first.close();
+
+    UdpSocket second;
+    ASSERT_TRUE(second.bind(port)) << second.lastErrorDescription().toStdString();
+    std::vector<std::pair<QByteArray, QHostAddress>> got;
+    QObject::connect(&second, &UdpSocket::dataArrival,
+                     [&](const QByteArray& b, const QHostAddress& from, quint16) { got.emplace_back(b, from); });
+    UdpPeer peer;
+    const QByteArray large(60000, 'x');
+    for (const QByteArray& d : {QByteArray("small"), large, QByteArray("last")})
+        ASSERT_TRUE(peer.sendTo(quint16(port), d));
+    ASSERT_TRUE(spinUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[0].first, "small");
+    EXPECT_EQ(got[1].first, large);
+    EXPECT_EQ(got[2].first, "last");
+    for (const auto& g : got)
+        EXPECT_EQ(g.second, QHostAddress(QHostAddress::LocalHost));
+}
