@@ -2,8 +2,9 @@
 // the target on 127.0.0.1, fed the input as one datagram from the server's address and port.
 // The first byte picks the type, the second the "SERVER" sub-command, so every branch is
 // reached; the rest is the data. Every prompt takes its default (file dialogs cancel, modal
-// windows close at once), sounds and addresses to open are swallowed, and everything the client
-// sends goes back to the target's socket. Event processing per input is bounded.
+// windows close at once), sounds and addresses to open are recorded, and everything the client
+// sends goes back to the target's socket. Event processing per input is bounded: a nested loop
+// still running after that many turns is reported as a finding.
 
 #include "connection/DatagramFrame.h"
 #include "platform/AppPath.h"
@@ -13,6 +14,8 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "settings/Globals.h"
+#include "support/RecordingDesktop.h"
+#include "support/RecordingSoundSink.h"
 #include "window/frmClient.h"
 
 #include <QApplication>
@@ -21,9 +24,11 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QWidget>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -41,11 +46,13 @@ const char* const kSubCommands[] = {
     "CHANNELLIST", "R_USERLIST", "PAGE",   "RESPONSE",    "SIGNON",     "SIGNOFF",   "BUDDYLIST",
     "ALERT",     "ALERTOFF", "ALERTLIST",  "SHOWALERT",   "EDITALERT",  "OPERATOR",  "ADMIN",
     "OPERPANEL", "SHOWMOTD", "REQPRIVATE", "BEGPRIVATE",  "OUTPRIVATE", "PRIVATE",   "DENYFILE",
-    "ACCEPTFILE", "NOSUCH"};
+    "ACCEPTFILE", "NOSUCH",  "VERSION",   "NAME",        "MESSAGE2",   "MESSAGE3",  "MESSAGE4",
+    "MESSAGE5"};
 constexpr int kMaxTurns = 1000;
 
 // Every box takes its default button, input boxes their default text; file and colour dialogs
-// are cancelled and modal windows close at once, so no input can leave a loop waiting.
+// are cancelled and modal windows close at once, so no input can leave a loop waiting. The test
+// support's scripted prompts do the same but report through GoogleTest, which a fuzzer lacks.
 class AutoPrompts : public Prompts
 {
 public:
@@ -68,29 +75,18 @@ public:
     bool chooseColor(QColor&) override { return false; }
     void showModal(QWidget* window) override
     {
-        if (window) window->hide();
+        if (window) window->close();
     }
-};
-
-class NoSound : public SoundSink
-{
-public:
-    void playSound(const QString&, int32_t) override {}
-};
-
-class NoDesktop : public DesktopOpener
-{
-public:
-    bool openUrl(const QUrl&) override { return true; }
-    bool startProgram(const QString&, const QString&) override { return false; }
 };
 
 struct Harness
 {
     QTemporaryDir folder;
     AutoPrompts prompts;
-    NoSound sound;
-    NoDesktop desktop;
+    RecordingSoundSink sound;
+    RecordingDesktop desktop;
+    QTimer turnCounter; // fires once per turn of whatever loop runs
+    int turnsInOne = 0;  // turns since the outermost one began
     QUdpSocket server; // the client's server: every request it sends arrives here
 };
 
@@ -99,6 +95,7 @@ Harness* harness = nullptr;
 void turns(int n)
 {
     for (int i = 0; i < n; ++i) {
+        harness->turnsInOne = 0;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Forms::reapPending();
@@ -148,6 +145,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                                      QAbstractSocket::DontShareAddress);
     if (!harness->folder.isValid() || !bound) std::abort();
     Timer::setTestMode(true);
+    harness->desktop.startResult = false; // no plug-in ever starts
+    // A nested loop a handler entered and never left keeps the outer turn from returning.
+    harness->turnCounter.setInterval(0);
+    QObject::connect(&harness->turnCounter, &QTimer::timeout, [] {
+        if (++harness->turnsInOne > kMaxTurns) {
+            std::fprintf(stderr, "a nested event loop is still running after %d turns\n", kMaxTurns);
+            std::abort();
+        }
+    });
+    harness->turnCounter.start();
     Set_Prompts(&harness->prompts);
     Sound::setSink(&harness->sound);
     Desktop::setOpener(&harness->desktop);
@@ -163,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray rest(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
 
     Reset_Globals();
+    harness->sound.clear();
+    harness->desktop.clear();
     if (!writeIni()) std::abort();
     drainServer();
     frmClient& client = Forms::get<frmClient>();

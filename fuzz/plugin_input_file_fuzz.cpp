@@ -5,10 +5,12 @@
 #include "PluginText.h"
 #include "StockQuote.h"
 #include "VerseLookup.h"
+#include "platform/Ansi.h"
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -19,7 +21,10 @@ void handle(const QByteArray& file)
         Load_Book_Table(b);
         return b;
     }();
+    const QString text = Ansi::decode(file);
     for (const InputItem& item : Parse_Input_File(file)) {
+        // Both halves are pieces of the file, the key before its "=".
+        if (!text.contains(item.key + u'=' + item.value)) std::abort();
         try {
             PluginText::toInt16(PluginText::leadingNumber(item.value));
         } catch (const PluginFailure&) {

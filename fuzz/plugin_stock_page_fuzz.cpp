@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -12,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype cut = bytes.indexOf('\n');
     const QString symbol = PluginText::upper(Ansi::decode(cut < 0 ? bytes : bytes.left(cut)));
     const QString page = Ansi::decode(cut < 0 ? QByteArray() : bytes.mid(cut + 1));
-    Parse_Quote(page, symbol);
-    Parse_Quote(QString(70000, u'z') + page + page, symbol);
-    Parse_Quote(QString(70000, u'z') + u'>' + symbol + u'<' + page, symbol);
+    // The line is made of pieces of its page, the symbol and a few fixed words.
+    for (const QString& p : {page, QString(70000, u'z') + page + page,
+                             QString(70000, u'z') + u'>' + symbol + u'<' + page}) {
+        const QString line = Parse_Quote(p, symbol);
+        if (line.isEmpty() || line.size() > p.size() + 2 * symbol.size() + 64) std::abort();
+    }
     return 0;
 }

@@ -5,15 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString page = Ansi::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    qsizetype sent = 0;
-    const ReportSink sink = [&](const QString& text, bool) { sent += text.size(); };
-    Parse_Weather_Report(page, sink);
-    Parse_Weather_Report(QString(70000, u'w') + page + page, sink);
-    Parse_Weather_Report(
-        QString(70000, u'w') + QStringLiteral("sectionTitle\">") + page + QStringLiteral("</TABLE>"), sink);
+    // Every line fits a datagram and is made of pieces of its page and a few fixed words.
+    for (const QString& p : {page, QString(70000, u'w') + page + page,
+                             QString(70000, u'w') + QStringLiteral("sectionTitle\">") + page +
+                                 QStringLiteral("</TABLE>")}) {
+        const ReportSink sink = [&](const QString& text, bool) {
+            if (text.size() > 9999 || text.size() > p.size() + 64) std::abort();
+        };
+        Parse_Weather_Report(p, sink);
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Runs a fuzz target's entry point over saved inputs, without libFuzzer: every file below the
 // folders given (or the files themselves), in name order. The normal build links each target
 // with this, so the targets keep compiling and every seed and saved crash input is replayed as a
-// test. Exits non-zero when it found no input at all: a replay never passes having run nothing.
+// test. Exits non-zero when the first folder or file given (the seeds) holds no input: a replay
+// never passes having run nothing, nor on saved crash inputs alone.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
 
     std::vector<fs::path> inputs;
+    std::size_t seeds = 0;
     for (int i = 1; i < argc; ++i) {
         const fs::path given(argv[i]);
         std::error_code ec;
@@ -31,10 +33,11 @@ int main(int argc, char** argv)
             for (const auto& entry : fs::recursive_directory_iterator(given, ec))
                 if (entry.is_regular_file()) inputs.push_back(entry.path());
         }
+        if (i == 1) seeds = inputs.size();
     }
     std::sort(inputs.begin(), inputs.end());
-    if (inputs.empty()) {
-        std::fprintf(stderr, "no inputs found: a replay must run at least one\n");
+    if (seeds == 0) {
+        std::fprintf(stderr, "no seed inputs found: a replay must run at least one\n");
         return 1;
     }
     for (const fs::path& p : inputs) {
