@@ -1,5 +1,6 @@
 // Weather's report page, as it comes and placed past 64 KiB (the title is searched only from
 // position 10000 on).
+#include "ReplyDatagram.h"
 #include "WeatherReport.h"
 #include "platform/Ansi.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              QString(70000, u'w') + QStringLiteral("sectionTitle\">") + page +
                                  QStringLiteral("</TABLE>")}) {
         const ReportSink sink = [&](const QString& text, bool) {
-            if (text.size() > 9999 || text.size() > p.size() + 64) std::abort();
+            if (text.size() > Max_Reply_Text || text.size() > p.size() + 64) std::abort();
         };
         Parse_Weather_Report(p, sink);
     }

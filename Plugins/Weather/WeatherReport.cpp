@@ -60,7 +60,9 @@ void Parse_Weather_Report(const QString& webPage, const ReportSink& send)
         itemStart = g + 1;
         const qsizetype lt = kept.indexOf(u'<', g + 1);
         if (lt > g + 1) {
-            send(QStringLiteral("Weather report for ") + kept.mid(g + 1, lt - (g + 1)), false);
+            const QString title = QStringLiteral("Weather report for ") + kept.mid(g + 1, lt - (g + 1));
+            // Like an item, a title too long for any datagram is not sent; the items still are.
+            if (title.size() <= Max_Reply_Text) send(title, false);
             itemStart = lt + 4;
             titled = true;
             break;

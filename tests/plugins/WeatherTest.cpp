@@ -1,6 +1,7 @@
 // Weather: the report page as a pure function, then the built program run for real against a
 // fixture weather site.
 #include "PluginRunner.h"
+#include "ReplyDatagram.h"
 #include "WeatherReport.h"
 #include "platform/Ansi.h"
 #include "support/FreePorts.h"
@@ -82,6 +83,11 @@ TEST(WeatherReport, ParseReport)
     // No title text (no ">" followed by text): the items start after the last ">", here none.
     EXPECT_EQ(parse(filler(10000) + QStringLiteral("sectionTitle bodyText-----Lbl<123456789V</TABLE>")),
               (QList<Sent>{{"Lbl V", false}}));
+    // A title too long for any datagram is left out; the items are not.
+    const QString longTitle(int(Max_Reply_Text), u'T');
+    EXPECT_EQ(parse(filler(10000) + QStringLiteral("sectionTitle\">") + longTitle +
+                    QStringLiteral("</b>bodyText\"><b>Lbl</TABLE>")),
+              (QList<Sent>{{"Lbl ", false}}));
     // A label without a value.
     EXPECT_EQ(parse(filler(10000) + QStringLiteral("sectionTitle\">T</b>bodyText\"><b>Lbl</TABLE>")),
               (QList<Sent>{{"Weather report for T", false}, {"Lbl ", false}}));
