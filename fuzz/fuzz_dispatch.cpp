@@ -56,19 +56,7 @@ constexpr int kMaxTurns = 1000;
 class AutoPrompts : public Prompts
 {
 public:
-    int msgBox(const QString&, int style, const QString&) override
-    {
-        const int buttons = style & 7;
-        const bool second = style & Mb::DefaultButton2;
-        switch (buttons) {
-        case Mb::OKCancel: return second ? Mb::Cancel : Mb::OK;
-        case Mb::AbortRetryIgnore: return second ? Mb::Retry : Mb::Abort;
-        case Mb::YesNoCancel:
-        case Mb::YesNo: return second ? Mb::No : Mb::Yes;
-        case Mb::RetryCancel: return second ? Mb::Cancel : Mb::Retry;
-        default: return Mb::OK;
-        }
-    }
+    int msgBox(const QString&, int style, const QString&) override { return Mb::defaultAnswer(style); }
     QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
     QString openFile(const FileDialogRequest&) override { return {}; }
     QString saveFile(const FileDialogRequest&) override { return {}; }

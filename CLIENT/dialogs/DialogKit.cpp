@@ -5,6 +5,7 @@
 #include "window/frmClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -148,6 +149,14 @@ QLabel* plainLabel(QWidget* parent, const QString& text)
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    if (!tip.isEmpty()) c->setToolTip(tip);
+    return c;
 }
 
 void setDefaultButton(QWidget* window, QPushButton* button)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,9 @@ void centreOnMainWindow(QWidget* window);
 
 // A label that never interprets its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QString& text);
+
+// A check box with its object name and, when given, its tooltip.
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip = {});
 
 // Enter pressed anywhere in the window presses `button` when it is enabled (Enter on
 // another focused button presses that one); Ctrl+Enter in a multi-line box starts a

@@ -37,13 +37,6 @@ enum class Kind
     Sticky
 };
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 // The echo of what was sent, as a notice line in the tab's own colour.
 void printEcho(frmClient& main, const QString& echo, bool silent)
 {

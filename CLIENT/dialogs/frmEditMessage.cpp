@@ -25,14 +25,6 @@ namespace {
 
 constexpr int16_t kBoardGapMs = 100;
 
-QCheckBox* option(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setToolTip(tip);
-    return c;
-}
-
 } // namespace
 
 frmEditMessage::frmEditMessage()
@@ -52,15 +44,15 @@ frmEditMessage::frmEditMessage()
 
     fraOptions = new QGroupBox(QStringLiteral("Messageboard Options"), this);
     place(fraOptions, 60, 765, 4860, 1620);
-    chkOnWhisper = option(fraOptions, "chkOnWhisper", QStringLiteral("Echo when someone whispers to you"),
+    chkOnWhisper = checkBox(fraOptions, "chkOnWhisper", QStringLiteral("Echo when someone whispers to you"),
                           QStringLiteral("Your message is sent back to the person who whispered to you"));
     chkOnName =
-        option(fraOptions, "chkOnName", QStringLiteral("Echo when your name is mentioned"),
+        checkBox(fraOptions, "chkOnName", QStringLiteral("Echo when your name is mentioned"),
                QStringLiteral("Your message is sent to everyone in the channel when your name is mentioned"));
     chkSilentMessage =
-        option(fraOptions, "chkSilentMessage", QStringLiteral("Display your message in the channel"),
+        checkBox(fraOptions, "chkSilentMessage", QStringLiteral("Display your message in the channel"),
                QStringLiteral("Your message is shown in the channel when you set it"));
-    chkAway = option(fraOptions, "chkAway", QStringLiteral("Set flag to show that you are \"away\""),
+    chkAway = checkBox(fraOptions, "chkAway", QStringLiteral("Set flag to show that you are \"away\""),
                      QStringLiteral("When someone checks your name they are told that you are \"away\""));
     QCheckBox* boxes[] = {chkOnWhisper, chkOnName, chkSilentMessage, chkAway};
     for (int i = 0; i < 4; ++i)

@@ -95,14 +95,6 @@ void setPaletteColour(QWidget* w, std::initializer_list<QPalette::ColorRole> rol
     w->setPalette(p);
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    if (!tip.isEmpty()) c->setToolTip(tip);
-    return c;
-}
-
 QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
 {
     auto* o = new QRadioButton(caption, parent);

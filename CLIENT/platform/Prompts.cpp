@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +48,17 @@ private:
 };
 
 } // namespace
+
+int Mb::defaultAnswer(int style)
+{
+    // One row a button set, in the box's order; a set of fewer buttons repeats its last.
+    static const int table[6][3] = {{Mb::OK, Mb::OK, Mb::OK},           {Mb::OK, Mb::Cancel, Mb::Cancel},
+                                    {Mb::Abort, Mb::Retry, Mb::Ignore}, {Mb::Yes, Mb::No, Mb::Cancel},
+                                    {Mb::Yes, Mb::No, Mb::No},          {Mb::Retry, Mb::Cancel, Mb::Cancel}};
+    const int b = style & 0x0F;
+    if (b > 5) return Mb::OK;
+    return table[b][std::min((style >> 8) & 0x3, 2)];
+}
 
 Prompts& prompts()
 {

@@ -34,6 +34,8 @@ enum Answer : int
     Yes = 6,
     No = 7
 };
+// The answer of the box's default button: the first, or the one DefaultButton2 or 3 names.
+int defaultAnswer(int style);
 } // namespace Mb
 
 struct FileDialogRequest

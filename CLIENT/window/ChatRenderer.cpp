@@ -47,7 +47,7 @@ QString systemTimeText(const QDateTime& t)
     static QString lastText;
     const QTime now = t.time();
     const QTime second = QTime(now.hour(), now.minute(), now.second());
-    if (second != lastTime || lastText.isEmpty()) {
+    if (second != lastTime) { // the first call too: a null time equals no valid one
         lastTime = second;
         lastText = QLocale::system().toString(second, format);
     }

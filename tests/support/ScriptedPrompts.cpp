@@ -41,16 +41,6 @@ int negativeAnswer(int style)
 }
 
 // The answer Enter gives: the default button.
-int defaultAnswer(int style)
-{
-    static const int table[6][3] = {{Mb::OK, Mb::OK, Mb::OK},           {Mb::OK, Mb::Cancel, Mb::Cancel},
-                                    {Mb::Abort, Mb::Retry, Mb::Ignore}, {Mb::Yes, Mb::No, Mb::Cancel},
-                                    {Mb::Yes, Mb::No, Mb::No},          {Mb::Retry, Mb::Cancel, Mb::Cancel}};
-    const int b = style & 0x0F;
-    if (b > 5) return Mb::OK;
-    return table[b][std::min((style >> 8) & 0x3, 2)];
-}
-
 QString classOf(QWidget* w)
 {
     if (!w) return {};
@@ -218,7 +208,7 @@ int ScriptedPrompts::msgBox(const QString& text, int style, const QString& title
     PromptRecord r{PromptKind::MsgBox, title, text, style, style & 0x0F, style & 0x70, {}, {}, {}};
     records_.push_back(r);
     auto e = take(r);
-    if (!e) return autoAnswer_ ? defaultAnswer(style) : negativeAnswer(style);
+    if (!e) return autoAnswer_ ? Mb::defaultAnswer(style) : negativeAnswer(style);
     runWhileOpen(e->action);
     return e->answer;
 }
