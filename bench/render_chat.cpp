@@ -126,6 +126,7 @@ int main(int argc, char** argv)
         auto* box = new QVBoxLayout(window.get());
         pane = new RichTextBox(window.get());
         pane->setLocked(true);
+        pane->setDeferredWrites(true); // as the main window's panes
         pane->setMinimumSize(600, 400);
         auto* input = new QLineEdit(window.get());
         box->addWidget(pane);

@@ -2,7 +2,7 @@
 // socket can from another thread, first to a bare UdpSocket (the socket layer alone), then to the
 // client's main window as the server it connected to. There each datagram takes the client's whole
 // path: the socket's drain and queue, the sender check, the batched dispatch and the chat
-// renderer. --batch sets the time one turn of the event loop may spend dispatching (default 8).
+// renderer, and the client's time runs until the shown pane has written the last line. --batch sets the time one turn of the event loop may spend dispatching (default 8).
 // Reports both rates and their ratio, and what was lost or out of order; exits 1 when any was
 // lost or out of order, or the client reached less than 0.3 of the socket's rate.
 
@@ -12,6 +12,7 @@
 #include "platform/AppPath.h"
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
+#include "platform/RichTextBox.h"
 #include "platform/UdpSocket.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -77,6 +79,9 @@ struct Tally
     int expectedNext = 0;
     qint64 lastNs = 0;
     QElapsedTimer clock;
+    // While true the last lines are still on their way into the pane: the run ends, and
+    // lastNs is taken, once they are written.
+    std::function<bool()> writing;
 };
 
 // Counts the chat lines on their way to the main window and checks their order.
@@ -152,12 +157,19 @@ int runBurst(QApplication& app, int fd, quint16 port, int count, Tally& tally)
         sent = sendBurst(fd, port, count);
         senderDone = true;
     });
+    QTimer written; // a turn: the pane's writes go on after the last datagram's dispatch
+    QObject::connect(&written, &QTimer::timeout, [&] {
+        if (tally.dispatched != count || tally.writing()) return;
+        tally.lastNs = tally.clock.nsecsElapsed();
+        app.exit(0);
+    });
+    if (tally.writing) written.start(0);
     QTimer idle;
     int idleTicks = 0;
     int lastSeen = -1;
     QObject::connect(&idle, &QTimer::timeout, [&] {
         // exit, not quit: quit would close the main window, and its unload the socket.
-        if (tally.dispatched == count) app.exit(0);
+        if (tally.dispatched == count && !tally.writing) app.exit(0);
         if (!senderDone) return;
         idleTicks = tally.dispatched == lastSeen ? idleTicks + 1 : 0;
         lastSeen = tally.dispatched;
@@ -233,6 +245,9 @@ int main(int argc, char** argv)
     frmClient& client = Forms::get<frmClient>();
     ServerLink& link = client.serverLink();
     Tally whole;
+    // The shown tab's pane; the preview is closed, and a closed window is written when opened.
+    RichTextBox* pane = client.txtMessages[client.selectedTab()];
+    whole.writing = [pane] { return pane->hasPendingWrites(); };
     CountingHandlers counter(link.mainWindowHandlers(), whole);
     link.setHandlers(&counter);
     G.NickName = QStringLiteral("bench");
@@ -246,6 +261,7 @@ int main(int argc, char** argv)
         return 2;
     }
     link.udpClient.setBatchBudget(budget);
+    pane->setWriteBudget(budget);
     const int wholeSent = runBurst(app, fd, quint16(link.udpClient.localPort()), count, whole);
     ::close(fd);
 

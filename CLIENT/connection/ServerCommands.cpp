@@ -91,9 +91,7 @@ std::optional<bool> toBoolean(const QString& value)
 // Inserts text + CR LF at the end of a pane, on a line of its own.
 void appendNoticeLine(RichTextBox* pane, const QString& text, const QTextCharFormat& format)
 {
-    const int length = pane->textLength();
-    const bool lineOpen = length > 0 && pane->textRange(length - 2, 2) != kCrLf;
-    pane->appendText((lineOpen ? kCrLf : QString()) + text + kCrLf, format);
+    pane->appendText((pane->lastLineOpen() ? kCrLf : QString()) + text + kCrLf, format);
     pane->scrollToEnd();
 }
 

@@ -2,13 +2,18 @@
 
 #include "platform/Ansi.h"
 #include "platform/PaneLayout.h"
+#include "platform/Step.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+
+#include <algorithm>
+#include <utility>
 
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
@@ -36,6 +41,7 @@ void RichTextBox::applyDocumentFont()
 
 void RichTextBox::showEvent(QShowEvent* e)
 {
+    settle();
     QTextEdit::showEvent(e);
     if (scrollWhenShown_) scrollToEnd();
 }
@@ -44,6 +50,24 @@ void RichTextBox::changeEvent(QEvent* e)
 {
     QTextEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange) applyDocumentFont();
+}
+
+QTextDocument* RichTextBox::document() const
+{
+    settle();
+    return QTextEdit::document();
+}
+
+QTextCursor RichTextBox::textCursor() const
+{
+    settle();
+    return QTextEdit::textCursor();
+}
+
+QString RichTextBox::toPlainText() const
+{
+    settle();
+    return QTextEdit::toPlainText();
 }
 
 // ---- positions ----
@@ -116,18 +140,29 @@ QString RichTextBox::Text() const
 
 QString RichTextBox::normalised(const QString& text)
 {
-    // Most text holds no CR and no line separator: nothing to copy then.
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QChar::LineSeparator)) return text;
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A line separator counts one in the document but two in the client's text.
-    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // CR LF, CR and the line separator (one character in the document, two in the client's
+    // text) each become one line break. Most text holds none of them: nothing to copy then.
+    const auto special = [](QChar c) { return c == u'\r' || c == QChar::LineSeparator; };
+    const auto end = text.cend();
+    auto it = std::find_if(text.cbegin(), end, special);
+    if (it == end) return text;
+    QString t;
+    t.reserve(text.size());
+    t.append(text.constData(), it - text.cbegin());
+    for (; it != end; ++it) {
+        if (!special(*it)) {
+            t += *it;
+            continue;
+        }
+        t += u'\n';
+        if (*it == u'\r' && it + 1 != end && it[1] == u'\n') ++it;
+    }
     return t;
 }
 
 void RichTextBox::setText(const QString& text)
 {
+    dropPending();
     document()->clear();
     pictureFormats_.clear();
     QTextCursor c(document());
@@ -139,6 +174,7 @@ void RichTextBox::setText(const QString& text)
 
 void RichTextBox::clearText()
 {
+    dropPending();
     document()->clear();
     pictureFormats_.clear();
     insertFormatPos_ = -1;
@@ -365,16 +401,165 @@ void RichTextBox::setBackColor(const QColor& c)
 void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
 {
     if (text.isEmpty()) return;
-    // In an edit block, so that the cursor does not lay its line out to learn its x after the
-    // insert: that would lay out every line appended, seen or not.
-    const Batch block(*this);
-    moveBatchCursorToEnd();
-    batchCursor_.insertText(normalised(text), format);
+    if (deferring()) {
+        // Runs of one format join up to a size, so that a long wait grows no one huge string.
+        constexpr qsizetype kRunJoinLimit = 16384;
+        // Kept with its line breaks made: a CR ending one text and an LF starting the next are
+        // two breaks, as when written at once.
+        const QString made = normalised(text);
+        if (!pending_.empty() && pending_.back().picture.isNull() && pending_.back().text.size() < kRunJoinLimit &&
+            pending_.back().format == format)
+            pending_.back().text += made;
+        else
+            pending_.push_back({made, format, {}, {}});
+        queued();
+        return;
+    }
+    writeAtEnd(text, format);
 }
 
 void RichTextBox::appendText(const QString& text)
 {
-    appendText(text, insertFormat());
+    if (text.isEmpty()) return;
+    // Written at once: its format is read from the box as it stands now.
+    const QTextCharFormat format = insertFormat();
+    writeAtEnd(text, format);
+}
+
+void RichTextBox::writeAtEnd(const QString& text, const QTextCharFormat& format)
+{
+    // In an edit block, so that the cursor does not lay its line out to learn its x after the
+    // insert: that would lay out every line appended, seen or not.
+    moveBatchCursorToEnd();
+    batchCursor_.beginEditBlock();
+    batchCursor_.insertText(normalised(text), format);
+    batchCursor_.endEditBlock();
+}
+
+bool RichTextBox::lastLineOpen() const
+{
+    if (!pending_.empty()) {
+        if (!pending_.back().picture.isNull()) return true;
+        const QChar last = pending_.back().text.back();
+        return last != u'\r' && last != u'\n' && last != QChar::LineSeparator && last != QChar::ParagraphSeparator;
+    }
+    // Asking the document lays no line out, where reading the last characters back would.
+    return QTextEdit::document()->lastBlock().length() > 1;
+}
+
+void RichTextBox::caretToEnd(const QTextCharFormat& change)
+{
+    if (deferring()) {
+        // A selection or a caret elsewhere goes at once, to the end written so far, so that the
+        // user sees it go with the line; the text written later takes a caret at the end along.
+        QTextCursor c = QTextEdit::textCursor();
+        const int writtenEnd = QTextEdit::document()->characterCount() - 1;
+        if (c.hasSelection() || c.position() != writtenEnd) {
+            c.setPosition(writtenEnd);
+            setTextCursor(c);
+        }
+        pendingCaretToEnd_ = true;
+        if (pendingCaretFormat_)
+            pendingCaretFormat_->merge(change);
+        else
+            pendingCaretFormat_ = change;
+        armSettle();
+        return;
+    }
+    moveCaretToEnd(change);
+}
+
+void RichTextBox::moveCaretToEnd(const QTextCharFormat& change)
+{
+    QTextCursor c = textCursor();
+    const int end = document()->characterCount() - 1;
+    // Unmoved, the caret keeps its insertion format, and the view is not asked to follow it.
+    if (c.hasSelection() || c.position() != end) {
+        c.setPosition(end);
+        setTextCursor(c);
+    }
+    if (change.propertyCount() > 0) insertFormat().merge(change);
+}
+
+void RichTextBox::setDeferredWrites(bool on)
+{
+    deferWrites_ = on;
+    if (!on) settle();
+}
+
+void RichTextBox::queued()
+{
+    // Text after a caret move takes the caret along and its own format, as written at once.
+    pendingCaretFormat_.reset();
+    armSettle();
+}
+
+void RichTextBox::armSettle()
+{
+    if (settleArmed_ || !isVisible()) return;
+    settleArmed_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settleArmed_ = false;
+            if (!isVisible()) { // hidden meanwhile: written, and scrolled, when shown
+                if (std::exchange(scrollAfterWrite_, false)) scrollWhenShown_ = true;
+                return;
+            }
+            // A turn's share, as the socket dispatches a turn's share of a flood.
+            step([&] { writePending(std::max<qint64>(1, writeBudget_.count())); });
+            // A view that follows the end follows it share by share.
+            if (scrollAfterWrite_) {
+                step([&] { scrollToWrittenEnd(); });
+                scrollAfterWrite_ = hasPendingWrites();
+            }
+            if (hasPendingWrites()) armSettle();
+        },
+        Qt::QueuedConnection);
+}
+
+void RichTextBox::writePending(qint64 budgetNs) const
+{
+    // Reading the box from a handler of the document's signals during the write sees it as
+    // written so far.
+    if (writing_) return;
+    struct Writing
+    {
+        bool& flag;
+        explicit Writing(bool& f) : flag(f) { flag = true; }
+        ~Writing() { flag = false; }
+    } writing(writing_);
+    auto* self = const_cast<RichTextBox*>(this);
+    if (!pending_.empty()) {
+        QElapsedTimer clock;
+        clock.start();
+        self->moveBatchCursorToEnd();
+        struct Block
+        {
+            QTextCursor& c;
+            explicit Block(QTextCursor& cursor) : c(cursor) { c.beginEditBlock(); }
+            ~Block() { c.endEditBlock(); }
+        } block(self->batchCursor_);
+        while (!pending_.empty()) {
+            const PendingRun run = std::move(pending_.front());
+            pending_.pop_front();
+            if (run.picture.isNull())
+                self->batchCursor_.insertText(run.text, run.format); // its breaks made when queued
+            else
+                self->insertPictureWith(self->batchCursor_, run.picture, run.pictureKey);
+            if (budgetNs > 0 && clock.nsecsElapsed() >= budgetNs) break;
+        }
+    }
+    // The caret moves after all the text it came before or with.
+    if (pending_.empty() && std::exchange(pendingCaretToEnd_, false))
+        self->moveCaretToEnd(std::exchange(pendingCaretFormat_, std::nullopt).value_or(QTextCharFormat()));
+}
+
+void RichTextBox::dropPending()
+{
+    pending_.clear();
+    pendingCaretToEnd_ = false;
+    pendingCaretFormat_.reset();
 }
 
 void RichTextBox::moveBatchCursorToEnd()
@@ -417,9 +602,16 @@ void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const Q
 
 void RichTextBox::appendPicture(const QImage& image, const QString& key)
 {
-    const Batch block(*this);
+    if (image.isNull()) return;
+    if (deferring()) {
+        pending_.push_back({{}, {}, image, key});
+        queued();
+        return;
+    }
     moveBatchCursorToEnd();
+    batchCursor_.beginEditBlock();
     insertPictureWith(batchCursor_, image, key);
+    batchCursor_.endEditBlock();
 }
 
 void RichTextBox::insertPicture(const QImage& image, const QString& key)
@@ -431,12 +623,15 @@ void RichTextBox::insertPicture(const QImage& image, const QString& key)
 
 void RichTextBox::beginBatch()
 {
-    if (batchDepth_++ == 0) batchCursor_.beginEditBlock();
+    if (batchDepth_++ > 0) return;
+    // An empty edit block still tells the document's watchers of a change.
+    batchBlockOpen_ = !deferring();
+    if (batchBlockOpen_) batchCursor_.beginEditBlock();
 }
 
 void RichTextBox::endBatch()
 {
-    if (batchDepth_ > 0 && --batchDepth_ == 0) batchCursor_.endEditBlock();
+    if (batchDepth_ > 0 && --batchDepth_ == 0 && std::exchange(batchBlockOpen_, false)) batchCursor_.endEditBlock();
 }
 
 void RichTextBox::scrollToEnd()
@@ -446,9 +641,15 @@ void RichTextBox::scrollToEnd()
         scrollWhenShown_ = true;
         return;
     }
+    settle();
+    scrollToWrittenEnd();
+}
+
+void RichTextBox::scrollToWrittenEnd()
+{
     scrollWhenShown_ = false;
     // The last lines' true heights first, so that the end is where the bar's end is.
-    if (auto* layout = qobject_cast<PaneLayout*>(document()->documentLayout()))
+    if (auto* layout = qobject_cast<PaneLayout*>(QTextEdit::document()->documentLayout()))
         layout->ensureTailLaidOut(viewport()->height());
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -462,7 +663,11 @@ void RichTextBox::scrollToEndSoon()
         this,
         [this] {
             scrollPending_ = false;
-            scrollToEnd();
+            // Text still being written a share a turn: the writer scrolls after each share.
+            if (settleArmed_)
+                scrollAfterWrite_ = true;
+            else
+                scrollToEnd();
         },
         Qt::QueuedConnection);
 }
@@ -488,6 +693,28 @@ void RichTextBox::mouseReleaseEvent(QMouseEvent* e)
 {
     QTextEdit::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton) emit Click();
+}
+
+bool RichTextBox::event(QEvent* e)
+{
+    // What the user does acts on all of the text.
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+        settle();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::event(e);
+}
+
+bool RichTextBox::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) settle();
+    return QTextEdit::viewportEvent(e);
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* e)

@@ -15,6 +15,10 @@
 #include <QTextEdit>
 #include <QTextImageFormat>
 
+#include <chrono>
+#include <deque>
+#include <optional>
+
 class RichTextBox : public QTextEdit
 {
     Q_OBJECT
@@ -72,17 +76,40 @@ public:
     bool Locked() const { return isReadOnly(); }
     void setLocked(bool on) { setReadOnly(on); }
 
+    // The document, the caret and the plain text of the box: text appended but not yet
+    // written (see setDeferredWrites) is written first. They hide QTextEdit's own, so that
+    // whatever reads the box through this class sees all of its text.
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    QString toPlainText() const;
+
     // The fast path: text inserted at the end with the given format (or the
     // insertion format), CR LF / CR / LF becoming line breaks. Never moves the
     // user's caret or selection except that a caret at the end stays at the end.
     void appendText(const QString& text, const QTextCharFormat& format);
     void appendText(const QString& text);
+    // Whether the text ends in a line with characters in it, not in a line break.
+    bool lastLineOpen() const;
+    // Caret to the end, selection empty, and change merged into the format that the next
+    // text inserted there takes: what a writer does after each line.
+    void caretToEnd(const QTextCharFormat& change);
+    // On: text and pictures appended at the end, and the caret moves to the end, only wait,
+    // in order. On screen they are written once the events now pending have run, a few
+    // milliseconds of them a turn, so that a burst of lines costs few edits of the document,
+    // not one a line, and the event loop still turns; off screen, when the box is shown.
+    // Anything that reads or changes the box otherwise writes them all first.
+    void setDeferredWrites(bool on);
+    bool hasPendingWrites() const { return !pending_.empty() || pendingCaretToEnd_; }
+    // The time a turn may spend writing waiting text; it stops after the run that spends it.
+    static constexpr std::chrono::microseconds DefaultWriteBudget{8000};
+    void setWriteBudget(std::chrono::nanoseconds budget) { writeBudget_ = budget; }
     // A picture (one character) at the end, or at the caret replacing the selection.
     // key names the picture for reuse (an emoticon); empty: derived from its pixels.
     void appendPicture(const QImage& image, const QString& key = {});
     void insertPicture(const QImage& image, const QString& key = {});
 
-    // Groups inserts into one edit block (one layout pass); nests.
+    // Groups inserts into one edit block (one layout pass); nests. With deferred writes the
+    // inserts wait and are written in edit blocks of their own: no block is opened.
     class Batch
     {
     public:
@@ -99,8 +126,9 @@ public:
 
     // To the last line; a pane not on screen does it when it is shown.
     void scrollToEnd();
-    // One scroll to the end once the events now pending have run, however many lines
-    // arrive meanwhile (a burst costs one layout of the view, not one per line).
+    // One scroll to the end once the events now pending have run, however many lines arrive
+    // meanwhile (a burst costs one layout of the view, not one per line); while waiting text
+    // is written a share a turn, one after each share.
     void scrollToEndSoon();
     void clearText();
 
@@ -124,6 +152,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -131,6 +161,7 @@ private:
     static QString normalised(const QString& text);
     void applyDocumentFont();
     void moveBatchCursorToEnd();
+    void writeAtEnd(const QString& text, const QTextCharFormat& format);
     QString clientText(QString raw) const;
     QTextCharFormat formatAtSelection() const;
     QTextCharFormat& insertFormat();
@@ -138,8 +169,40 @@ private:
     QString pictureResource(const QImage& image, const QString& key);
     void insertPictureWith(QTextCursor& c, const QImage& image, const QString& key);
 
+    bool deferring() const { return deferWrites_; }
+    void queued();
+    void armSettle();
+    // Writes all that waits; const because reading the box does it, which changes nothing seen.
+    void settle() const
+    {
+        if (!pending_.empty() || pendingCaretToEnd_) writePending(0);
+    }
+    // Writes what waits, in order; a budget (ns, > 0) stops after the run that spends it.
+    void writePending(qint64 budgetNs) const;
+    void dropPending();
+    void moveCaretToEnd(const QTextCharFormat& change);
+    void scrollToWrittenEnd();
+
+    struct PendingRun
+    {
+        QString text;
+        QTextCharFormat format;
+        QImage picture; // a picture instead of text when not null
+        QString pictureKey;
+    };
+    bool deferWrites_ = false;
+    bool settleArmed_ = false;
+    mutable bool writing_ = false;
+    mutable std::deque<PendingRun> pending_; // runs of one format each, in order
+    mutable bool pendingCaretToEnd_ = false;
+    // The format change of the last caret move, unless text was appended after it.
+    mutable std::optional<QTextCharFormat> pendingCaretFormat_;
+    bool scrollAfterWrite_ = false;
+    std::chrono::nanoseconds writeBudget_ = DefaultWriteBudget;
+
     QTextCursor batchCursor_;
     int batchDepth_ = 0;
+    bool batchBlockOpen_ = false;
     QTextCharFormat insertFormat_;
     int insertFormatPos_ = -1; // caret position insertFormat_ belongs to; -1: none
     bool scrollPending_ = false;

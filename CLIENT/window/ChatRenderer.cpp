@@ -34,24 +34,49 @@ QString upperAscii(QString s)
     return s;
 }
 
+// A text of the time of day, made once a second however many lines come in it: it shows
+// nothing finer than the second.
+class SecondText
+{
+public:
+    explicit SecondText(QString (*make)(const QTime&)) : make_(make) {}
+    const QString& at(const QDateTime& t)
+    {
+        const QTime now = t.time();
+        const QTime second(now.hour(), now.minute(), now.second());
+        if (second != last_) { // the first call too: a null time equals no valid one
+            last_ = second;
+            text_ = make_(second);
+        }
+        return text_;
+    }
+
+private:
+    QString (*make_)(const QTime&);
+    QTime last_;
+    QString text_;
+};
+
 // The time of day as the system writes it, without a time zone.
 QString systemTimeText(const QDateTime& t)
 {
-    static const QString format = [] {
-        QString f = QLocale::system().timeFormat(QLocale::LongFormat);
-        f.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-        return f.trimmed();
-    }();
-    // Lines come many to a second: the text is made once a second.
-    static QTime lastTime;
-    static QString lastText;
-    const QTime now = t.time();
-    const QTime second = QTime(now.hour(), now.minute(), now.second());
-    if (second != lastTime) { // the first call too: a null time equals no valid one
-        lastTime = second;
-        lastText = QLocale::system().toString(second, format);
-    }
-    return lastText;
+    static SecondText text([](const QTime& second) {
+        static const QString format = [] {
+            QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+            f.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+            return f.trimmed();
+        }();
+        return QLocale::system().toString(second, format);
+    });
+    return text.at(t);
+}
+
+// "hh:mm:ss am/pm", as the history keeps it.
+QString historyTimeText(const QDateTime& t)
+{
+    static SecondText text(
+        [](const QTime& second) { return Format_Time_12(QDateTime(QDate(2000, 1, 1), second, Qt::UTC)); });
+    return text.at(t);
 }
 
 RichTextBox* paneOf(frmClient& client, int tab)
@@ -124,7 +149,7 @@ void ChatRenderer::renderLine(RichTextBox& pane, const ChatLineFields& line, boo
                               const QString& chatFontName)
 {
     // Written only at the end; moving the caret there also empties the user's selection.
-    pane.setSelStart(pane.textLength());
+    pane.caretToEnd({});
     {
         RichTextBox::Batch batch(pane);
         QList<MarkupRun> runs;
@@ -135,10 +160,8 @@ void ChatRenderer::renderLine(RichTextBox& pane, const ChatLineFields& line, boo
         appendRuns(pane, runs);
     }
     // Every line leaves the pane with plain black attributes at its end.
-    pane.setSelStart(pane.textLength());
-    pane.setSelLength(0);
     static const QTextCharFormat plain = MarkupStyle{MarkupScanner::textFontName(), 0}.charFormat();
-    pane.setSelFormat(plain);
+    pane.caretToEnd(plain);
     pane.scrollToEndSoon();
 }
 
@@ -168,7 +191,7 @@ int ChatRenderer::Display_Chat_Message(const QString& message, const QString& ki
     RichTextBox* pane = paneOf(client_, tab);
     const bool toPreview = tab >= 1 && tab <= Globals::kTabs && G.ShowInPreview[tab];
     step([&] {
-        if (pane) pane->setSelStart(pane->textLength());
+        if (pane) pane->caretToEnd({});
     });
     // Appending to a preview that is not open creates it unseen, so its lines are there later.
     QPointer<frmOnTop> preview;
@@ -226,7 +249,7 @@ void ChatRenderer::Add_To_History(const QString& text)
         G.MessageTimes[i] = std::move(G.MessageTimes[i - 1]);
     }
     G.MessageHistory[0] = text;
-    G.MessageTimes[0] = Format_Time_12(Clock::now());
+    G.MessageTimes[0] = historyTimeText(Clock::now());
     client_.LastIncomingMessage = text;
 }
 

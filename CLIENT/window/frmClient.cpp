@@ -424,6 +424,8 @@ void frmClient::createControls()
         txtMessages[i] = new RichTextBox(fraChat);
         txtMessages[i]->setObjectName(QStringLiteral("txtMessages%1").arg(i));
         txtMessages[i]->setLocked(true);
+        // A burst of lines is one edit of the pane, and a tab not shown is written when shown.
+        txtMessages[i]->setDeferredWrites(true);
         placeTwips(txtMessages[i], 90, 360, 5415, 2085);
         txtMessages[i]->setVisible(i == 1);
 

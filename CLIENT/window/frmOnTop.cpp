@@ -10,8 +10,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTextBlock>
-#include <QTextDocument>
 
 namespace {
 
@@ -31,6 +29,8 @@ frmOnTop::frmOnTop()
     txtChat = new RichTextBox(this);
     txtChat->setObjectName(QStringLiteral("txtChat"));
     txtChat->setLocked(true);
+    // A flood's lines are written once a batch, and not at all while nobody sees them.
+    txtChat->setDeferredWrites(true);
     txtChat->setGeometry(0, 0, Screen::toPixelsX(5685), Screen::toPixelsY(690));
     // The pane's own menu is the preview's; the edit box's standard one never shows.
     txtChat->setContextMenuPolicy(Qt::NoContextMenu);
@@ -78,16 +78,22 @@ void frmOnTop::resizeEvent(QResizeEvent* e)
 
 void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
 {
-    QTextCharFormat format;
-    format.setForeground(colour);
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    // The text ends in a line break exactly when its last line is empty; asking the document so
-    // lays no line out, where reading the last two characters back would.
-    const bool lineOpen = txtChat->document()->lastBlock().length() > 1;
-    txtChat->appendText((lineOpen ? kCrLf : QString()) + text, format);
-    txtChat->setSelStart(txtChat->textLength());
-    txtChat->setSelBold(false);
-    txtChat->setSelColor(Qt::black);
+    // Lines come in few colours: the format of the last one is most often the next one's.
+    if (colour != lastColour_ || bold != lastBold_ || lastFormat_.propertyCount() == 0) {
+        lastFormat_ = QTextCharFormat();
+        lastFormat_.setForeground(colour);
+        lastFormat_.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        lastColour_ = colour;
+        lastBold_ = bold;
+    }
+    txtChat->appendText((txtChat->lastLineOpen() ? kCrLf : QString()) + text, lastFormat_);
+    static const QTextCharFormat plain = [] {
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Normal);
+        f.setForeground(QColor(Qt::black));
+        return f;
+    }();
+    txtChat->caretToEnd(plain);
     // Once per batch of lines, not once per line.
     txtChat->scrollToEndSoon();
 }

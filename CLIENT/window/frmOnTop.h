@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTextCharFormat>
 
 class QAction;
 class QMenu;
@@ -47,4 +48,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QTextCharFormat lastFormat_;
+    QColor lastColour_;
+    bool lastBold_ = false;
 };

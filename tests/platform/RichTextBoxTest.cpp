@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 
 namespace {
@@ -153,6 +154,185 @@ TEST_F(RichTextBoxTest, AppendingKeepsTheUsersSelection)
     box.setSelLength(1);
     box.appendText("\r\nmore");
     EXPECT_EQ(box.SelText(), QLatin1String("b"));
+}
+
+// ---- Deferred writes: the same text, formats and caret as written at once, in one edit ----
+
+// The document as written so far, run by run, read past the box's own settling.
+QString written(const RichTextBox& box)
+{
+    QString out;
+    const QTextDocument* doc = static_cast<const QTextEdit&>(box).document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b != doc->begin()) out += QLatin1Char('|');
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            out += QStringLiteral("[%1%2%3]").arg(f.foreground().color().name(), f.fontWeight() >= QFont::Bold ? "b" : "",
+                                                 f.isImageFormat() ? "pic" : it.fragment().text());
+        }
+    }
+    return out;
+}
+
+using Step = std::function<void(RichTextBox&)>;
+
+QImage redSquare()
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    return red;
+}
+
+TEST_F(RichTextBoxTest, DeferredWritesEndAsWritesAtOnce)
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat black = colour(Qt::black);
+    const std::vector<std::vector<Step>> cases = {
+        // lines with a caret move after each, as the renderer and the preview write them
+        {[](RichTextBox& b) { b.appendText("one", colour(Qt::red)); }, [&](RichTextBox& b) { b.caretToEnd(bold); },
+         [](RichTextBox& b) { b.appendText("\r\ntwo", colour(Qt::blue)); },
+         [&](RichTextBox& b) { b.caretToEnd(black); }},
+        // text after a caret move takes the caret along and forgets the move's format
+        {[&](RichTextBox& b) { b.caretToEnd(bold); }, [](RichTextBox& b) { b.appendText("x", colour(Qt::red)); },
+         [](RichTextBox& b) { b.appendText("y", colour(Qt::red)); }},
+        // pictures among the text, and an unformatted append that reads the box as it stands
+        {[](RichTextBox& b) { b.appendText("a ", colour(Qt::red)); },
+         [](RichTextBox& b) { b.appendPicture(redSquare(), QStringLiteral("RED")); },
+         [&](RichTextBox& b) { b.caretToEnd(bold); }, [](RichTextBox& b) { b.appendText(" b"); },
+         [](RichTextBox& b) { b.appendText("\r\nc", colour(Qt::blue)); }},
+        // a CR ending one text and an LF starting the next of the same format are two breaks
+        {[](RichTextBox& b) { b.appendText("hi\r", colour(Qt::red)); },
+         [](RichTextBox& b) { b.appendText("\nX\r\n", colour(Qt::red)); }},
+        // a user's selection is emptied by the caret move, not by the text
+        {[](RichTextBox& b) { b.setSelStart(1), b.setSelLength(2); },
+         [](RichTextBox& b) { b.appendText("\r\nmore", colour(Qt::red)); },
+         [&](RichTextBox& b) { b.caretToEnd({}); }},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        RichTextBox now;
+        RichTextBox later;
+        later.setDeferredWrites(true);
+        for (RichTextBox* b : {&now, &later}) b->setText("start");
+        for (const Step& step : cases[n])
+            for (RichTextBox* b : {&now, &later}) step(*b);
+        EXPECT_EQ(later.Text(), now.Text()) << n;
+        EXPECT_EQ(written(later), written(now)) << n;
+        EXPECT_EQ(later.SelStart(), now.SelStart()) << n;
+        EXPECT_EQ(later.SelLength(), now.SelLength()) << n;
+        EXPECT_EQ(later.SelBold(), now.SelBold()) << n;
+        EXPECT_EQ(later.SelColor(), now.SelColor()) << n;
+        EXPECT_EQ(later.lastLineOpen(), now.lastLineOpen()) << n;
+    }
+}
+
+TEST_F(RichTextBoxTest, DeferredWritesWaitForTheTurnOnScreenAndForTheShowOffScreen)
+{
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    box->setDeferredWrites(true);
+    window.show();
+    Pump::events();
+    int edits = 0;
+    QObject::connect(static_cast<QTextEdit*>(box)->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int added) { edits += added > 0; });
+
+    // On screen: a burst is one edit, once the pending events have run.
+    for (int i = 0; i < 50; ++i) {
+        box->appendText(QStringLiteral("\r\nline %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
+        box->caretToEnd(colour(Qt::black));
+    }
+    EXPECT_TRUE(written(*box).isEmpty());
+    EXPECT_TRUE(box->lastLineOpen());
+    Pump::events();
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(written(*box).endsWith(QStringLiteral("[#ff0000line 49]")));
+
+    // A user's selection goes with the line that arrives, not once it is written.
+    box->setSelStart(2);
+    box->setSelLength(3);
+    box->appendText(QStringLiteral("\r\nnext"), colour(Qt::red));
+    box->caretToEnd({});
+    EXPECT_FALSE(static_cast<QTextEdit*>(box)->textCursor().hasSelection());
+    Pump::events();
+    EXPECT_EQ(edits, 2);
+
+    // Reading writes at once; so does the user's click.
+    box->appendText(QStringLiteral("\r\nread"), colour(Qt::red));
+    EXPECT_TRUE(box->Text().endsWith(QStringLiteral("\r\nread")));
+    box->appendText(QStringLiteral("\r\nclicked"), colour(Qt::red));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(written(*box).endsWith(QStringLiteral("[#ff0000clicked]")));
+    EXPECT_EQ(edits, 4);
+
+    // Off screen the lines wait for the show, however many turns pass; a clear drops them.
+    window.hide();
+    box->appendText(QStringLiteral("\r\ngone"), colour(Qt::red));
+    box->clearText();
+    box->appendText(QStringLiteral("kept"), colour(Qt::red));
+    box->appendText(QStringLiteral("\r\n"), colour(Qt::red));
+    EXPECT_FALSE(box->lastLineOpen());
+    Pump::events();
+    EXPECT_TRUE(written(*box).isEmpty());
+    window.show();
+    EXPECT_EQ(written(*box), QStringLiteral("[#ff0000kept]|"));
+}
+
+TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* box = new RichTextBox(&window);
+    box->resize(200, 100);
+    box->setDeferredWrites(true);
+    box->setWriteBudget(std::chrono::nanoseconds(1)); // one run a turn
+    window.show();
+    Pump::events();
+    QString expected = QStringLiteral("start");
+    box->setText(expected);
+    for (int i = 0; i < 40; ++i) {
+        box->appendText(QStringLiteral("\r\nline %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
+        expected += QStringLiteral("\r\nline %1").arg(i);
+    }
+    box->caretToEnd(colour(Qt::green));
+    box->scrollToEndSoon();
+    const QScrollBar* bar = box->verticalScrollBar();
+    int turns = 0;
+    while (box->hasPendingWrites() && turns < 100) {
+        Pump::once();
+        ++turns;
+        // What is written so far is the start of the text, in order.
+        const QString sofar = static_cast<QTextEdit*>(box)->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        EXPECT_TRUE(expected.startsWith(sofar)) << sofar.toStdString();
+        if (turns > 2 && box->hasPendingWrites()) EXPECT_EQ(bar->value(), bar->maximum()) << turns;
+    }
+    EXPECT_GE(turns, 20); // a share a turn, not all at once
+    EXPECT_FALSE(box->hasPendingWrites());
+    EXPECT_EQ(box->Text(), expected);
+    EXPECT_EQ(box->SelColor(), QColor(Qt::green)); // the caret moved after all of its text
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Hidden midway, the view still ends at the end once shown again.
+    for (int i = 0; i < 40; ++i)
+        box->appendText(QStringLiteral("\r\nmore %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
+    box->scrollToEndSoon();
+    Pump::once();
+    Pump::once();
+    ASSERT_TRUE(box->hasPendingWrites());
+    window.hide();
+    Pump::events();
+    window.show();
+    Pump::events();
+    EXPECT_FALSE(box->hasPendingWrites());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // A read midway writes the rest at once.
+    box->appendText(QStringLiteral("\r\na"), colour(Qt::red));
+    box->appendText(QStringLiteral("\r\nb"), colour(Qt::blue));
+    Pump::once();
+    EXPECT_TRUE(box->hasPendingWrites());
+    EXPECT_TRUE(box->Text().endsWith(QStringLiteral("\r\na\r\nb")));
+    EXPECT_FALSE(box->hasPendingWrites());
 }
 
 // ---- Layout: only what is seen is laid out, and what is seen is where it is drawn ----
