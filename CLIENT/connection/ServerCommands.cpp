@@ -91,7 +91,16 @@ std::optional<bool> toBoolean(const QString& value)
 // Inserts text + CR LF at the end of a pane, on a line of its own.
 void appendNoticeLine(RichTextBox* pane, const QString& text, const QTextCharFormat& format)
 {
+    pane->caretToEnd({});
     pane->appendText((pane->lastLineOpen() ? kCrLf : QString()) + text + kCrLf, format);
+    // The next text typed there is plain again.
+    static const QTextCharFormat plain = [] {
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Normal);
+        f.setForeground(QColor(Qt::black));
+        return f;
+    }();
+    pane->caretToEnd(plain);
     pane->scrollToEnd();
 }
 

@@ -87,13 +87,13 @@ void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
         lastBold_ = bold;
     }
     txtChat->appendText((txtChat->lastLineOpen() ? kCrLf : QString()) + text, lastFormat_);
-    static const QTextCharFormat plain = [] {
+    // The colour goes back to black; bold stays as the line had it until the next line sets it.
+    static const QTextCharFormat black = [] {
         QTextCharFormat f;
-        f.setFontWeight(QFont::Normal);
         f.setForeground(QColor(Qt::black));
         return f;
     }();
-    txtChat->caretToEnd(plain);
+    txtChat->caretToEnd(black);
     // Once per batch of lines, not once per line.
     txtChat->scrollToEndSoon();
 }

@@ -81,6 +81,17 @@ TEST_F(ServerCommandsTest, NoticeLineStartsOnALineOfItsOwnInBoldBlack)
     const CharLook look = lookAt(pane, pane->Text().indexOf(QStringLiteral("third")));
     EXPECT_TRUE(look.bold);
     EXPECT_EQ(look.colour, QColor(Qt::black));
+
+    // A selection goes; the caret is left at the end, bold off, in black.
+    G.EchoInOwnColour = true;
+    G.ChatTextColor[1] = QStringLiteral("00000255");
+    pane->setSelStart(0);
+    pane->setSelLength(5);
+    handle("MESSAGE", "fourth");
+    EXPECT_EQ(pane->SelLength(), 0);
+    EXPECT_EQ(pane->SelStart(), pane->textLength());
+    EXPECT_FALSE(pane->SelBold());
+    EXPECT_EQ(pane->SelColor(), QColor(Qt::black));
 }
 
 TEST_F(ServerCommandsTest, EchoInOwnColourActsOnOneLineOnly)

@@ -134,7 +134,7 @@ TEST_F(PreviewTest, LinesCollectWhileHiddenAndAreAllThereWhenItIsShown)
     EXPECT_EQ(pane->SelLength(), 0);
     EXPECT_EQ(pane->SelStart(), pane->textLength());
     EXPECT_EQ(pane->SelColor(), QColor(Qt::black));
-    EXPECT_FALSE(pane->SelBold());
+    EXPECT_TRUE(pane->SelBold()); // only the colour goes back; the next line sets bold itself
 
     w.popShowPreview->setVisible(true);
     w.popShowPreview->trigger();
