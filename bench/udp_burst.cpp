@@ -262,6 +262,9 @@ int main(int argc, char** argv)
     }
     link.udpClient.setBatchBudget(budget);
     pane->setWriteBudget(budget);
+    // The burst finds the client idle, its window already drawn once, as a flood finds a client.
+    for (int turn = 0; turn < 3; ++turn)
+        app.processEvents();
     const int wholeSent = runBurst(app, fd, quint16(link.udpClient.localPort()), count, whole);
     ::close(fd);
 
