@@ -101,7 +101,8 @@ void appendNoticeLine(RichTextBox* pane, const QString& text, const QTextCharFor
         return f;
     }();
     pane->caretToEnd(plain);
-    pane->scrollToEnd();
+    // Soon, not now: a notice amid a flood leaves the pane's writing its share a turn.
+    pane->scrollToEndSoon();
 }
 
 using Handler = void (ServerCommands::*)(int16_t, const QString&);

@@ -51,9 +51,8 @@ void ServerCommands::On_RESPONSE(int16_t, const QString& messageData)
         format.setFontUnderline(false);
         format.setForeground(QColor(Qt::black));
         appendLine(pane, messageData, format);
-        // A caret at the end would otherwise carry the fixed-pitch font on; a selection of the
-        // user's is left alone.
-        if (!pane->textCursor().hasSelection()) pane->setSelFontName(ownFont);
+        // The caret is left at the end: it would otherwise carry the fixed-pitch font on.
+        pane->setSelFontName(ownFont);
     });
     step([&] {
         if (client_.RecordHistory) client_.Add_To_History(messageData);

@@ -41,7 +41,7 @@ void RichTextBox::applyDocumentFont()
 
 void RichTextBox::showEvent(QShowEvent* e)
 {
-    settle();
+    step([&] { settle(); });
     QTextEdit::showEvent(e);
     if (scrollWhenShown_) scrollToEnd();
 }
@@ -695,6 +695,14 @@ void RichTextBox::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton) emit Click();
 }
 
+void RichTextBox::settleForUser()
+{
+    if (!hasPendingWrites()) return;
+    step([&] { settle(); });
+    // The view stays where the user acts; the next line that arrives asks to follow again.
+    scrollAfterWrite_ = false;
+}
+
 bool RichTextBox::event(QEvent* e)
 {
     // What the user does acts on all of the text.
@@ -703,7 +711,7 @@ bool RichTextBox::event(QEvent* e)
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
-        settle();
+        settleForUser();
         break;
     default:
         break;
@@ -713,7 +721,7 @@ bool RichTextBox::event(QEvent* e)
 
 bool RichTextBox::viewportEvent(QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) settle();
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) settleForUser();
     return QTextEdit::viewportEvent(e);
 }
 

@@ -182,6 +182,7 @@ private:
     void dropPending();
     void moveCaretToEnd(const QTextCharFormat& change);
     void scrollToWrittenEnd();
+    void settleForUser();
 
     struct PendingRun
     {

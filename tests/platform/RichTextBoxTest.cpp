@@ -304,7 +304,9 @@ TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
         // What is written so far is the start of the text, in order.
         const QString sofar = static_cast<QTextEdit*>(box)->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
         EXPECT_TRUE(expected.startsWith(sofar)) << sofar.toStdString();
-        if (turns > 2 && box->hasPendingWrites()) EXPECT_EQ(bar->value(), bar->maximum()) << turns;
+        if (turns > 2 && box->hasPendingWrites()) {
+            EXPECT_EQ(bar->value(), bar->maximum()) << turns;
+        }
     }
     EXPECT_GE(turns, 20); // a share a turn, not all at once
     EXPECT_FALSE(box->hasPendingWrites());
@@ -325,6 +327,20 @@ TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
     Pump::events();
     EXPECT_FALSE(box->hasPendingWrites());
     EXPECT_EQ(bar->value(), bar->maximum());
+
+    // A click midway writes the rest, and the view stays where it was clicked.
+    for (int i = 0; i < 40; ++i)
+        box->appendText(QStringLiteral("\r\nclick %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
+    box->scrollToEndSoon();
+    Pump::once();
+    Pump::once();
+    ASSERT_TRUE(box->hasPendingWrites());
+    const int clickedAt = bar->value();
+    QTest::mousePress(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(box->hasPendingWrites());
+    Pump::events();
+    EXPECT_EQ(bar->value(), clickedAt);
+    QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 
     // A read midway writes the rest at once.
     box->appendText(QStringLiteral("\r\na"), colour(Qt::red));
