@@ -2,7 +2,8 @@
 // socket can from another thread, first to a bare UdpSocket (the socket layer alone), then to the
 // client's main window as the server it connected to. There each datagram takes the client's whole
 // path: the socket's drain and queue, the sender check, the batched dispatch and the chat
-// renderer, and the client's time runs until the shown pane has written the last line. --batch sets the time one turn of the event loop may spend dispatching (default 8).
+// renderer, and the client's time runs until the shown pane has written the last line. --batch
+// sets the time one turn of the event loop may spend dispatching, and the pane writing (default 8).
 // Reports both rates and their ratio, and what was lost or out of order; exits 1 when any was
 // lost or out of order, or the client reached less than 0.3 of the socket's rate.
 

@@ -12,9 +12,8 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString twelveHour(const QDateTime& t, bool withSeconds)
+QString twelveHour(const QTime& tm, bool withSeconds)
 {
-    const QTime tm = t.time();
     const int h = tm.hour() % 12 == 0 ? 12 : tm.hour() % 12;
     QString s = twoDigits(h) + QLatin1Char(':') + twoDigits(tm.minute());
     if (withSeconds) s += QLatin1Char(':') + twoDigits(tm.second());
@@ -62,10 +61,15 @@ QString Get_Military_Time()
 
 QString Format_Time_12(const QDateTime& t)
 {
+    return twelveHour(t.time(), true);
+}
+
+QString Format_Time_12(const QTime& t)
+{
     return twelveHour(t, true);
 }
 
 QString Format_Time_12_Short(const QDateTime& t)
 {
-    return twelveHour(t, false);
+    return twelveHour(t.time(), false);
 }

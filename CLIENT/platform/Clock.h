@@ -12,4 +12,5 @@ void advanceForTest(qint64 ms);
 
 QString Get_Military_Time();       // "hh:mm", 24-hour clock
 QString Format_Time_12(const QDateTime& t);      // "hh:mm:ss am/pm"
+QString Format_Time_12(const QTime& t);
 QString Format_Time_12_Short(const QDateTime& t); // "hh:mm am/pm"

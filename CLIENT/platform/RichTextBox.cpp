@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -401,7 +402,7 @@ void RichTextBox::setBackColor(const QColor& c)
 void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
 {
     if (text.isEmpty()) return;
-    if (deferring()) {
+    if (deferWrites_) {
         // Runs of one format join up to a size, so that a long wait grows no one huge string.
         constexpr qsizetype kRunJoinLimit = 16384;
         // Kept with its line breaks made: a CR ending one text and an LF starting the next are
@@ -430,18 +431,18 @@ void RichTextBox::writeAtEnd(const QString& text, const QTextCharFormat& format)
 {
     // In an edit block, so that the cursor does not lay its line out to learn its x after the
     // insert: that would lay out every line appended, seen or not.
-    moveBatchCursorToEnd();
-    batchCursor_.beginEditBlock();
+    settle();
+    const EditBlock block(*this);
     batchCursor_.insertText(normalised(text), format);
-    batchCursor_.endEditBlock();
 }
 
 bool RichTextBox::lastLineOpen() const
 {
     if (!pending_.empty()) {
         if (!pending_.back().picture.isNull()) return true;
+        // Waiting text has its breaks made already.
         const QChar last = pending_.back().text.back();
-        return last != u'\r' && last != u'\n' && last != QChar::LineSeparator && last != QChar::ParagraphSeparator;
+        return last != u'\n' && last != QChar::ParagraphSeparator;
     }
     // Asking the document lays no line out, where reading the last characters back would.
     return QTextEdit::document()->lastBlock().length() > 1;
@@ -449,15 +450,10 @@ bool RichTextBox::lastLineOpen() const
 
 void RichTextBox::caretToEnd(const QTextCharFormat& change)
 {
-    if (deferring()) {
+    if (deferWrites_) {
         // A selection or a caret elsewhere goes at once, to the end written so far, so that the
         // user sees it go with the line; the text written later takes a caret at the end along.
-        QTextCursor c = QTextEdit::textCursor();
-        const int writtenEnd = QTextEdit::document()->characterCount() - 1;
-        if (c.hasSelection() || c.position() != writtenEnd) {
-            c.setPosition(writtenEnd);
-            setTextCursor(c);
-        }
+        placeCaret(QTextEdit::document()->characterCount() - 1);
         pendingCaretToEnd_ = true;
         if (pendingCaretFormat_)
             pendingCaretFormat_->merge(change);
@@ -471,14 +467,25 @@ void RichTextBox::caretToEnd(const QTextCharFormat& change)
 
 void RichTextBox::moveCaretToEnd(const QTextCharFormat& change)
 {
-    QTextCursor c = textCursor();
-    const int end = document()->characterCount() - 1;
-    // Unmoved, the caret keeps its insertion format, and the view is not asked to follow it.
-    if (c.hasSelection() || c.position() != end) {
-        c.setPosition(end);
-        setTextCursor(c);
-    }
+    placeCaret(document()->characterCount() - 1);
     if (change.propertyCount() > 0) insertFormat().merge(change);
+}
+
+void RichTextBox::placeCaret(int docPos)
+{
+    // Unmoved, the caret keeps its insertion format, and the view is not asked to follow it.
+    QTextCursor c = QTextEdit::textCursor();
+    if (!c.hasSelection() && c.position() == docPos) return;
+    c.setPosition(docPos);
+    setTextCursor(c);
+}
+
+RichTextBox::EditBlock::EditBlock(RichTextBox& box) : c_(box.batchCursor_)
+{
+    // Not movePosition(End): that lays the last paragraph out, on every line appended.
+    const int end = box.QTextEdit::document()->characterCount() - 1;
+    if (c_.position() != end || c_.hasSelection()) c_.setPosition(end);
+    c_.beginEditBlock();
 }
 
 void RichTextBox::setDeferredWrites(bool on)
@@ -523,23 +530,12 @@ void RichTextBox::writePending(qint64 budgetNs) const
     // Reading the box from a handler of the document's signals during the write sees it as
     // written so far.
     if (writing_) return;
-    struct Writing
-    {
-        bool& flag;
-        explicit Writing(bool& f) : flag(f) { flag = true; }
-        ~Writing() { flag = false; }
-    } writing(writing_);
+    const QScopedValueRollback<bool> writing(writing_, true);
     auto* self = const_cast<RichTextBox*>(this);
     if (!pending_.empty()) {
         QElapsedTimer clock;
         clock.start();
-        self->moveBatchCursorToEnd();
-        struct Block
-        {
-            QTextCursor& c;
-            explicit Block(QTextCursor& cursor) : c(cursor) { c.beginEditBlock(); }
-            ~Block() { c.endEditBlock(); }
-        } block(self->batchCursor_);
+        const EditBlock block(*self);
         while (!pending_.empty()) {
             const PendingRun run = std::move(pending_.front());
             pending_.pop_front();
@@ -560,13 +556,6 @@ void RichTextBox::dropPending()
     pending_.clear();
     pendingCaretToEnd_ = false;
     pendingCaretFormat_.reset();
-}
-
-void RichTextBox::moveBatchCursorToEnd()
-{
-    // Not movePosition(End): that lays the last paragraph out, on every line appended.
-    const int end = document()->characterCount() - 1;
-    if (batchCursor_.position() != end || batchCursor_.hasSelection()) batchCursor_.setPosition(end);
 }
 
 QString RichTextBox::pictureResource(const QImage& image, const QString& key)
@@ -603,15 +592,14 @@ void RichTextBox::insertPictureWith(QTextCursor& c, const QImage& image, const Q
 void RichTextBox::appendPicture(const QImage& image, const QString& key)
 {
     if (image.isNull()) return;
-    if (deferring()) {
+    if (deferWrites_) {
         pending_.push_back({{}, {}, image, key});
         queued();
         return;
     }
-    moveBatchCursorToEnd();
-    batchCursor_.beginEditBlock();
+    settle();
+    const EditBlock block(*this);
     insertPictureWith(batchCursor_, image, key);
-    batchCursor_.endEditBlock();
 }
 
 void RichTextBox::insertPicture(const QImage& image, const QString& key)
@@ -625,7 +613,7 @@ void RichTextBox::beginBatch()
 {
     if (batchDepth_++ > 0) return;
     // An empty edit block still tells the document's watchers of a change.
-    batchBlockOpen_ = !deferring();
+    batchBlockOpen_ = !deferWrites_;
     if (batchBlockOpen_) batchCursor_.beginEditBlock();
 }
 

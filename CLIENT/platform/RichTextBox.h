@@ -160,7 +160,18 @@ protected:
 private:
     static QString normalised(const QString& text);
     void applyDocumentFont();
-    void moveBatchCursorToEnd();
+    // An edit block of batchCursor_, placed at the end of what is written.
+    class EditBlock
+    {
+    public:
+        explicit EditBlock(RichTextBox& box);
+        ~EditBlock() { c_.endEditBlock(); }
+        EditBlock(const EditBlock&) = delete;
+        EditBlock& operator=(const EditBlock&) = delete;
+
+    private:
+        QTextCursor& c_;
+    };
     void writeAtEnd(const QString& text, const QTextCharFormat& format);
     QString clientText(QString raw) const;
     QTextCharFormat formatAtSelection() const;
@@ -169,18 +180,18 @@ private:
     QString pictureResource(const QImage& image, const QString& key);
     void insertPictureWith(QTextCursor& c, const QImage& image, const QString& key);
 
-    bool deferring() const { return deferWrites_; }
     void queued();
     void armSettle();
     // Writes all that waits; const because reading the box does it, which changes nothing seen.
     void settle() const
     {
-        if (!pending_.empty() || pendingCaretToEnd_) writePending(0);
+        if (hasPendingWrites()) writePending(0);
     }
     // Writes what waits, in order; a budget (ns, > 0) stops after the run that spends it.
     void writePending(qint64 budgetNs) const;
     void dropPending();
     void moveCaretToEnd(const QTextCharFormat& change);
+    void placeCaret(int docPos);
     void scrollToWrittenEnd();
     void settleForUser();
 

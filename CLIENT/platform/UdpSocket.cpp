@@ -246,10 +246,6 @@ bool UdpSocket::drainNative()
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break; // nothing more now, or an error the next datagram will not share
         for (int i = 0; i < got; ++i) {
-            if (queue_.size() >= MaxQueued) {
-                ++dropped_;
-                continue;
-            }
             const sockaddr_in& from = senders[i];
             const bool v4 = messages[i].msg_hdr.msg_namelen >= sizeof from && from.sin_family == AF_INET;
             const quint32 address = v4 ? quint32(ntohl(from.sin_addr.s_addr)) : 0;
@@ -259,8 +255,8 @@ bool UdpSocket::drainNative()
                 lastSenderIPv4_ = address;
                 lastSenderValid_ = v4;
             }
-            queue_.push_back({QByteArray(static_cast<const char*>(parts[i].iov_base), qsizetype(messages[i].msg_len)),
-                              lastSender_, v4 ? quint16(ntohs(from.sin_port)) : quint16(0)});
+            enqueue(QByteArray(static_cast<const char*>(parts[i].iov_base), qsizetype(messages[i].msg_len)),
+                    lastSender_, v4 ? quint16(ntohs(from.sin_port)) : quint16(0));
         }
         if (got < kBatch) break;
     }
@@ -279,13 +275,18 @@ void UdpSocket::drain()
     while (socket_->state() == QAbstractSocket::BoundState && socket_->hasPendingDatagrams()) {
         QNetworkDatagram d = socket_->receiveDatagram();
         if (!d.isValid()) break;
-        if (queue_.size() >= MaxQueued) {
-            ++dropped_;
-            continue;
-        }
-        queue_.push_back({d.data(), d.senderAddress(), quint16(d.senderPort())});
+        enqueue(d.data(), d.senderAddress(), quint16(d.senderPort()));
     }
     if (!queue_.empty()) postDispatch();
+}
+
+void UdpSocket::enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port)
+{
+    if (queue_.size() >= MaxQueued) {
+        ++dropped_;
+        return;
+    }
+    queue_.push_back({std::move(bytes), sender, port});
 }
 
 void UdpSocket::postDispatch()

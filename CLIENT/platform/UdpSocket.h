@@ -108,6 +108,7 @@ private:
 
     void drain();
     bool drainNative();
+    void enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port);
     void openReader();
     void closeReader();
     void postDispatch();

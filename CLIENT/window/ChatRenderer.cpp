@@ -74,8 +74,7 @@ QString systemTimeText(const QDateTime& t)
 // "hh:mm:ss am/pm", as the history keeps it.
 QString historyTimeText(const QDateTime& t)
 {
-    static SecondText text(
-        [](const QTime& second) { return Format_Time_12(QDateTime(QDate(2000, 1, 1), second, Qt::UTC)); });
+    static SecondText text([](const QTime& second) { return Format_Time_12(second); });
     return text.at(t);
 }
 

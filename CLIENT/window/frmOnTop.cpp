@@ -78,13 +78,13 @@ void frmOnTop::resizeEvent(QResizeEvent* e)
 
 void frmOnTop::appendLine(const QString& text, const QColor& colour, bool bold)
 {
-    // Lines come in few colours: the format of the last one is most often the next one's.
-    if (colour != lastColour_ || bold != lastBold_ || lastFormat_.propertyCount() == 0) {
+    // Lines come in few colours: the last line's format is used again when it is the same.
+    const int weight = bold ? QFont::Bold : QFont::Normal;
+    if (lastFormat_.propertyCount() == 0 || lastFormat_.foreground().color() != colour ||
+        lastFormat_.fontWeight() != weight) {
         lastFormat_ = QTextCharFormat();
         lastFormat_.setForeground(colour);
-        lastFormat_.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-        lastColour_ = colour;
-        lastBold_ = bold;
+        lastFormat_.setFontWeight(weight);
     }
     txtChat->appendText((txtChat->lastLineOpen() ? kCrLf : QString()) + text, lastFormat_);
     // The colour goes back to black; bold stays as the line had it until the next line sets it.

@@ -50,7 +50,5 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QTextCharFormat lastFormat_;
-    QColor lastColour_;
-    bool lastBold_ = false;
+    QTextCharFormat lastFormat_; // of the last line: most often the next one's
 };

@@ -297,8 +297,6 @@ TEST(UdpSocketLocal, LocalIPIsDottedIPv4)
         EXPECT_FALSE(QHostAddress(s).isLoopback()) << s.toStdString();
 }
 
-} // namespace
-
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
 {
     UdpSocket first;
@@ -322,3 +320,5 @@ TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
     for (const auto& g : got)
         EXPECT_EQ(g.second, QHostAddress(QHostAddress::LocalHost));
 }
+
+} // namespace

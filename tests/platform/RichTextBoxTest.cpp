@@ -288,12 +288,27 @@ TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
     box->setWriteBudget(std::chrono::nanoseconds(1)); // one run a turn
     window.show();
     Pump::events();
+    // Forty lines in two colours; their text as the box counts it.
+    const auto appendLines = [&](const QString& word) {
+        QString added;
+        for (int i = 0; i < 40; ++i) {
+            const QString line = QStringLiteral("\r\n%1 %2").arg(word).arg(i);
+            box->appendText(line, colour(i % 2 ? Qt::red : Qt::blue));
+            added += line;
+        }
+        return added;
+    };
+    // Lines whose writing has begun, with the view following, and not ended.
+    const auto writeMidway = [&](const QString& word) {
+        appendLines(word);
+        box->scrollToEndSoon();
+        Pump::once();
+        Pump::once();
+        return box->hasPendingWrites();
+    };
     QString expected = QStringLiteral("start");
     box->setText(expected);
-    for (int i = 0; i < 40; ++i) {
-        box->appendText(QStringLiteral("\r\nline %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
-        expected += QStringLiteral("\r\nline %1").arg(i);
-    }
+    expected += appendLines(QStringLiteral("line"));
     box->caretToEnd(colour(Qt::green));
     box->scrollToEndSoon();
     const QScrollBar* bar = box->verticalScrollBar();
@@ -315,12 +330,7 @@ TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // Hidden midway, the view still ends at the end once shown again.
-    for (int i = 0; i < 40; ++i)
-        box->appendText(QStringLiteral("\r\nmore %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
-    box->scrollToEndSoon();
-    Pump::once();
-    Pump::once();
-    ASSERT_TRUE(box->hasPendingWrites());
+    ASSERT_TRUE(writeMidway(QStringLiteral("more")));
     window.hide();
     Pump::events();
     window.show();
@@ -329,12 +339,7 @@ TEST_F(RichTextBoxTest, ALongWaitIsWrittenAShareATurnAndTheViewFollowsEachShare)
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // A click midway writes the rest, and the view stays where it was clicked.
-    for (int i = 0; i < 40; ++i)
-        box->appendText(QStringLiteral("\r\nclick %1").arg(i), colour(i % 2 ? Qt::red : Qt::blue));
-    box->scrollToEndSoon();
-    Pump::once();
-    Pump::once();
-    ASSERT_TRUE(box->hasPendingWrites());
+    ASSERT_TRUE(writeMidway(QStringLiteral("click")));
     const int clickedAt = bar->value();
     QTest::mousePress(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(box->hasPendingWrites());

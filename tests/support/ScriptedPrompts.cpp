@@ -40,7 +40,6 @@ int negativeAnswer(int style)
     }
 }
 
-// The answer Enter gives: the default button.
 QString classOf(QWidget* w)
 {
     if (!w) return {};
