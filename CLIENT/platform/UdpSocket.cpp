@@ -1,5 +1,7 @@
 #include "platform/UdpSocket.h"
 
+#include "platform/NameLookup.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -93,7 +95,7 @@ void UdpSocket::lookupIPv4(const QString& host, QObject* context, std::function<
         done(literalIPv4(h));
         return;
     }
-    QHostInfo::lookupHost(h, context, [done = std::move(done)](const QHostInfo& info) {
+    NameLookup::lookupHost(h, context, [done = std::move(done)](const QHostInfo& info) {
         for (const QHostAddress& a : info.addresses())
             if (a.protocol() == QAbstractSocket::IPv4Protocol) return done(a);
         done(QHostAddress());

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Forms.h"
+#include "platform/NameLookup.h"
 #include "platform/Screen.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
@@ -31,6 +32,22 @@ void ZtTest::SetUp()
     Clock::setForTest(QDateTime());
     Screen::setSystemFontHeightForTest(-1);
     WaitHook::clear();
+    useLoopbackResolver();
+}
+
+void ZtTest::useLoopbackResolver()
+{
+    // No test asks the system's resolver: "localhost" is the loopback address, any other name unknown.
+    NameLookup::setForTest([](const QString& host, NameLookup::Done done) {
+        QHostInfo info;
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+            info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+        } else {
+            info.setError(QHostInfo::HostNotFound);
+            info.setErrorString(QStringLiteral("Host not found"));
+        }
+        done(info);
+    });
 }
 
 void ZtTest::TearDown()
@@ -46,6 +63,7 @@ void ZtTest::TearDown()
     Desktop::setOpener(nullptr);
     Clock::setForTest(QDateTime());
     Screen::setSystemFontHeightForTest(-1);
+    NameLookup::setForTest({});
     Set_App_Path_For_Test(QString());
     Reset_Globals();
 }
