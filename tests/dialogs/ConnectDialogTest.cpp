@@ -288,12 +288,13 @@ TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
             {QString::fromUtf8("Ann\u2603"), false},
             {QString(), false},
         };
+        int port = 3201;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.nick.toStdString());
             d.txtNickName->setText(c.nick);
             EXPECT_EQ(d.cmdConnect->isEnabled(), c.sendable);
             // Another field's change does not enable it either.
-            d.txtServerPort->setText(QStringLiteral("3201"));
+            d.txtServerPort->setText(QString::number(++port));
             EXPECT_EQ(d.cmdConnect->isEnabled(), c.sendable);
             EXPECT_EQ(d.txtNickName->toolTip().isEmpty(), c.sendable || c.nick.isEmpty());
         }
