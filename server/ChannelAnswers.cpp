@@ -4,6 +4,8 @@
 #include "ChatServer.h"
 #include "connection/DatagramFrame.h"
 
+#include <QSet>
+
 namespace {
 
 const QString Server = QStringLiteral("SERVER");
@@ -96,18 +98,25 @@ void ChatServer::onGetBoard(Request& r)
     send(*r.user, Server, QStringLiteral("MSGBOARD"), board);
 }
 
-// Kept for "GETBOARD"; "BOARD" also tells the user's channels.
+// Kept for "GETBOARD"; "BOARD" also tells every member of the user's channels, once each
+// however many channels they share. A board with no text (cleared, or only blanks) is news to
+// no one.
 void ChatServer::onBoard(Request& r)
 {
     r.user->board = r.data;
     if (r.type != QLatin1String("BOARD")) return;
     const QString text = r.data.mid(BoardTimeWidth).trimmed();
-    QStringList told;
+    if (text.isEmpty()) return;
+    const QString notice = r.user->nick + QStringLiteral(" has a new message: ") + text;
+    QSet<QString> told;
     for (int t = 1; t <= Tabs; ++t) {
-        const QString key = r.user->tabs[t];
-        if (key.isEmpty() || told.contains(key)) continue;
-        told << key;
-        notifyMembers(key, r.user->nick + QStringLiteral(" has a new message: ") + text);
+        const auto it = channels_.find(r.user->tabs[t]);
+        if (r.user->tabs[t].isEmpty() || it == channels_.end()) continue;
+        for (const QString& memberKey : it->second.members) {
+            if (told.contains(memberKey)) continue;
+            told.insert(memberKey);
+            send(users_.at(memberKey), Server, QStringLiteral("MESSAGE"), notice);
+        }
     }
 }
 

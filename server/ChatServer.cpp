@@ -175,7 +175,9 @@ void ChatServer::pingTick()
 void ChatServer::onConnect(Request& r)
 {
     const QString nick = r.name.trimmed();
-    if (nick.isEmpty()) {
+    // A bar would split the name in the buddy answer's "|Ann|Bob|": refused like a name in use,
+    // so that the client asks for another.
+    if (nick.isEmpty() || nick.contains(QLatin1Char('|'))) {
         sendTo(r.address, r.port, Server, QStringLiteral("DUPUSER"), QString());
         return;
     }

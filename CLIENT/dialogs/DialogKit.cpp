@@ -31,20 +31,31 @@ bool isMultiLine(const QObject* o)
     return qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o);
 }
 
+// Enter acts where the user is. An open pop-up menu or drop-down list is a window of its own
+// and runs or picks with its own Enter; only a key aimed at one of this window's controls
+// presses the default button. Watching the application rather than each child covers the
+// controls and menus made after the window was set up.
 class DefaultButtonFilter : public QObject
 {
 public:
-    DefaultButtonFilter(QWidget* window, QPushButton* button) : QObject(window), button_(button) {}
+    DefaultButtonFilter(QWidget* window, QPushButton* button) : QObject(window), window_(window), button_(button)
+    {
+        qApp->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress) return false;
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+        if (!window_ || static_cast<QWidget*>(o)->window() != window_) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (!isEnter(k)) return false;
         const auto mods = k->modifiers() & ~Qt::KeypadModifier;
         if (isMultiLine(o) && mods == Qt::ControlModifier) {
-            if (auto* p = qobject_cast<QPlainTextEdit*>(o)) p->insertPlainText(QStringLiteral("\n"));
-            if (auto* t = qobject_cast<QTextEdit*>(o)) t->insertPlainText(QStringLiteral("\n"));
+            // A read-only box takes no typed text, a line break included.
+            if (auto* p = qobject_cast<QPlainTextEdit*>(o); p && !p->isReadOnly())
+                p->insertPlainText(QStringLiteral("\n"));
+            if (auto* t = qobject_cast<QTextEdit*>(o); t && !t->isReadOnly())
+                t->insertPlainText(QStringLiteral("\n"));
             return true;
         }
         if (mods != Qt::NoModifier) return false;
@@ -55,6 +66,7 @@ public:
     }
 
 private:
+    QPointer<QWidget> window_;
     QPointer<QPushButton> button_;
 };
 
@@ -161,10 +173,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, c
 
 void setDefaultButton(QWidget* window, QPushButton* button)
 {
-    auto* filter = new DefaultButtonFilter(window, button);
-    window->installEventFilter(filter);
-    for (QWidget* w : window->findChildren<QWidget*>())
-        w->installEventFilter(filter);
+    new DefaultButtonFilter(window, button);
 }
 
 void blankToUnderscore(QLineEdit* box)

@@ -31,9 +31,9 @@ QLabel* plainLabel(QWidget* parent, const QString& text);
 // A check box with its object name and, when given, its tooltip.
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip = {});
 
-// Enter pressed anywhere in the window presses `button` when it is enabled (Enter on
-// another focused button presses that one); Ctrl+Enter in a multi-line box starts a
-// new line. Call once every control exists.
+// Enter on any of the window's controls presses `button` when it is enabled (Enter on
+// another focused button presses that one); an open pop-up menu or drop-down list keeps
+// its own Enter. Ctrl+Enter in a multi-line box that is not read-only starts a new line.
 void setDefaultButton(QWidget* window, QPushButton* button);
 
 // Typing rules: a typed blank becomes "_"; only digits and Backspace, anything else

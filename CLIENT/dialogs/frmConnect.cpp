@@ -1,6 +1,7 @@
 #include "dialogs/frmConnect.h"
 
 #include "dialogs/DialogKit.h"
+#include "platform/Ansi.h"
 #include "platform/LocalAddresses.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
@@ -21,6 +22,16 @@ namespace {
 const QString& kProgramTitle = App_Title;
 const QString kServerTip = QStringLiteral("Please enter the Internet address of the server");
 constexpr int kPortCeiling = 32000;
+const QString kUnsendableNickTip =
+    QStringLiteral("This nickname has characters that the server cannot receive.  Use letters, "
+                   "digits and the characters of Western European languages.");
+
+// A nickname the datagrams can carry: not empty, and every character has a byte of the wire's
+// code page (any other would go out as "?", and two such names would be one).
+bool sendableNickname(const QString& text)
+{
+    return !text.isEmpty() && Ansi::representable(text);
+}
 
 // The number at the start of a text, as far as it reads: blanks skipped, a sign, digits.
 // Saturates instead of wrapping; no digit reads as 0, and `found` tells whether one came.
@@ -203,7 +214,9 @@ void frmConnect::Form_Load()
 void frmConnect::txtNickName_Change()
 {
     G.NickName = txtNickName->text();
-    if (G.NickName.isEmpty()) {
+    const bool sendable = sendableNickname(G.NickName);
+    txtNickName->setToolTip(sendable || G.NickName.isEmpty() ? QString() : kUnsendableNickTip);
+    if (!sendable) {
         cmdConnect->setEnabled(false);
         return;
     }
@@ -286,7 +299,7 @@ void frmConnect::rebuildStartChannelLogin()
 
 void frmConnect::Update_Connect_Button()
 {
-    cmdConnect->setEnabled(!txtNickName->text().isEmpty() && !txtLocalPort->text().isEmpty() &&
+    cmdConnect->setEnabled(sendableNickname(txtNickName->text()) && !txtLocalPort->text().isEmpty() &&
                            !cboServerIp->currentText().isEmpty() && !txtServerPort->text().isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 using namespace DialogKit;
@@ -48,6 +49,35 @@ int usedAliases()
     return std::clamp<int>(G.UserAliasCount, 0, kLastAlias);
 }
 
+// Tells the user's choice of a line (a click, a key inside the list) apart from the current
+// line moving by itself: after a removal, a refill, or the focus entering the list.
+class ChoiceList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+    bool choosing() const { return choosing_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QScopedValueRollback<bool> user(choosing_, true);
+        QListWidget::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QScopedValueRollback<bool> user(choosing_, true);
+        QListWidget::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QScopedValueRollback<bool> user(choosing_, true);
+        QListWidget::mouseMoveEvent(e);
+    }
+
+private:
+    bool choosing_ = false;
+};
+
 } // namespace
 
 frmNicknames::frmNicknames()
@@ -59,7 +89,8 @@ frmNicknames::frmNicknames()
     cboNicknames = new QLineEdit(fraAliases);
     cboNicknames->setObjectName(QStringLiteral("cboNicknames"));
     place(cboNicknames, 120, 270, 4080, 315);
-    cboNicknamesList = new QListWidget(fraAliases);
+    auto* list = new ChoiceList(fraAliases);
+    cboNicknamesList = list;
     cboNicknamesList->setObjectName(QStringLiteral("cboNicknamesList"));
     place(cboNicknamesList, 120, 600, 4080, 1860);
     cmdRemove = MessagingKit::button(this, "cmdRemove", QStringLiteral("R&emove Alias"));
@@ -70,8 +101,8 @@ frmNicknames::frmNicknames()
     cboNicknames->installEventFilter(this);
     connect(cboNicknamesList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { cboNicknames->setText(item->text()); });
-    connect(cboNicknamesList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item) cboNicknames->setText(item->text());
+    connect(cboNicknamesList, &QListWidget::currentItemChanged, this, [this, list](QListWidgetItem* item) {
+        if (item && list->choosing()) cboNicknames->setText(item->text());
     });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
     connect(cmdReturn, &QPushButton::clicked, this, [this] { cmdReturn_Click(); });

@@ -3,6 +3,7 @@
 #include "dialogs/DialogKit.h"
 #include "dialogs/MessagingKit.h"
 #include "dialogs/OperatorOptions.h"
+#include "platform/PlainTip.h"
 #include "platform/Step.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
@@ -86,7 +87,8 @@ void frmOperator::Load_Operator_Options()
             box->setText(literalCaption(options[i].caption));
             box->setEnabled(true);
             if (!options[i].hasKey) return;
-            box->setToolTip(options[i].key);
+            OptionKey[i] = options[i].key;
+            box->setToolTip(plainTip(options[i].key));
             box->setChecked(options[i].ticked);
         });
     }
@@ -98,7 +100,7 @@ void frmOperator::chkOption_Click(int index)
     if (LoadingOptions || index < 0 || index >= kOptions) return;
     const QCheckBox* box = chkOption[index];
     send(QStringLiteral("COMMAND"),
-         box->toolTip() + QLatin1Char(' ') +
+         OptionKey[index] + QLatin1Char(' ') +
              (box->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
 }
 

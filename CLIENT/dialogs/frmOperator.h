@@ -4,6 +4,7 @@
 
 #include "platform/Forms.h"
 
+#include <QString>
 #include <array>
 
 class QCheckBox;
@@ -31,6 +32,9 @@ public:
     void cmdExit_Click();
 
     bool LoadingOptions = false;
+    // Each box's KEY as the server sent it, for the click to send back; the tooltip shows it
+    // as plain text.
+    std::array<QString, kOptions> OptionKey{};
 
     QGroupBox* fraOptions = nullptr;
     QLabel* lblWarning = nullptr;

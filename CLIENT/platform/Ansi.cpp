@@ -35,6 +35,13 @@ char encodeChar(QChar c)
     return b < 0 ? '?' : char(b);
 }
 
+bool representable(const QString& text)
+{
+    for (const QChar c : text)
+        if (byteFor(c.unicode()) < 0) return false;
+    return true;
+}
+
 QString decode(const QByteArray& bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

@@ -10,5 +10,7 @@ namespace Ansi {
 QString decode(const QByteArray& bytes);
 QByteArray encode(const QString& text);  // a character with no byte becomes '?'
 char encodeChar(QChar c);
+// Every character of the text has a byte of its own (encode() changes none into '?').
+bool representable(const QString& text);
 QChar decodeByte(unsigned char b);
 }  // namespace Ansi

@@ -1,4 +1,5 @@
 #include "window/ChatTabs.h"
+#include "platform/PlainTip.h"
 #include "platform/Step.h"
 #include "platform/Blanks.h"
 
@@ -50,13 +51,6 @@ void setInputColours(QPlainTextEdit* line, const QColor& back, const QColor* tex
         p.setColor(QPalette::WindowText, *text);
     }
     line->setPalette(p);
-}
-
-// Tooltips take text that looks like markup as rich text; a name from the server must not be.
-QString plainTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 bool isPrintable(const QString& text)

@@ -1,4 +1,5 @@
 #include "window/TrayIcon.h"
+#include "platform/PlainTip.h"
 #include "platform/Step.h"
 
 #include "platform/Forms.h"
@@ -20,13 +21,6 @@ namespace {
 const QString kTip = QStringLiteral("Zolvane Trevik Chat Client");
 
 std::optional<bool> g_trayAvailableForTest;
-
-// Tooltips take text that looks like markup as rich text; a tip may hold a peer's line.
-QString plainTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 QIcon resourceIcon(const char* path)
 {

@@ -1,4 +1,5 @@
 #include "window/frmClient.h"
+#include "platform/PlainTip.h"
 #include "platform/Step.h"
 
 #include "automation/PluginHost.h"
@@ -118,13 +119,6 @@ QString menuText(const QString& text)
 {
     QString t = text;
     return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// Tooltips interpret rich text when it looks like markup; outside text must not be.
-QString plainTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 struct ToolbarButtonDesign

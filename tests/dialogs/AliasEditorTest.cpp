@@ -4,6 +4,7 @@
 #include "dialogs/frmNicknames.h"
 #include "window/ServerConnectedWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -31,6 +32,11 @@ protected:
         QTest::keyClick(f.cboNicknames, Qt::Key_Return);
     }
     void expectBox(const QString& title, const QString& text) { script().expectMsgBox(text).title(title); }
+    static void clickRow(frmNicknames& f, int row)
+    {
+        QListWidget* list = f.cboNicknamesList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
 };
 
 TEST_F(AliasEditorTest, TypedAliasesAreStoredWithUnderscoresAndRepeatsAreRefused)
@@ -88,7 +94,7 @@ TEST_F(AliasEditorTest, RemovedAliasesFreeTheirNameAndRemoveMatchesCaseExactly)
     EXPECT_EQ(f.cboNicknamesList->count(), 1);
     EXPECT_EQ(G.UserAlias[1], QStringLiteral("jo John"));
 
-    f.cboNicknamesList->setCurrentRow(0);
+    clickRow(f, 0);
     EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("jo John"));
     QTest::mouseClick(f.cmdRemove, Qt::LeftButton);
     EXPECT_EQ(f.cboNicknamesList->count(), 0);
@@ -99,6 +105,47 @@ TEST_F(AliasEditorTest, RemovedAliasesFreeTheirNameAndRemoveMatchesCaseExactly)
     typeLine(f, "jo Joan");
     EXPECT_EQ(G.UserAliasCount, 2);
     EXPECT_EQ(G.UserAlias[2], QStringLiteral("jo Joan"));
+}
+
+// Only the user's choice of a line fills the edit line: the line that becomes current after a
+// removal, or when the focus enters the list, must not, or a second Remove deletes a neighbour.
+TEST_F(AliasEditorTest, OnlyTheUsersChoiceOfALineFillsTheEditLine)
+{
+    G.UserAlias[1] = QStringLiteral("aa Ann");
+    G.UserAlias[2] = QStringLiteral("bb Bob");
+    G.UserAlias[3] = QStringLiteral("cc Cid");
+    G.UserAliasCount = 3;
+    frmNicknames& f = open();
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(f.cboNicknamesList->count(), 3);
+
+    // Tabbing from the edit line into the list keeps what was typed.
+    f.cboNicknames->setFocus();
+    QTest::keyClicks(f.cboNicknames, QStringLiteral("dd"));
+    QTest::keyClick(f.cboNicknames, Qt::Key_Tab);
+    ASSERT_TRUE(f.cboNicknamesList->hasFocus());
+    EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("dd"));
+
+    // The arrow keys inside the list choose.
+    QTest::keyClick(f.cboNicknamesList, Qt::Key_Down);
+    EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("bb Bob"));
+    QTest::keyClick(f.cboNicknamesList, Qt::Key_Up);
+    EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("aa Ann"));
+
+    clickRow(f, 2);
+    EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("cc Cid"));
+    clickRow(f, 0);
+    ASSERT_EQ(f.cboNicknames->text(), QStringLiteral("aa Ann"));
+    QTest::mouseClick(f.cmdRemove, Qt::LeftButton);
+    EXPECT_EQ(f.cboNicknames->text(), QStringLiteral("aa Ann"));
+    QTest::mouseClick(f.cmdRemove, Qt::LeftButton);
+
+    ASSERT_EQ(f.cboNicknamesList->count(), 2);
+    EXPECT_EQ(f.cboNicknamesList->item(0)->text(), QStringLiteral("bb Bob"));
+    EXPECT_EQ(f.cboNicknamesList->item(1)->text(), QStringLiteral("cc Cid"));
+    EXPECT_TRUE(G.UserAlias[1].isEmpty());
+    EXPECT_EQ(G.UserAlias[2], QStringLiteral("bb Bob"));
+    EXPECT_EQ(G.UserAlias[3], QStringLiteral("cc Cid"));
 }
 
 TEST_F(AliasEditorTest, AFullTableRefusesWithABox)

@@ -269,6 +269,51 @@ TEST_F(ConnectDialogTest, EnterPressesConnectOnlyWhileItIsEnabled)
     EXPECT_EQ(G.NickName, QStringLiteral("Zed"));
 }
 
+// A nickname with a character the wire's code page has no byte for would log in with "?" in
+// its place: it counts as no nickname, and the box's tooltip says why while it holds one.
+TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
+{
+    G.LastServer = QStringLiteral("127.0.0.1");
+    open([](frmConnect& d) {
+        struct Case
+        {
+            QString nick;
+            bool sendable;
+        };
+        const Case cases[] = {
+            {QStringLiteral("Ann"), true},
+            {QString::fromUtf8("Zo\u00eb_\u20ac\u0160"), true}, // ë, € and Š have bytes of their own
+            {QString::fromUtf8("\u0417\u043e\u044f"), false},   // Cyrillic
+            {QString::fromUtf8("Ann\U0001F600"), false},           // an emoji
+            {QString::fromUtf8("Ann\u2603"), false},
+            {QString(), false},
+        };
+        int port = 3201;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.nick.toStdString());
+            d.txtNickName->setText(c.nick);
+            EXPECT_EQ(d.cmdConnect->isEnabled(), c.sendable);
+            // Another field's change does not enable it either.
+            d.txtServerPort->setText(QString::number(++port));
+            EXPECT_EQ(d.cmdConnect->isEnabled(), c.sendable);
+            EXPECT_EQ(d.txtNickName->toolTip().isEmpty(), c.sendable || c.nick.isEmpty());
+        }
+        // Typed, and mended by deleting the character.
+        retype(d.txtNickName, QStringLiteral("Bo"));
+        QTest::sendKeyEvent(QTest::Click, d.txtNickName, Qt::Key_unknown, QString(QChar(0x0431)), {});
+        ASSERT_EQ(d.txtNickName->text(), QString::fromUtf8("Bo\u0431"));
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+        EXPECT_EQ(d.txtNickName->toolTip(),
+                  "This nickname has characters that the server cannot receive.  Use letters, digits and "
+                  "the characters of Western European languages.");
+        QTest::keyClick(d.txtNickName, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.txtNickName, Qt::Key_Backspace);
+        EXPECT_TRUE(d.cmdConnect->isEnabled());
+        EXPECT_TRUE(d.txtNickName->toolTip().isEmpty());
+    });
+}
+
 TEST_F(ConnectDialogTest, OpeningStopsTheReplyTimeOutAndSelectsWholeTextOnFocus)
 {
     writeIni({});

@@ -333,4 +333,27 @@ TEST_F(MessageToUsersTest, PopupItemsActOnTheCurrentRow)
     EXPECT_TRUE(!window || window->isUnloading());
 }
 
+// Enter in the open pop-up runs the highlighted item on the row; the typed message to the
+// ticked users stays unsent.
+TEST_F(MessageToUsersTest, EnterInThePopupRunsTheHighlightedItemAndNotSend)
+{
+    frmBroadcast& b = openUsers(kUsers);
+    tick(b.lstUsers, "Ann");
+    ASSERT_TRUE(sent("QUERYWSP", cellOf("Ann")));
+    type(b.txtSend, "hello");
+    ASSERT_TRUE(b.cmdSend->isEnabled());
+
+    const QPoint at = b.lstUsers->visualItemRect(b.lstUsers->item(rowOf(b.lstUsers, "bob"))).center();
+    QTest::mouseClick(b.lstUsers->viewport(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(b.mnuUserMenu->isVisible());
+    QTest::keyClick(b.mnuUserMenu, Qt::Key_Down);
+    ASSERT_EQ(b.mnuUserMenu->activeAction(), b.mnuQueryUser);
+    QTest::keyClick(b.mnuUserMenu, Qt::Key_Return);
+
+    EXPECT_TRUE(sent("COMMAND", "WHOIS " + cellOf("bob")));
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w())); // no "WHISPER"
+    EXPECT_FALSE(b.mnuUserMenu->isVisible());
+    EXPECT_EQ(b.txtSend->toPlainText(), "hello");
+}
+
 } // namespace

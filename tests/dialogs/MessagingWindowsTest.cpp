@@ -11,6 +11,7 @@
 #include "settings/Globals.h"
 #include "window/frmClient.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,6 +242,29 @@ TEST_F(MessagingWindowTest, MessageBoardShowsTheBoardExactlyAsReceived)
     EXPECT_EQ(m.windowTitle(), "Message Board");
 }
 
+// The received text stays as it came: Ctrl+Enter, which breaks the line in a box that takes
+// text, types nothing into the read-only boxes.
+TEST_F(StickyWindowTest, CtrlEnterTypesNothingIntoTheReceivedText)
+{
+    frmStickyMessage& s = receive("STICKY1", "Ann", "00000000as sent");
+    QTest::keyClick(s.txtInMessage, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(s.txtInMessage->toPlainText(), "as sent");
+    type(s.txtResponse, "reply");
+    QTest::keyClick(s.txtResponse, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(s.txtResponse->toPlainText(), "reply\n");
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+}
+
+TEST_F(MessagingWindowTest, CtrlEnterTypesNothingIntoTheMessageBoard)
+{
+    peer.sendFrame("SERVER", "MSGBOARD", "Ann             03:04 pm  lunch");
+    ASSERT_TRUE(Pump::waitFor([] { return Forms::find<frmMessageBoard>() != nullptr; }));
+    frmMessageBoard& m = *Forms::find<frmMessageBoard>();
+    m.txtMessageBoard->moveCursor(QTextCursor::End);
+    QTest::keyClick(m.txtMessageBoard, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m.txtMessageBoard->toPlainText(), "Ann             03:04 pm  lunch");
+}
+
 // ---- The personal message ----
 
 class EditMessageTest : public MessagingWindowTest
@@ -307,6 +331,28 @@ TEST_F(EditMessageTest, SetMessageWithAwaySendsTheBoardThenAwayOnAndRemembersIt)
     EXPECT_TRUE(G.LastAutoReplyTo.isEmpty());
     EXPECT_EQ(G.UserMessage1, "Out to lunch");
     EXPECT_TRUE(!dialog || dialog->isUnloading());
+}
+
+// Enter in the open history list picks the entry and closes the list; Set Message stays
+// unpressed, so neither the board nor an end of the Away state goes out.
+TEST_F(EditMessageTest, EnterInTheOpenHistoryPicksTheEntryAndSendsNothing)
+{
+    G.IsAway = true;
+    G.UserMessage1 = QStringLiteral("one");
+    G.UserMessage2 = QStringLiteral("two");
+    frmEditMessage& d = open();
+    d.cboMessage->showPopup();
+    QAbstractItemView* list = d.cboMessage->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(d.cboMessage->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+
+    EXPECT_EQ(d.cboMessage->currentText(), "two");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Forms::find<frmEditMessage>(), &d);
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+    EXPECT_TRUE(G.IsAway);
 }
 
 TEST_F(EditMessageTest, SilentMessageWithoutAwayEndsTheAwayState)

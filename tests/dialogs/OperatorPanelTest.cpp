@@ -3,6 +3,7 @@
 
 #include "dialogs/OperatorOptions.h"
 #include "dialogs/frmOperator.h"
+#include "window/PeerConnectedWindow.h"
 #include "window/ServerConnectedWindow.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -184,6 +186,40 @@ TEST_F(OperatorModeTest, AMessageOfTheDayForAClosedPanelCreatesItHidden)
     openPanel();
     EXPECT_EQ(Forms::find<frmOperator>(), panel);
     EXPECT_EQ(panel->txtMOTD->toPlainText(), QStringLiteral("Hello"));
+}
+
+// What a tooltip shows of its text: Qt draws it as rich text whenever it might be markup.
+QString shownTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
+
+class OperatorPanelKeysTest : public PeerConnectedWindowTest
+{
+};
+
+// The keys are the server's text: their tooltips show them literally, and a click sends each
+// back as it came.
+TEST_F(OperatorPanelKeysTest, AKeyThatLooksLikeMarkupShowsLiterallyAndGoesBackUnchanged)
+{
+    const QStringList keys = {QStringLiteral("A&lt;B"), QStringLiteral("<!DOCTYPE KEY"),
+                              QStringLiteral("  two  blanks"), QStringLiteral("NOFLOOD")};
+    QString list;
+    for (const QString& key : keys)
+        list += QStringLiteral("Option|") + key + QStringLiteral(">True+");
+    peer.sendFrame("SERVER", "OPERPANEL", list.toLatin1());
+    ASSERT_TRUE(Pump::waitFor([] { return Forms::find<frmOperator>() && Forms::find<frmOperator>()->isVisible(); }));
+    frmOperator& panel = *Forms::find<frmOperator>();
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        EXPECT_EQ(shownTip(panel.chkOption[i]->toolTip()), keys[i]);
+        peer.clear();
+        QTest::mouseClick(panel.chkOption[i], Qt::LeftButton, {}, QPoint(6, panel.chkOption[i]->height() / 2));
+        EXPECT_TRUE(sent("COMMAND", keys[i] + QStringLiteral(" False")));
+    }
 }
 
 } // namespace

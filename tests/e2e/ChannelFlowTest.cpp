@@ -124,6 +124,32 @@ TEST_F(ChannelAnswersTest, BoardHoldsEachMembersEntryAndBoardTellsTheChannel)
     catchUp(alice); // the silent one told nobody
 }
 
+// Members who share three channels hear of a new message once; a cleared or blank board is
+// news to no one.
+TEST_F(ChannelAnswersTest, ANewBoardIsAnnouncedOnceToEachUserAndAnEmptyOneNotAtAll)
+{
+    for (const auto& [type, channel] : {std::pair{"CREATE2", "Room"}, std::pair{"CREATE3", "Den"}}) {
+        join(alice, "Alice", type, channel, "NONE");
+        join(bob, "Bob", type, channel, "NONE");
+    }
+    catchUp(alice);
+    const auto settled = [](UdpPeer& p) {
+        p.sendFrame("PONG", "x", " ");
+        return p.expect(serverFrame("PING"));
+    };
+
+    alice.sendFrame("BOARD", "Alice", "10:00 am  back soon");
+    for (UdpPeer* p : {&alice, &bob}) {
+        EXPECT_TRUE(p->expect(serverFrame("MESSAGE", "Alice has a new message: back soon")));
+        EXPECT_TRUE(settled(*p));
+    }
+    for (const QByteArray& board : {QByteArray("10:05 am  "), QByteArray("10:06 am     "), QByteArray("10:07")}) {
+        alice.sendFrame("BOARD", "Alice", board);
+        EXPECT_TRUE(settled(alice)) << board.constData();
+        EXPECT_TRUE(settled(bob)) << board.constData();
+    }
+}
+
 TEST_F(ChannelAnswersTest, LockedChannelRefusesNewcomersAndEveryMemberHearsTheState)
 {
     join(alice, "Alice", "CREATE2", "Den", "NONE");

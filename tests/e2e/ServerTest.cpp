@@ -121,6 +121,21 @@ TEST_F(ServerTest, NicknameInUseIsRefusedWithDupuser)
     ASSERT_TRUE(login(alice, "Alice"));
 }
 
+// A bar in a name would split it in the buddy answer, where "A|B" reads as users A and B.
+TEST_F(ServerTest, ANicknameWithABarIsRefusedWithDupuser)
+{
+    ASSERT_TRUE(login(alice, "Alice"));
+    catchUp(alice);
+    for (const QByteArray& nick : {QByteArray("A|B"), QByteArray("|"), QByteArray("Alice|")}) {
+        carol.sendFrame("CONNECT", nick, connectRecord("Public"));
+        EXPECT_TRUE(carol.expect(serverFrame("DUPUSER"))) << nick.constData();
+    }
+    EXPECT_TRUE(settled(alice)); // no one joined her channel
+    alice.sendFrame("GETBUDDIES", "Alice", " ");
+    EXPECT_TRUE(alice.expect(serverFrame("BUDDYLIST", "|Alice|")));
+    ASSERT_TRUE(login(carol, "AB"));
+}
+
 TEST_F(ServerTest, ChatGoesToEveryMemberWithTheReceiversOwnTab)
 {
     ASSERT_TRUE(login(alice, "Alice"));
