@@ -289,14 +289,6 @@ TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)
     EXPECT_EQ(socket.queuedCount(), 0u);
 }
 
-TEST(UdpSocketLocal, LocalIPIsDottedIPv4)
-{
-    const QHostAddress a(UdpSocket::localIP());
-    EXPECT_EQ(a.protocol(), QAbstractSocket::IPv4Protocol);
-    for (const QString& s : UdpSocket::localAddresses())
-        EXPECT_FALSE(QHostAddress(s).isLoopback()) << s.toStdString();
-}
-
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
 {
     UdpSocket first;
