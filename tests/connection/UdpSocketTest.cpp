@@ -238,7 +238,7 @@ TEST_F(UdpSocketTest, MixedBurstKeepsItsOrderWhenAHandlerWaitsInTheMiddleOfABatc
         if (f.type == "WAIT") {
             QEventLoop wait;
             waitLoop = &wait;
-            wait.exec();
+            Pump::nested(wait, 5000);
             waitLoop = nullptr;
         } else if (depth == 2 && waitLoop) { // the handler counts itself
             waitLoop->quit();

@@ -682,6 +682,6 @@ TEST_F(MainWindowTest, RunProgramEndsWhenTheWindowClosesInsideAWaitAndDestroysIt
         ran = true;
         loop.quit();
     });
-    loop.exec();
+    Pump::nested(loop);
     EXPECT_TRUE(ran);
 }
