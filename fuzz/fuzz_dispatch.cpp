@@ -126,6 +126,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     QApplication::setQuitOnLastWindowClosed(false);
     harness = new Harness;
+    // The scratch folder goes when the run ends; registered after the application, this runs
+    // before the application is destroyed.
+    std::atexit([] {
+        delete harness;
+        harness = nullptr;
+    });
     // The client holds the server's port in 16 signed bits: no ephemeral port.
     bool bound = false;
     for (int attempt = 0; attempt < 200 && !bound; ++attempt)

@@ -13,8 +13,17 @@ std::optional<Info>& testInfo()
     return info;
 }
 
-QStringList interfaceAddresses()
+std::optional<QStringList>& testInterfaces()
 {
+    static std::optional<QStringList> addresses;
+    return addresses;
+}
+
+} // namespace
+
+QStringList interfaceIPv4()
+{
+    if (testInterfaces()) return *testInterfaces();
     QStringList out;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& nic : interfaces) {
@@ -30,7 +39,10 @@ QStringList interfaceAddresses()
     return out;
 }
 
-} // namespace
+QString firstIPv4()
+{
+    return interfaceIPv4().value(0);
+}
 
 Info query()
 {
@@ -38,10 +50,15 @@ Info query()
     Info info;
     info.hostName = QHostInfo::localHostName();
     info.hostNameOk = !info.hostName.isEmpty();
-    info.addresses = interfaceAddresses();
+    info.addresses = interfaceIPv4();
     // Without a network the name still resolves to this machine: the loopback address.
     if (info.addresses.isEmpty()) info.addresses << QHostAddress(QHostAddress::LocalHost).toString();
     return info;
+}
+
+void setInterfacesForTest(std::optional<QStringList> addresses)
+{
+    testInterfaces() = std::move(addresses);
 }
 
 void setForTest(std::optional<Info> info)

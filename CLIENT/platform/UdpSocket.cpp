@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QHostInfo>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QUdpSocket>
@@ -370,25 +369,4 @@ QString UdpSocket::describeError(int number)
     default:
         return QStringLiteral("Socket error %1").arg(number);
     }
-}
-
-QStringList UdpSocket::localAddresses()
-{
-    QStringList out;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack)) continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            const QHostAddress a = entry.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) out << a.toString();
-        }
-    }
-    return out;
-}
-
-QString UdpSocket::localIP()
-{
-    const QStringList all = localAddresses();
-    return all.isEmpty() ? QStringLiteral("127.0.0.1") : all.first();
 }

@@ -74,11 +74,6 @@ public:
     std::chrono::microseconds batchBudget() const { return batchBudget_; }
     std::size_t droppedCount() const { return dropped_; } // lost because the queue was full
 
-    // The machine's IPv4 addresses other than loopback, as dotted text.
-    static QStringList localAddresses();
-    // The first of them, or "127.0.0.1" when there is none.
-    static QString localIP();
-
     static QString describeError(int number);
 
     // An IPv4 address written in numbers; null for a name or anything else.

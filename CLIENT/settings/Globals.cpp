@@ -1,12 +1,11 @@
 #include "settings/Globals.h"
 
+#include "platform/LocalAddresses.h"
 #include "platform/Screen.h"
 #include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
 
 #include <QGuiApplication>
-#include <QHostAddress>
-#include <QNetworkInterface>
 
 Globals G;
 
@@ -14,25 +13,6 @@ void Reset_Globals()
 {
     G = Globals{};
 }
-
-namespace {
-
-// The machine's first non-loopback IPv4 address, dotted; empty when there is none.
-QString firstLocalIPv4()
-{
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& nic : interfaces) {
-        const auto flags = nic.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack)) continue;
-        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback()) return ip.toString();
-        }
-    }
-    return QString();
-}
-
-} // namespace
 
 void Initialize_Globals()
 {
@@ -95,7 +75,7 @@ void Initialize_Globals()
     Read_Settings();
 
     G.LocalPortInUse = G.LocalPort;
-    G.LocalIP = firstLocalIPv4();
+    G.LocalIP = LocalAddresses::firstIPv4();
     G.SendPongs = true; // whatever the file held
 
     G.CenterWindow = true;

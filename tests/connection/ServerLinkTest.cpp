@@ -3,8 +3,10 @@
 
 #include "connection/ConnectionTestSupport.h"
 #include "dialogs/frmConnect.h"
+#include "platform/NameLookup.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "support/TestResolver.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -158,14 +160,22 @@ TEST_F(ConnectionTest, ServerNameIsResolvedOnceAnAttemptFromTheEventLoop)
     EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));
     w().Send_UDP_Message("CHAT", "me", "00000000x");
     EXPECT_TRUE(peer.expectFrame("CHAT", "me", "00000000x"));
+    EXPECT_EQ(NameLookup::count(), 1); // the sends re-aim at the attempt's address
 }
 
 TEST_F(ConnectionTest, ServerNameThatDoesNotResolveFailsTheAttemptAndNoSendWaitsForTheResolver)
 {
-    G.LastServer = QStringLiteral("no-such-host.invalid");
+    HeldResolver resolver;
+    G.LastServer = QStringLiteral("no-such-host.test");
     G.ResetSocket = true;
     w().Attempt_Server_Connection();
-    ASSERT_TRUE(Pump::waitFor([&] { return w().tmrUDP.Enabled(); })); // as for a server that never answers
+    // While the resolver thinks, the attempt waits and the window goes on.
+    Pump::events(10);
+    EXPECT_EQ(resolver.pending(), QStringList{"no-such-host.test"});
+    EXPECT_FALSE(link().udpClient.isBound());
+    EXPECT_FALSE(w().tmrUDP.Enabled());
+    ASSERT_TRUE(resolver.fail("no-such-host.test"));
+    ASSERT_TRUE(Pump::until([&] { return w().tmrUDP.Enabled(); })); // as for a server that never answers
     EXPECT_TRUE(link().serverAddress().isNull());
     EXPECT_TRUE(link().udpClient.isBound());
 
@@ -182,10 +192,37 @@ TEST_F(ConnectionTest, ServerNameThatDoesNotResolveFailsTheAttemptAndNoSendWaits
                                                      "00000000x"));
     Pump::once();
     EXPECT_TRUE(fired);
+    EXPECT_TRUE(resolver.pending().isEmpty());
+    EXPECT_EQ(NameLookup::count(), 1);
     EXPECT_TRUE(peer.expectNothingYet());
     script().expectMsgBox("Connection to server timed out.").title("Connection Failed");
     w().tmrUDP.tick();
     EXPECT_FALSE(G.IsConnected);
+}
+
+TEST_F(ConnectionTest, AnAnswerThatComesAfterANewerAttemptOrTheCloseStartsNothing)
+{
+    HeldResolver resolver;
+    G.LastServer = QStringLiteral("slow.test");
+    w().Attempt_Server_Connection();
+    // The user connects again, to an address in numbers, before the name's answer comes.
+    G.LastServer = QStringLiteral("127.0.0.1");
+    attempt();
+    const int port = link().udpClient.localPort();
+    ASSERT_TRUE(resolver.answer("slow.test", {QHostAddress(QStringLiteral("127.0.0.2"))}));
+    Pump::events(10);
+    EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(link().udpClient.localPort(), port);
+    EXPECT_TRUE(peer.expectNothingYet());
+
+    // Closed while the name is looked up: its answer opens nothing.
+    G.LastServer = QStringLiteral("slow.test");
+    w().Attempt_Server_Connection();
+    link().closeSocket();
+    ASSERT_TRUE(resolver.answer("slow.test", {QHostAddress(QHostAddress::LocalHost)}));
+    Pump::events(10);
+    EXPECT_FALSE(link().udpClient.isBound());
+    EXPECT_TRUE(peer.expectNothingYet());
 }
 
 // ---- Receiving: the sender check ----

@@ -2,6 +2,9 @@
 
 #include "platform/UdpSocket.h"
 
+#include "platform/NameLookup.h"
+#include "support/Pump.h"
+#include "support/TestResolver.h"
 #include "support/UdpPeer.h"
 
 #include <QDeadlineTimer>
@@ -132,8 +135,9 @@ TEST_F(UdpSocketTest, SendsGoToTheRemoteEndNotToTheLastSender)
 
 TEST_F(UdpSocketTest, NamesAreResolvedFromTheEventLoopAddressesAtOnce)
 {
+    HeldResolver resolver;
     // Setting a name never blocks on the resolver: it has no address until one is given.
-    socket.setRemoteHost("localhost");
+    socket.setRemoteHost("chat.test");
     EXPECT_TRUE(socket.remoteAddress().isNull());
 
     QObject context;
@@ -141,14 +145,35 @@ TEST_F(UdpSocketTest, NamesAreResolvedFromTheEventLoopAddressesAtOnce)
     UdpSocket::lookupIPv4(" 127.0.0.1 ", &context, [&](QHostAddress a) { numeric = a; });
     ASSERT_TRUE(numeric); // no event loop needed
     EXPECT_EQ(*numeric, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(NameLookup::count(), 0);
 
-    std::optional<QHostAddress> named, unknown;
-    UdpSocket::lookupIPv4("localhost", &context, [&](QHostAddress a) { named = a; });
-    UdpSocket::lookupIPv4("no-such-host.invalid", &context, [&](QHostAddress a) { unknown = a; });
+    std::optional<QHostAddress> named, unknown, sixOnly, late;
+    UdpSocket::lookupIPv4("chat.test", &context, [&](QHostAddress a) { named = a; });
+    UdpSocket::lookupIPv4("no-such-host.test", &context, [&](QHostAddress a) { unknown = a; });
+    UdpSocket::lookupIPv4("six.test", &context, [&](QHostAddress a) { sixOnly = a; });
+    {
+        QObject gone;
+        UdpSocket::lookupIPv4("late.test", &gone, [&](QHostAddress a) { late = a; });
+    }
+    EXPECT_EQ(resolver.pending(), (QStringList{"chat.test", "no-such-host.test", "six.test", "late.test"}));
+    // Nothing comes before the resolver answers, however long the loop runs.
+    Pump::events(10);
+    EXPECT_FALSE(named || unknown || sixOnly);
+
+    // The socket is bound to IPv4: the first IPv4 address counts, an IPv6 one alone is none.
+    ASSERT_TRUE(resolver.answer("chat.test", {QHostAddress("::1"), QHostAddress("127.0.0.1")}));
+    ASSERT_TRUE(resolver.fail("no-such-host.test"));
+    ASSERT_TRUE(resolver.answer("six.test", {QHostAddress("::1")}));
+    // Its asker is gone: the answer reaches no one.
+    ASSERT_TRUE(resolver.answer("late.test", {QHostAddress(QHostAddress::LocalHost)}));
     EXPECT_FALSE(named); // the answer comes later, from the event loop
-    ASSERT_TRUE(spinUntil([&] { return named && unknown; }));
+    ASSERT_TRUE(spinUntil([&] { return named && unknown && sixOnly; }));
     EXPECT_EQ(*named, QHostAddress(QHostAddress::LocalHost));
     EXPECT_TRUE(unknown->isNull());
+    EXPECT_TRUE(sixOnly->isNull());
+    Pump::events(3);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(NameLookup::count(), 4);
 }
 
 TEST_F(UdpSocketTest, RemoteEndThatCannotBeUsedFails)
@@ -213,7 +238,7 @@ TEST_F(UdpSocketTest, MixedBurstKeepsItsOrderWhenAHandlerWaitsInTheMiddleOfABatc
         if (f.type == "WAIT") {
             QEventLoop wait;
             waitLoop = &wait;
-            wait.exec();
+            Pump::nested(wait, 5000);
             waitLoop = nullptr;
         } else if (depth == 2 && waitLoop) { // the handler counts itself
             waitLoop->quit();
@@ -287,14 +312,6 @@ TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)
     loop.exec();
     EXPECT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(socket.queuedCount(), 0u);
-}
-
-TEST(UdpSocketLocal, LocalIPIsDottedIPv4)
-{
-    const QHostAddress a(UdpSocket::localIP());
-    EXPECT_EQ(a.protocol(), QAbstractSocket::IPv4Protocol);
-    for (const QString& s : UdpSocket::localAddresses())
-        EXPECT_FALSE(QHostAddress(s).isLoopback()) << s.toStdString();
 }
 
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)

@@ -2,10 +2,10 @@
 // against a scripted server, and the client in this process against a spawned ztchat-server.
 
 #include "connection/ConnectionTestSupport.h"
+#include "platform/LocalAddresses.h"
 #include "platform/RichTextBox.h"
 #include "support/TestServer.h"
 
-#include <QHostAddress>
 #include <QLabel>
 #include <QProcess>
 
@@ -76,8 +76,8 @@ TEST_F(ClientProgramTest, AutoConnectSendsTheConnectRecordAndAnswersTheServer)
     EXPECT_EQ(bytes.left(32), QByteArray("CONNECT     Alice           0040"));
     const QByteArray record = bytes.mid(32);
     EXPECT_EQ(record.left(4), QByteArray("5.01"));
-    EXPECT_FALSE(QHostAddress(QString::fromLatin1(record.mid(4, 15).trimmed())).isNull())
-        << record.mid(4, 15).constData();
+    // The address the client took from this machine at start-up: blank on one with loopback alone.
+    EXPECT_EQ(record.mid(4, 15), LocalAddresses::firstIPv4().toLatin1().leftJustified(15, ' ', true));
     EXPECT_EQ(record.mid(19, 5), QByteArray::number(localPort).leftJustified(5));
     EXPECT_EQ(record.mid(24), cell("Public"));
 

@@ -114,7 +114,7 @@ TEST_F(FormsTest, UnloadInsideANestedLoopWaitsForTheOutermostLoop)
         aliveInside = !f.isNull();
         loop.quit();
     });
-    loop.exec();
+    Pump::nested(loop);
     EXPECT_TRUE(aliveInside);
     EXPECT_EQ(Forms::pendingCount(), 1);
     EXPECT_TRUE(Pump::until([&] { return f.isNull(); }, 10));

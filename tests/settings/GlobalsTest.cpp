@@ -1,9 +1,9 @@
 // Start-up of the shared state: defaults, the file over them, and the values derived from it.
 
 #include "SettingsTestSupport.h"
+#include "platform/LocalAddresses.h"
 
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -101,14 +101,24 @@ TEST_F(GlobalsTest, PlacesOfZeroOrLessCentreAndKeepTheSize)
     }
 }
 
-TEST_F(GlobalsTest, LocalIPIsANonLoopbackIPv4AddressOrEmpty)
+TEST_F(GlobalsTest, LocalIPIsTheMachinesFirstAddressAndEmptyWithLoopbackAlone)
 {
-    Initialize_Globals();
-    if (G.LocalIP.isEmpty()) GTEST_SKIP() << "no network interface with an IPv4 address";
-    QHostAddress ip;
-    ASSERT_TRUE(ip.setAddress(G.LocalIP));
-    EXPECT_EQ(ip.protocol(), QAbstractSocket::IPv4Protocol);
-    EXPECT_FALSE(ip.isLoopback());
+    const struct
+    {
+        QStringList interfaces;
+        QString localIP;
+    } cases[] = {
+        {{"192.168.1.20", "10.0.0.5"}, "192.168.1.20"},
+        {{"10.0.0.5"}, "10.0.0.5"},
+        {{}, ""}, // the socket has no address to give: LocalIP stays empty, never 127.0.0.1
+    };
+    for (const auto& c : cases) {
+        Reset_Globals();
+        G.LocalIP = QStringLiteral("stale");
+        LocalAddresses::setInterfacesForTest(c.interfaces);
+        Initialize_Globals();
+        EXPECT_EQ(G.LocalIP, c.localIP) << c.interfaces.join(',').toStdString();
+    }
 }
 
 TEST_F(GlobalsTest, CloseItemIsReadAndDisableExitGreysIt)

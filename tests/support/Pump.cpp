@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 namespace Pump {
 
@@ -35,6 +37,21 @@ bool waitFor(const std::function<bool()>& cond, int timeoutMs)
     const bool ok = QTest::qWaitFor(cond, timeoutMs);
     Forms::reapPending();
     return ok;
+}
+
+bool nested(QEventLoop& loop, int deadlineMs)
+{
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        expired = true;
+        loop.quit();
+    });
+    deadline.start(deadlineMs);
+    loop.exec();
+    if (expired) ADD_FAILURE() << "a nested event loop was still running after " << deadlineMs << " ms";
+    return !expired;
 }
 
 } // namespace Pump

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompts.h"
 
+#include "support/Pump.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -199,7 +201,7 @@ void ScriptedPrompts::runWhileOpen(const std::function<void()>& action)
         action();
         loop.quit();
     });
-    loop.exec();
+    Pump::nested(loop, 60000);
 }
 
 int ScriptedPrompts::msgBox(const QString& text, int style, const QString& title)

@@ -1,14 +1,34 @@
 // The one main of the test binaries: one QApplication (offscreen unless the
 // environment chose a platform), the timer test mode, and strict scripted prompts
-// so that a prompt no test expected fails that test instead of hanging it.
+// so that a prompt no test expected fails that test instead of hanging it. Every test, of
+// whatever fixture, starts and ends with no network beyond loopback to ask: a resolver that
+// knows only localhost, and the machine's own addresses.
 
 #include "platform/InterfaceFont.h"
+#include "platform/LocalAddresses.h"
 #include "platform/Prompts.h"
 #include "platform/Timer.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TestResolver.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+class NetworkSeams : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { reset(); }
+    static void reset()
+    {
+        TestResolver::useLoopback();
+        LocalAddresses::setInterfacesForTest(std::nullopt);
+        LocalAddresses::setForTest(std::nullopt);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,5 +40,6 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     Timer::setTestMode(true);
     Set_Prompts(&ScriptedPrompts::instance());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NetworkSeams); // owned by GoogleTest
     return RUN_ALL_TESTS();
 }

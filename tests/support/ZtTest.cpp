@@ -4,12 +4,12 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Forms.h"
-#include "platform/NameLookup.h"
 #include "platform/Screen.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "platform/WaitHook.h"
 #include "settings/Globals.h"
+#include "support/TestResolver.h"
 
 #include <QFile>
 
@@ -37,17 +37,7 @@ void ZtTest::SetUp()
 
 void ZtTest::useLoopbackResolver()
 {
-    // No test asks the system's resolver: "localhost" is the loopback address, any other name unknown.
-    NameLookup::setForTest([](const QString& host, NameLookup::Done done) {
-        QHostInfo info;
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-            info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
-        } else {
-            info.setError(QHostInfo::HostNotFound);
-            info.setErrorString(QStringLiteral("Host not found"));
-        }
-        done(info);
-    });
+    TestResolver::useLoopback();
 }
 
 void ZtTest::TearDown()
@@ -63,7 +53,8 @@ void ZtTest::TearDown()
     Desktop::setOpener(nullptr);
     Clock::setForTest(QDateTime());
     Screen::setSystemFontHeightForTest(-1);
-    NameLookup::setForTest({});
+    // Never the system resolver, not even in what a fixture does after this.
+    useLoopbackResolver();
     Set_App_Path_For_Test(QString());
     Reset_Globals();
 }

@@ -7,6 +7,8 @@
 #include "platform/WaitHook.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
+#include "support/FreePorts.h"
+#include "support/UdpPeer.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
 #include "window/MainWindowTestSupport.h"
@@ -194,22 +196,40 @@ TEST_F(MainWindowTest, SplashSaveDuringLoadWritesThePlacesReadFromTheFile)
 
 TEST_F(MainWindowTest, AutoConnectBuildsTheStartChannelLoginOnlyWithAServer)
 {
+    UdpPeer server;
+    ASSERT_TRUE(server.bound());
+    const QString at = QStringLiteral("ServerPort=%1").arg(server.port());
     struct Case
     {
         QStringList ini;
         QString login;
+        bool connects;
     } cases[] = {
-        {{"LastServer=10.1.2.3", "AutoConnect=True", "StartChannel=Lobby", "StartChannelPswd=  pw  "},
-         QStringLiteral("Lobby           pw")},
-        {{"LastServer=10.1.2.3", "AutoConnect=False", "StartChannel=Lobby"}, QStringLiteral("Public")},
-        {{"LastServer=0.0.0.0", "AutoConnect=True", "StartChannel=Lobby"}, QStringLiteral("Public")},
+        {{"LastServer=127.0.0.1", at, "AutoConnect=True", "StartChannel=Lobby", "StartChannelPswd=  pw  "},
+         QStringLiteral("Lobby           pw"),
+         true},
+        {{"LastServer=127.0.0.1", at, "AutoConnect=False", "StartChannel=Lobby"}, QStringLiteral("Public"), false},
+        {{"LastServer=0.0.0.0", at, "AutoConnect=True", "StartChannel=Lobby"}, QStringLiteral("Public"), false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini.join(' ').toStdString());
         Forms::destroyAllForTest();
+        Pump::events();
+        server.clear();
         Reset_Globals();
-        writeIni(c.ini);
+        writeIni(c.ini + QStringList{QStringLiteral("LocalPort=%1").arg(freeUdpPort(10))});
         load();
-        EXPECT_EQ(G.StartChannelLogin, c.login) << c.ini.join(' ').toStdString();
+        EXPECT_EQ(G.StartChannelLogin, c.login);
+        if (!c.connects) {
+            Pump::events();
+            EXPECT_TRUE(server.expectNothingYet());
+            continue;
+        }
+        // The request carries the login as built: the start channel's cell, then the password.
+        const auto request = server.receiveFrame();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->type, QByteArray("CONNECT"));
+        EXPECT_TRUE(request->data.endsWith(c.login.toLatin1())) << request->data.constData();
     }
 }
 
@@ -662,6 +682,6 @@ TEST_F(MainWindowTest, RunProgramEndsWhenTheWindowClosesInsideAWaitAndDestroysIt
         ran = true;
         loop.quit();
     });
-    loop.exec();
+    Pump::nested(loop);
     EXPECT_TRUE(ran);
 }
