@@ -285,6 +285,54 @@ TEST_F(AlertWindowsTest, EditorChecksRefuseOrSendAsATable)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(AlertWindowsTest, ABlankTitleIsRefusedAfterTheDateAndTime)
+{
+    frmCreateAlert& e = openEditor();
+    retype(e.txtAlertTitle, "T");
+    ASSERT_TRUE(e.cmdSubmit->isEnabled());
+    // Erased by the keys, the title takes Submit away again: a click sends nothing.
+    QTest::keyClick(e.txtAlertTitle, Qt::Key_Backspace);
+    QTest::keyClicks(e.txtAlertTitle, "  ");
+    EXPECT_FALSE(e.cmdSubmit->isEnabled());
+    click(e.cmdSubmit);
+    EXPECT_TRUE(script().records().empty());
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+
+    // Behind the button the submit refuses a blank title too, once the date and time passed.
+    struct Case
+    {
+        const char* title;
+        const char* date;
+        const char* time;
+        const char* box;
+        const char* text;
+        QLineEdit* focus;
+    };
+    const Case cases[] = {
+        {"", "2024-03-07", "1200", "Title Required", "You must enter a title for this alert.  ",
+         e.txtAlertTitle},
+        {"   ", "2024-03-07", "1200", "Title Required", "You must enter a title", e.txtAlertTitle},
+        {"", "soon", "1200", "Invalid date", "You have entered an invalid date", e.txtDate},
+        {"", "2024-03-07", "2460", "Invalid time", "You have entered an invalid time", e.txtTime},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.title << "\" " << c.date << ' ' << c.time);
+        retype(e.txtAlertTitle, QString::fromLatin1(c.title));
+        retype(e.txtDate, QString::fromLatin1(c.date));
+        retype(e.txtTime, QString::fromLatin1(c.time));
+        e.txtAlertText->setFocus();
+        script().reset();
+        script().expectMsgBox(QString::fromLatin1(c.text)).title(QString::fromLatin1(c.box));
+        e.cmdSubmit_Click();
+        script().verifyAllUsed();
+        ASSERT_EQ(script().records().size(), 1u);
+        EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+        EXPECT_EQ(e.focusWidget(), c.focus);
+        EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+        ASSERT_TRUE(Forms::isLoaded<frmCreateAlert>());
+    }
+}
+
 TEST_F(AlertWindowsTest, AnAlertTooLongToSendStaysInTheEditor)
 {
     frmCreateAlert& e = openEditor();

@@ -313,6 +313,33 @@ TEST_F(MessageToUsersTest, RightPressMakesTheRowCurrentAndPreparesThePopup)
     EXPECT_FALSE(b.mnuAddBuddy->isEnabled());
 }
 
+TEST_F(MessageToUsersTest, ThePopupAddsTheBuddyAndThenOffersToRemoveIt)
+{
+    frmBroadcast& b = openUsers(kUsers);
+    const auto choose = [&](const char* row, const QString& caption) {
+        const QPoint at = b.lstUsers->visualItemRect(b.lstUsers->item(rowOf(b.lstUsers, row))).center();
+        QTest::mouseClick(b.lstUsers->viewport(), Qt::RightButton, {}, at);
+        ASSERT_TRUE(b.mnuUserMenu->isVisible());
+        ASSERT_EQ(b.mnuAddBuddy->text(), caption);
+        QTest::mouseClick(b.mnuUserMenu, Qt::LeftButton, {},
+                          b.mnuUserMenu->actionGeometry(b.mnuAddBuddy).center());
+    };
+    ASSERT_NO_FATAL_FAILURE(choose("bob", "Add to Buddy List"));
+    EXPECT_EQ(G.BuddyCount, 1);
+    EXPECT_EQ(G.Buddy[1], "bob");
+    ASSERT_TRUE(w().mnuBuddy[1]);
+    EXPECT_EQ(w().mnuBuddy[1]->text(), "bob");
+    EXPECT_TRUE(w().txtMessages[1]->Text().contains("bob has been added to your buddy list"));
+    EXPECT_EQ(Forms::find<frmBroadcast>(), &b); // the window stays
+
+    peer.clear();
+    ASSERT_NO_FATAL_FAILURE(choose("bob", "Remove from Buddy List"));
+    EXPECT_EQ(G.BuddyCount, 0);
+    EXPECT_TRUE(G.Buddy[1].isEmpty());
+    EXPECT_TRUE(sent("GETBUDDIES", " "));
+    EXPECT_TRUE(w().txtMessages[1]->Text().contains("bob has been removed from your buddy list"));
+}
+
 TEST_F(MessageToUsersTest, PopupItemsActOnTheCurrentRow)
 {
     frmBroadcast& b = openUsers(kUsers);

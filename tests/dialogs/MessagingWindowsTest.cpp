@@ -76,6 +76,62 @@ TEST_F(MessagingWindowTest, ASecondChannelListLeavesTheOpenWindowAsItIs)
     EXPECT_EQ(c.tickedChannels(), QStringList{QString(cellOf("Zed"))});
 }
 
+TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextStays)
+{
+    frmBroadChannel& c = openChannels(kChannels);
+    tick(c.lstChannels, "Zed");
+    // Four digits and one cell come first; the line break goes out as CR LF, two characters.
+    const int before = 4 + 16;
+    const QString tooLong = "a\n" + QString(9999 - before - 2, 'x');
+    c.txtSend->setPlainText(tooLong);
+    QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+    EXPECT_EQ(c.txtSend->toPlainText(), tooLong);
+    EXPECT_EQ(Forms::find<frmBroadChannel>(), &c);
+
+    c.txtSend->setPlainText(tooLong.chopped(1));
+    QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    const auto frame = peer.receiveFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, QByteArray("BROADCHANNEL"));
+    EXPECT_EQ(frame->data.size(), 9999);
+    EXPECT_EQ(frame->data.left(before + 3), "0016" + cellOf("Zed") + "a\r\n");
+}
+
+TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSending)
+{
+    G.CloseMessageWindow = true;
+    frmBroadChannel& c = openChannels(kChannels);
+    tick(c.lstChannels, "Zed");
+    tick(c.lstChannels, "Public");
+    ASSERT_EQ(G.SelectedNames, QString(cellOf("Public") + cellOf("Zed")));
+    QTest::mouseClick(c.cmdClear, Qt::LeftButton);
+    for (int i = 0; i < c.lstChannels->count(); ++i)
+        EXPECT_EQ(c.lstChannels->item(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_EQ(c.lblUserList->text(), "Broadcast to Nobody");
+    EXPECT_EQ(c.SelectedLength, 0);
+    EXPECT_TRUE(G.SelectedNames.isEmpty());
+    // Nothing is ticked any more, so Send sends nothing.
+    type(c.txtSend, "gone");
+    QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+    EXPECT_EQ(c.txtSend->toPlainText(), "gone");
+
+    tick(c.lstChannels, "lobby");
+    QPointer<frmBroadChannel> window(&c);
+    QTest::mouseClick(c.cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(!window || window->isUnloading());
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+    EXPECT_TRUE(G.CloseMessageWindow);
+    Pump::events();
+    EXPECT_TRUE(window.isNull());
+    // The next list opens a fresh window: no ticks and no text survive.
+    frmBroadChannel& fresh = openChannels(kChannels);
+    EXPECT_TRUE(fresh.tickedChannels().isEmpty());
+    EXPECT_TRUE(fresh.txtSend->toPlainText().isEmpty());
+}
+
 // ---- Sticky messages ----
 
 class StickyWindowTest : public MessagingWindowTest
@@ -164,6 +220,34 @@ TEST_F(StickyWindowTest, RespondAndIgnoreWhisperToTheSenderAndKeepTheirStatus)
     EXPECT_EQ(s.lblMessage->text(), "Response for this message was sent to " + QString(cellOf("Ann")));
     s.cmdForward->click();
     EXPECT_EQ(s.lblMessage->text(), "You have ignored this message");
+}
+
+TEST_F(StickyWindowTest, ARespondPastOneRequestIsRefusedAndLeavesTheStatusAlone)
+{
+    frmStickyMessage& s = receive("STICKY1", "Ann", "00000000first");
+    peer.clear();
+    const QString quoted = "\r\n ==> Response to message: first";
+    // The sender's cell and the colour text come first; the typed line break counts two.
+    const int room = 9999 - 16 - 8 - int(quoted.size());
+    const QString tooLong = "a\n" + QString(room - 2, 'x');
+    s.txtResponse->setPlainText(tooLong);
+    QTest::mouseClick(s.cmdRespond, Qt::LeftButton);
+    EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
+    EXPECT_TRUE(s.lblMessage->text().isEmpty());
+    EXPECT_TRUE(G.StickyMessage[1].StatusText.isEmpty());
+    EXPECT_FALSE(s.tmrClear.Enabled());
+    EXPECT_EQ(s.txtResponse->toPlainText(), tooLong);
+
+    s.txtResponse->setPlainText(tooLong.chopped(1));
+    QTest::mouseClick(s.cmdRespond, Qt::LeftButton);
+    const auto frame = peer.receiveFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, QByteArray("WHISPER"));
+    EXPECT_EQ(frame->data.size(), 9999);
+    EXPECT_TRUE(frame->data.endsWith(quoted.toLatin1()));
+    EXPECT_EQ(G.StickyMessage[1].StatusText,
+              "Response for this message was sent to " + QString(cellOf("Ann")));
 }
 
 TEST_F(StickyWindowTest, AHundredthMessageReplacesSlot99AndClosingStartsANewSeries)
@@ -284,6 +368,35 @@ protected:
         QTest::keyClicks(d.cboMessage->lineEdit(), text);
     }
 };
+
+TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
+{
+    Clock::setForTest(QDateTime(QDate(2026, 12, 15), QTime(15, 4)));
+    G.AwayMessage = QStringLiteral("before");
+    G.IsAway = true;
+    frmEditMessage& d = open();
+    // The time and its two blanks, "03:04 pm  ", come before the text.
+    const QString tooLong(9999 - 10 + 1, 'x');
+    d.cboMessage->lineEdit()->setText(tooLong);
+    d.chkAway->click();
+    QTest::mouseClick(d.cmdSetMessage, Qt::LeftButton);
+    EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
+    EXPECT_TRUE(nothingSentBeforeMarker(peer, w())); // neither the board nor "AWAY"
+    EXPECT_EQ(G.AwayMessage, "before");
+    EXPECT_TRUE(G.IsAway);
+    EXPECT_TRUE(G.UserMessage1.isEmpty());
+    EXPECT_EQ(Forms::find<frmEditMessage>(), &d);
+    EXPECT_EQ(d.cboMessage->currentText(), tooLong);
+
+    d.cboMessage->lineEdit()->setText(tooLong.chopped(1));
+    QTest::mouseClick(d.cmdSetMessage, Qt::LeftButton);
+    const auto board = peer.receiveFrame();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->type, QByteArray("BOARD"));
+    EXPECT_EQ(board->data.size(), 9999);
+    EXPECT_TRUE(board->data.startsWith("03:04 pm  x"));
+    EXPECT_TRUE(sent("AWAY", "ON"));
+}
 
 TEST_F(EditMessageTest, OpensFromTheSettingsWithTheHistory)
 {

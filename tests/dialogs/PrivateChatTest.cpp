@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -273,6 +274,57 @@ TEST_F(PrivateChatTest, NestedBoxesAnswerTheirOwnRequestersAndALateYesIsBusy)
     EXPECT_EQ(G.PrivateWaitList[1], cellOf("Ann"));
 }
 
+TEST_F(PrivateChatTest, AnAcceptanceWhileARequestBoxIsOpenOpensThatChatAndTheBoxAnswersItsOwnRequester)
+{
+    struct Case
+    {
+        int answer;
+        const char* requester;
+        const char* accepter;
+        QByteArray heard; // what the requester hears from the server
+    };
+    const Case cases[] = {
+        {Mb::Yes, "Ann", "Bob", "me is in another private chat and will tell you when free."},
+        {Mb::No, "Carl", "Dan", "me declined your private chat request."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requester);
+        PeerUser requester(c.requester), accepter(c.accepter);
+        ASSERT_TRUE(login(requester));
+        ASSERT_TRUE(login(accepter));
+        // The user asked the accepter before; the acceptance comes while the box asks about the other.
+        w().Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName, cellOf(c.accepter));
+        ASSERT_TRUE(accepter.waitFor("SERVER", "REQPRIVATE"));
+        script().expectMsgBox(QString::fromLatin1(c.requester) + " has requested", c.answer).during([&] {
+            ASSERT_TRUE(accepter.send("BEGPRIVATE", "me"));
+            ASSERT_TRUE(Pump::waitFor([] { return Forms::find<frmPrivateChat>() != nullptr; }));
+        });
+        ASSERT_TRUE(requester.send("REQPRIVATE", "me"));
+        ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }));
+
+        const auto heard = requester.waitFor("SERVER", "MESSAGE");
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->data, c.heard);
+        EXPECT_EQ(sentCount("BEGPRIVATE", cellOf(c.requester)), 0);
+        EXPECT_EQ(sentCount("DNYPRIVATE", cellOf(c.accepter)), 0);
+        EXPECT_EQ(G.PrivatePartner, cellOf(c.accepter));
+        frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(chat->windowTitle(), "me in private chat with " + QString::fromLatin1(c.accepter));
+        EXPECT_EQ(G.PrivateWaitCount, c.answer == Mb::Yes ? 1 : 0);
+        // The chat with the accepter is the one the server agreed: lines pass.
+        QTest::keyClicks(chat->txtSend, QStringLiteral("hello"));
+        QTest::keyClick(chat->txtSend, Qt::Key_Return);
+        EXPECT_TRUE(accepter.waitFor("SERVER", "PRIVATE"));
+
+        QTest::mouseClick(chat->cmdExit, Qt::LeftButton);
+        ASSERT_TRUE(accepter.waitFor("SERVER", "OUTPRIVATE"));
+        EXPECT_EQ(G.PrivateWaitCount, 0);
+        requester.logoff();
+        accepter.logoff();
+    }
+}
+
 TEST_F(PrivateChatTest, PrivateLinesOutsideAChatAndUnreadableColours)
 {
     PeerUser ann("Ann");
@@ -347,6 +399,31 @@ TEST_F(PrivateChatTest, PrintWindowPrintsThePlainConversation)
     const QString words = QString::fromUtf8(p.readAllStandardOutput()).simplified();
     EXPECT_TRUE(words.contains(QStringLiteral("Entering private chat with Ann"))) << words.toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("me>a line to keep"))) << words.toStdString();
+}
+
+TEST_F(PrivateChatTest, APrintThatFailsShowsTheErrorBoxFromThePaneMenu)
+{
+    PeerUser ann("Ann");
+    ASSERT_TRUE(login(ann));
+    frmPrivateChat& chat = openWith(ann);
+    chat.show();
+    // A file that cannot be written is a printer that fails.
+    Print_To_Pdf_For_Test(scratchFile(QStringLiteral("no such folder/private.pdf")));
+    const QString head = QStringLiteral("An error occurred while trying to print your Chat Window:\r\n");
+    script().expectMsgBox(head).title(QStringLiteral("Error During Print"));
+    const size_t before = script().records().size();
+
+    QWidget* pane = chat.txtMessages->viewport();
+    QTest::mouseClick(pane, Qt::RightButton, {}, pane->rect().center());
+    ASSERT_TRUE(Pump::waitFor([&] { return chat.PrintMenu->isVisible(); }));
+    QTest::mouseClick(chat.PrintMenu, Qt::LeftButton, {},
+                      chat.PrintMenu->actionGeometry(chat.mnuPrintWindow).center());
+    Print_To_Pdf_For_Test(QString());
+
+    ASSERT_EQ(script().records().size(), before + 1); // no "Print Complete" after it
+    EXPECT_EQ(script().last()->icon, Mb::Critical);
+    EXPECT_GT(script().last()->text.size(), head.size()); // the failure's description follows
+    EXPECT_EQ(Forms::find<frmPrivateChat>(), &chat);
 }
 
 TEST_F(PrivateChatTest, ClosingTheMainWindowSendsOutprivateBeforeLogoff)

@@ -1,5 +1,6 @@
 // The Server, Operator and user-menu commands through their menu items, shortcuts and toolbar
-// buttons, byte for byte at a scripted server peer; and an operator's commands at ztchat-server.
+// buttons, byte for byte at a scripted server peer; and the commands of an operator and of an
+// administrator at ztchat-server.
 
 #include "dialogs/frmCreateChannel.h"
 #include "dialogs/frmPage.h"
@@ -415,6 +416,54 @@ TEST_F(OperatorCommandsTest, FindPrintsWhereALoggedOnUserIs)
         EXPECT_TRUE(Pump::waitFor([&, line = line] { return w().txtMessages[1]->Text().contains(QLatin1String(line)); }))
             << line;
     }
+}
+
+// ---- An administrator, not an operator, at ztchat-server ----
+
+class AdministratorCommandsTest : public OperatorCommandsTest
+{
+protected:
+    QStringList serverArguments() const override { return {QStringLiteral("--admin"), QStringLiteral("me")}; }
+};
+
+TEST_F(AdministratorCommandsTest, TheGrantShowsTheAdministratorEntriesOnlyAndKickWorks)
+{
+    ASSERT_TRUE(Pump::waitFor([] { return G.IsAdministrator; }));
+    EXPECT_FALSE(G.IsOperator);
+    EXPECT_EQ(w().panelText(5), QStringLiteral("ADMINISTRATOR"));
+    EXPECT_TRUE(w().Toolbar1Button(24)->isEnabled());
+    // The Operator menu belongs to operators alone.
+    EXPECT_FALSE(w().mnuOper->menuAction()->isVisible());
+
+    PeerUser bob("Bob");
+    ASSERT_TRUE(login(bob));
+    ASSERT_TRUE(makeCurrent(1, QString::fromLatin1(bob.cell())));
+    QListWidget* users = w().lstUsers[1];
+    QTest::mousePress(users->viewport(), Qt::RightButton, {},
+                      users->visualItemRect(users->currentItem()).center());
+    ASSERT_TRUE(w().mnuOperator->isVisible());
+    EXPECT_TRUE(w().mnuKick->isVisible());
+    EXPECT_TRUE(w().mnuKick->isEnabled());
+    EXPECT_TRUE(w().mnuSendToPublic->isVisible());
+    EXPECT_TRUE(w().mnuBanish->isVisible());
+    EXPECT_FALSE(w().mnuVoice->isVisible());
+    bob.clear();
+    QTest::mouseClick(w().mnuOperator, Qt::LeftButton, {},
+                      w().mnuOperator->actionGeometry(w().mnuKick).center());
+    EXPECT_TRUE(bob.waitFor("SERVER", "KICKED"));
+}
+
+TEST_F(AdministratorCommandsTest, TheGrantAtAReconnectEmptiesTheInputLine)
+{
+    ASSERT_TRUE(Pump::waitFor([] { return G.IsAdministrator; }));
+    w().mnuDisconnect->trigger();
+    ASSERT_TRUE(Pump::waitFor([] { return !G.IsConnected; }));
+    // The input line takes no typing while disconnected; the text stands for a half-typed line.
+    w().txtSend->setPlainText(QStringLiteral("half typed"));
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::waitFor([] { return G.IsConnected; }, 5000));
+    EXPECT_TRUE(Pump::waitFor([&] { return w().txtSend->toPlainText().isEmpty(); }));
+    EXPECT_EQ(w().panelText(5), QStringLiteral("ADMINISTRATOR"));
 }
 
 } // namespace
