@@ -5,15 +5,20 @@
 #include "connection/FileTransfer.h"
 #include "dialogs/frmFileTransfer.h"
 #include "platform/AppPath.h"
+#include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHostInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -410,6 +415,40 @@ TEST_F(FileTransferWindowTest, MultiHomedWarningComesOnlyWhenLocalIPDiffers)
             win->cmdWarning->click();
             EXPECT_EQ(script().last()->icon, Mb::Information);
         }
+        win->cmdCancel->click();
+        ASSERT_TRUE(windowGone());
+    }
+}
+
+// The window finds its address from the one the server connection resolved: with LastServer a
+// name, opening either side looks nothing up, and it opens centred on the screen.
+TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
+{
+    NameLookup::setForTest([](const QString& host, NameLookup::Done done) {
+        QHostInfo info;
+        if (host == QLatin1String("chat.test"))
+            info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+        else
+            info.setError(QHostInfo::HostNotFound);
+        done(info);
+    });
+    G.LastServer = QStringLiteral("chat.test"); // what the connection was made to
+    const QString source = writeScratchFile(QStringLiteral("f.bin"), randomBytes(10));
+    for (const bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "sending" : "receiving");
+        if (sending)
+            offerToBob(source, "10 f.bin");
+        else
+            ASSERT_FALSE(bobOffers("10 x.bin", scratchFile(QStringLiteral("got.bin"))).isEmpty());
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        ASSERT_TRUE(win);
+        EXPECT_EQ(NameLookup::count(), 0);
+        EXPECT_EQ(win->listenAddress(), QHostAddress(QHostAddress::LocalHost));
+        EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
+        EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
         win->cmdCancel->click();
         ASSERT_TRUE(windowGone());
     }
