@@ -279,11 +279,17 @@ TEST_F(FileTransferWindowTest, AListenerThatCannotOpenDeclinesTheOffer)
     script().expectMsgBox(QStringLiteral("The file cannot be received: port %1 could not be opened.\r\n").arg(port))
         .title(QStringLiteral("File Transfer Failed"));
     bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "5000 x.bin");
-    const auto deny = bob.waitFor("SERVER", "DENYFILE");
-    ASSERT_TRUE(deny);
-    EXPECT_EQ(deny->data, QByteArray("me"));
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
     EXPECT_TRUE(windowGone());
-    EXPECT_TRUE(bob.nothingBeforeMarker()); // no "ACCEPTFILE" either
+    // Everything the client answered, in order: the refusal and nothing else, before it or after.
+    const auto answers = bob.takeUntilMarker();
+    QByteArray seen;
+    for (const auto& f : answers)
+        seen += f.type + ' ' + f.name.trimmed() + ' ' + f.data + "; ";
+    ASSERT_EQ(answers.size(), 1u) << seen.constData();
+    EXPECT_EQ(answers[0].type, QByteArray("SERVER"));
+    EXPECT_EQ(answers[0].name.trimmed(), QByteArray("DENYFILE"));
+    EXPECT_EQ(answers[0].data, QByteArray("me"));
 }
 
 TEST_F(FileTransferWindowTest, DeclinesAnOfferWhileATransferRunsOrOnNo)
@@ -356,14 +362,29 @@ TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
     auto in = bobAccepts(bobListener);
     ASSERT_TRUE(in);
     frmFileTransfer* win = window();
-    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob"); // no box
     G.FileAcceptData = QString();
     bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    script()
+        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+        .title(QStringLiteral("File Transfer Declined"));
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    // Once the refusal's box is answered the client has handled both answers, and whatever it
+    // sent back reaches Bob before his marker.
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
     EXPECT_TRUE(bob.nothingBeforeMarker());
-    Pump::events(10);
     EXPECT_EQ(window(), win);
     EXPECT_TRUE(G.FileAcceptData.isEmpty());
-    EXPECT_FALSE(bobListener.hasPendingConnections());
+
+    // No second connection: the poll stays off; were it on, its tick would connect before the
+    // probe does, and the probe's connection would not be the next one Bob takes.
+    EXPECT_FALSE(win->tmrTransferReady.Enabled());
+    if (win->tmrTransferReady.Enabled()) win->tmrTransferReady.tick();
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return bobListener.hasPendingConnections(); }));
+    const std::unique_ptr<QTcpSocket> next(bobListener.nextPendingConnection());
+    EXPECT_EQ(next->peerPort(), probe.localPort());
+    EXPECT_EQ(window(), win);
     in->close();
     EXPECT_TRUE(windowGone());
 }
