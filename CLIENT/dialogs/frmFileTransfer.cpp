@@ -166,7 +166,8 @@ void frmFileTransfer::Form_Unload(int&)
     tmrStatus.setEnabled(false);
     tmrTransferReady.setEnabled(false);
     tmrListenTimeout.setEnabled(false);
-    Winsock1->close();
+    // A transfer still running ends as cancelled; the other side sees the connection go.
+    Winsock1->cancel();
 }
 
 bool frmFileTransfer::awaitingAcceptance() const

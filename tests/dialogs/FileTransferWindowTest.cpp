@@ -99,6 +99,42 @@ protected:
         return s;
     }
 
+    // A file far larger than the kernel's socket buffers on both ends hold, so that a transfer
+    // ended part of the way is known to be short on the sending side too.
+    static constexpr qint64 BigSize = 64 << 20;
+    QString writeBigFile(const QString& name)
+    {
+        QByteArray bytes(BigSize, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
+        return writeScratchFile(name, bytes);
+    }
+    // The window sends a big file to Bob, whose own transfer (another client's) takes it.
+    void windowSendsTo(FileTransfer& bobSide)
+    {
+        offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(bobSide.listen(QHostAddress::LocalHost, port, scratchFile(QStringLiteral("bob.bin")), BigSize));
+        bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+        ASSERT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+        window()->tmrTransferReady.tick();
+        ASSERT_TRUE(Pump::waitFor([&] { return bobSide.state() == FileTransfer::Connected; }));
+    }
+    // Bob's own transfer sends a big file to the window.
+    void windowReceivesFrom(FileTransfer& bobSide)
+    {
+        const QString source = writeBigFile(QStringLiteral("big.bin"));
+        const QString target = scratchFile(QStringLiteral("got.bin"));
+        QFile::remove(target); // no Replace box
+        ASSERT_FALSE(bobOffers(QByteArray::number(BigSize) + " x.bin", target).isEmpty());
+        QObject::connect(&bobSide, &FileTransfer::connected, [&bobSide, source] { bobSide.send(source, BigSize); });
+        bobSide.connectTo(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(Pump::waitFor([&] { return bobSide.state() == FileTransfer::Connected; }));
+    }
+    bool partWayThrough(const FileTransfer& t)
+    {
+        return Pump::waitFor([&] { return t.count() >= (1 << 20); }, 5000) && t.count() < BigSize;
+    }
+
     quint16 port = 0;
     PeerUser bob{"Bob"};
 };
@@ -489,4 +525,81 @@ TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
     EXPECT_LE(status, win.lblStatus->width());
     EXPECT_LE(win.cmdRetry->geometry().right(), win.cmdCancel->geometry().left());
     EXPECT_LE(win.cmdWarning->geometry().right(), win.cmdRetry->geometry().left());
+}
+
+TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFailureBox)
+{
+    offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+    if (HasFatalFailure()) return;
+    QTcpServer bobListener;
+    auto in = bobAccepts(bobListener);
+    ASSERT_TRUE(in);
+    qint64 got = 0;
+    ASSERT_TRUE(Pump::waitFor([&] {
+        got += in->readAll().size();
+        return got >= (1 << 20);
+    }));
+    script()
+        .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
+        .title(QStringLiteral("File Transfer Failed"));
+    in->close(); // stops reading and closes, most of the file still to come
+    EXPECT_TRUE(windowGone());
+    ASSERT_TRUE(script().last());
+    EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+}
+
+// A cancel during a running transfer, with the window on either side and Bob's client on the
+// other: the cancelling side ends its transfer as cancelled, without a word, and closes; the
+// other side is told that the transfer was cut short.
+TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
+{
+    struct Case
+    {
+        bool windowSends;
+        bool windowCancels;
+        const char* name;
+    };
+    const Case cases[] = {{true, true, "the sending window cancels"},
+                          {true, false, "the receiver cancels while the window sends"},
+                          {false, true, "the receiving window cancels"},
+                          {false, false, "the sender cancels while the window receives"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer bobSide;
+        std::vector<FileTransfer::Outcome> bobEnded;
+        QObject::connect(&bobSide, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { bobEnded.push_back(r.outcome); });
+        if (c.windowSends)
+            windowSendsTo(bobSide);
+        else
+            windowReceivesFrom(bobSide);
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        ASSERT_TRUE(win);
+        std::vector<FileTransfer::Outcome> windowEnded;
+        QObject::connect(win->Winsock1, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { windowEnded.push_back(r.outcome); });
+        ASSERT_TRUE(partWayThrough(c.windowSends ? *win->Winsock1 : bobSide));
+
+        if (c.windowCancels) {
+            win->cmdCancel->click();
+            EXPECT_TRUE(windowGone());
+            EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::Cancelled});
+            ASSERT_TRUE(Pump::waitFor([&] { return !bobEnded.empty(); }, 5000));
+            EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::CutShort});
+        } else {
+            script()
+                .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
+                .title(QStringLiteral("File Transfer Failed"));
+            bobSide.cancel();
+            EXPECT_TRUE(windowGone());
+            EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::CutShort});
+            EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::Cancelled});
+            ASSERT_TRUE(script().last());
+            EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
+        }
+        EXPECT_FALSE(script().pendingExpectations());
+        G.FileAccepted = false;
+    }
 }
