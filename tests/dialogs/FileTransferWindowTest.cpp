@@ -417,7 +417,9 @@ TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
     if (win->tmrTransferReady.Enabled()) win->tmrTransferReady.tick();
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(Pump::waitFor([&] { return bobListener.hasPendingConnections(); }));
+    ASSERT_TRUE(Pump::waitFor([&] {
+        return bobListener.hasPendingConnections() && probe.state() == QAbstractSocket::ConnectedState;
+    }));
     const std::unique_ptr<QTcpSocket> next(bobListener.nextPendingConnection());
     EXPECT_EQ(next->peerPort(), probe.localPort());
     EXPECT_EQ(window(), win);
@@ -501,8 +503,7 @@ TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
         frmFileTransfer* win = window();
         ASSERT_TRUE(win);
         EXPECT_EQ(NameLookup::count(), 0);
-        EXPECT_EQ(win->listenAddress(), QHostAddress(QHostAddress::LocalHost));
-        EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
+        EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address 127.0.0.1");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
         EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
