@@ -585,7 +585,7 @@ TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
 
         if (c.windowCancels) {
             win->cmdCancel->click();
-            EXPECT_TRUE(windowGone());
+            ASSERT_TRUE(windowGone());
             EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::Cancelled});
             ASSERT_TRUE(Pump::waitFor([&] { return !bobEnded.empty(); }, 5000));
             EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::CutShort});
@@ -594,13 +594,12 @@ TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
                 .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
                 .title(QStringLiteral("File Transfer Failed"));
             bobSide.cancel();
-            EXPECT_TRUE(windowGone());
+            ASSERT_TRUE(windowGone());
             EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::CutShort});
             EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::Cancelled});
             ASSERT_TRUE(script().last());
             EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
         }
-        EXPECT_FALSE(script().pendingExpectations());
-        G.FileAccepted = false;
+        ASSERT_FALSE(script().pendingExpectations()); // the next case would meet this one's box
     }
 }
