@@ -269,7 +269,7 @@ TEST_F(FileTransferTest, ACancelDuringTheTransferCutsTheOtherSideShort)
         std::vector<FileTransfer::Result> received;
         QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
         QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
-        const quint16 port = freeTcpPort();
+        port = freeTcpPort();
         ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, BigSize));
 
         FileTransfer& canceller = senderCancels ? sender : receiver;
