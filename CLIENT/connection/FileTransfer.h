@@ -84,9 +84,10 @@ public:
     bool everConnected() const { return everConnected_; }
 
     // ---- Both ----
-    // Ends everything without a result (closing the window, or after the result was shown).
+    // Ends everything without a result: before connecting again, after the result was shown.
     void close();
-    // Ends a running transfer: reports Cancelled unless an ending was already reported.
+    // Ends a running transfer, as closing its window does: reports Cancelled unless an ending
+    // was already reported, then closes. The other side sees the connection go.
     void cancel();
 
     int state() const;

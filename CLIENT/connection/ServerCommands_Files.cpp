@@ -89,11 +89,9 @@ void ServerCommands::Handle_File_Offer(const QString& sender, const QString& off
 
 void ServerCommands::On_DENYFILE(int16_t, const QString& messageData)
 {
-    // Only the offer waiting for its answer hears a refusal; a late one ends nothing.
-    frmFileTransfer* window = Forms::find<frmFileTransfer>();
-    if (!window || !window->awaitingAcceptance()) return;
+    // Every refusal is told; only the offer still waiting for that user's answer ends by it.
     const QString decliner = messageData.trimmed();
-    QPointer<frmFileTransfer> open(window);
+    QPointer<frmFileTransfer> open(Forms::find<frmFileTransfer>());
     MsgBox(decliner + QStringLiteral(" has declined your file transfer request.   "), Mb::OKOnly | Mb::Exclamation,
            QStringLiteral("File Transfer Declined"));
     if (open && open->awaitingAcceptance() && open->offeredTo(decliner)) Forms::unloadForm(open);

@@ -1,6 +1,8 @@
 #include "dialogs/frmFileTransfer.h"
 
+#include "connection/ServerLink.h"
 #include "dialogs/DialogKit.h"
+#include "dialogs/MessagingKit.h"
 #include "platform/Blanks.h"
 #include "platform/Prompts.h"
 #include "platform/SourceAddress.h"
@@ -28,6 +30,16 @@ QString stateText(int state)
                                         "Resolved", "Connecting", "Connected", "Closing",   "Error"};
     if (state < 0 || state > 9) return {};
     return QString::fromLatin1(texts[state]);
+}
+
+// The source address towards the server as the connection resolved it: the address the peer
+// reaches through the server. LastServer is never looked up again here.
+QHostAddress serverRouteAddress()
+{
+    frmClient* main = Forms::find<frmClient>();
+    if (!main) return {};
+    const ServerLink& link = main->serverLink();
+    return SourceAddress::towards(link.serverAddress(), quint16(link.serverPort()));
 }
 
 void sendToServer(const QString& type, const QString& data)
@@ -102,6 +114,7 @@ frmFileTransfer::frmFileTransfer()
 
 void frmFileTransfer::Form_Load()
 {
+    MessagingKit::centreOnScreen(this);
     tmrTransferReady.setEnabled(false);
     // The window keeps its own copy: a later offer may change the shared state.
     sending_ = G.FileTransferSending;
@@ -114,8 +127,7 @@ void frmFileTransfer::Form_Load()
     ProgressBar1->setMaximum(int(size_ >> shift_));
     ProgressBar1->setValue(0);
 
-    QString why;
-    localAddress_ = SourceAddress::towards(G.LastServer, G.ServerPort, &why);
+    localAddress_ = serverRouteAddress();
     setWindowTitle(QStringLiteral("File Transfer on IP Address ") + localAddress_.toString());
     if (sending_)
         openSendingSide();
@@ -154,7 +166,8 @@ void frmFileTransfer::Form_Unload(int&)
     tmrStatus.setEnabled(false);
     tmrTransferReady.setEnabled(false);
     tmrListenTimeout.setEnabled(false);
-    Winsock1->close();
+    // A transfer still running ends as cancelled; the other side sees the connection go.
+    Winsock1->cancel();
 }
 
 bool frmFileTransfer::awaitingAcceptance() const

@@ -1,27 +1,16 @@
 #include "platform/SourceAddress.h"
 
-#include <QHostInfo>
 #include <QUdpSocket>
 
 namespace SourceAddress {
 
-QHostAddress towards(const QString& host, quint16 port, QString* error)
+QHostAddress towards(const QHostAddress& target, quint16 port, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return QHostAddress();
     };
-    QHostAddress target(host.trimmed());
-    if (target.isNull()) {
-        const QHostInfo info = QHostInfo::fromName(host.trimmed());
-        for (const QHostAddress& a : info.addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                target = a;
-                break;
-            }
-        }
-        if (target.isNull()) return fail(info.errorString());
-    }
+    if (target.isNull()) return fail(QStringLiteral("No address to find a route to"));
     QUdpSocket probe;
     probe.connectToHost(target, port);
     if (!probe.waitForConnected(1000)) return fail(probe.errorString());

@@ -2,10 +2,12 @@
 // listener, the stop at the offered size and every kind of ending.
 
 #include "connection/FileTransfer.h"
+#include "support/FreePorts.h"
 #include "support/Pump.h"
 #include "support/TestBytes.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -49,6 +51,16 @@ protected:
         s->connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(Pump::waitFor([&] { return receiver.state() == FileTransfer::Connected; }));
         return s;
+    }
+
+    // A file far larger than what the kernel's socket buffers on both ends can hold, so that a
+    // transfer ended part of the way is known to be short on the sending side too.
+    static constexpr qint64 BigSize = 64 << 20;
+    QString writeBig(const QString& name)
+    {
+        QByteArray bytes(BigSize, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
+        return write(name, bytes);
     }
 
     QTemporaryDir dir;
@@ -214,4 +226,68 @@ TEST_F(FileTransferTest, AListenerThatCannotOpenTellsWhy)
     EXPECT_FALSE(receiver.listen(QHostAddress::LocalHost, holder.serverPort(), dir.filePath("x"), 1));
     EXPECT_FALSE(receiver.error().isEmpty());
     EXPECT_EQ(FileTransfer::port(), 27101);
+}
+
+TEST_F(FileTransferTest, ASenderWhoseReceiverClosesMidwayIsCutShort)
+{
+    const QString path = writeBig(QStringLiteral("big.bin"));
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer sender;
+    record(sender);
+    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
+    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+    ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    qint64 got = 0;
+    ASSERT_TRUE(Pump::waitFor([&] {
+        got += in->readAll().size();
+        return got >= (1 << 20);
+    }));
+    in->close(); // stops reading, part of the file still to come
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }, 10000));
+    Pump::events(5);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_LT(results[0].done, BigSize);
+    EXPECT_GE(results[0].done, got);
+    EXPECT_EQ(results[0].size, BigSize);
+}
+
+// Either side cancels during a running transfer: it reports Cancelled and nothing else, and the
+// other side, another client's transfer, ends cut short.
+TEST_F(FileTransferTest, ACancelDuringTheTransferCutsTheOtherSideShort)
+{
+    for (const bool senderCancels : {true, false}) {
+        SCOPED_TRACE(senderCancels ? "the sender cancels" : "the receiver cancels");
+        const QString path = writeBig(QStringLiteral("big.bin"));
+        const QString target = dir.filePath(QStringLiteral("in.bin"));
+        QFile::remove(target);
+        FileTransfer receiver;
+        FileTransfer sender;
+        std::vector<FileTransfer::Result> sent;
+        std::vector<FileTransfer::Result> received;
+        QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
+        QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
+        port = freeTcpPort();
+        ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, BigSize));
+
+        FileTransfer& canceller = senderCancels ? sender : receiver;
+        QObject::connect(&canceller, &FileTransfer::progress, [&](qint64 n) {
+            if (n >= (1 << 20)) canceller.cancel();
+        });
+        QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
+        sender.connectTo(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(Pump::waitFor([&] { return !sent.empty() && !received.empty(); }, 10000));
+        Pump::events(5);
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(received.size(), 1u);
+        const FileTransfer::Result& mine = senderCancels ? sent[0] : received[0];
+        const FileTransfer::Result& theirs = senderCancels ? received[0] : sent[0];
+        EXPECT_EQ(mine.outcome, FileTransfer::Outcome::Cancelled);
+        EXPECT_EQ(theirs.outcome, FileTransfer::Outcome::CutShort);
+        EXPECT_LT(theirs.done, BigSize);
+        EXPECT_EQ(canceller.state(), FileTransfer::Closed);
+        EXPECT_EQ(readWholeFile(target).size(), received[0].done); // the partial file stays
+    }
 }

@@ -5,15 +5,20 @@
 #include "connection/FileTransfer.h"
 #include "dialogs/frmFileTransfer.h"
 #include "platform/AppPath.h"
+#include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHostInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -92,6 +97,42 @@ protected:
         s->connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(Pump::waitFor([&] { return s->state() == QAbstractSocket::ConnectedState; }));
         return s;
+    }
+
+    // A file far larger than the kernel's socket buffers on both ends hold, so that a transfer
+    // ended part of the way is known to be short on the sending side too.
+    static constexpr qint64 BigSize = 64 << 20;
+    QString writeBigFile(const QString& name)
+    {
+        QByteArray bytes(BigSize, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
+        return writeScratchFile(name, bytes);
+    }
+    // The window sends a big file to Bob, whose own transfer (another client's) takes it.
+    void windowSendsTo(FileTransfer& bobSide)
+    {
+        offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(bobSide.listen(QHostAddress::LocalHost, port, scratchFile(QStringLiteral("bob.bin")), BigSize));
+        bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+        ASSERT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+        window()->tmrTransferReady.tick();
+        ASSERT_TRUE(Pump::waitFor([&] { return bobSide.state() == FileTransfer::Connected; }));
+    }
+    // Bob's own transfer sends a big file to the window.
+    void windowReceivesFrom(FileTransfer& bobSide)
+    {
+        const QString source = writeBigFile(QStringLiteral("big.bin"));
+        const QString target = scratchFile(QStringLiteral("got.bin"));
+        QFile::remove(target); // no Replace box
+        ASSERT_FALSE(bobOffers(QByteArray::number(BigSize) + " x.bin", target).isEmpty());
+        QObject::connect(&bobSide, &FileTransfer::connected, [&bobSide, source] { bobSide.send(source, BigSize); });
+        bobSide.connectTo(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(Pump::waitFor([&] { return bobSide.state() == FileTransfer::Connected; }));
+    }
+    bool partWayThrough(const FileTransfer& t)
+    {
+        return Pump::waitFor([&] { return t.count() >= (1 << 20); }, 5000) && t.count() < BigSize;
     }
 
     quint16 port = 0;
@@ -274,11 +315,17 @@ TEST_F(FileTransferWindowTest, AListenerThatCannotOpenDeclinesTheOffer)
     script().expectMsgBox(QStringLiteral("The file cannot be received: port %1 could not be opened.\r\n").arg(port))
         .title(QStringLiteral("File Transfer Failed"));
     bob.send("SENDFILE", DatagramFrame::nameCell(QByteArray("me")) + "5000 x.bin");
-    const auto deny = bob.waitFor("SERVER", "DENYFILE");
-    ASSERT_TRUE(deny);
-    EXPECT_EQ(deny->data, QByteArray("me"));
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
     EXPECT_TRUE(windowGone());
-    EXPECT_TRUE(bob.nothingBeforeMarker()); // no "ACCEPTFILE" either
+    // Everything the client answered, in order: the refusal and nothing else, before it or after.
+    const auto answers = bob.takeUntilMarker();
+    QByteArray seen;
+    for (const auto& f : answers)
+        seen += f.type + ' ' + f.name.trimmed() + ' ' + f.data + "; ";
+    ASSERT_EQ(answers.size(), 1u) << seen.constData();
+    EXPECT_EQ(answers[0].type, QByteArray("SERVER"));
+    EXPECT_EQ(answers[0].name.trimmed(), QByteArray("DENYFILE"));
+    EXPECT_EQ(answers[0].data, QByteArray("me"));
 }
 
 TEST_F(FileTransferWindowTest, DeclinesAnOfferWhileATransferRunsOrOnNo)
@@ -351,14 +398,31 @@ TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
     auto in = bobAccepts(bobListener);
     ASSERT_TRUE(in);
     frmFileTransfer* win = window();
-    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob"); // no box
     G.FileAcceptData = QString();
     bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    script()
+        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+        .title(QStringLiteral("File Transfer Declined"));
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    // Once the refusal's box is answered the client has handled both answers, and whatever it
+    // sent back reaches Bob before his marker.
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
     EXPECT_TRUE(bob.nothingBeforeMarker());
-    Pump::events(10);
     EXPECT_EQ(window(), win);
     EXPECT_TRUE(G.FileAcceptData.isEmpty());
-    EXPECT_FALSE(bobListener.hasPendingConnections());
+
+    // No second connection: the poll stays off; were it on, its tick would connect before the
+    // probe does, and the probe's connection would not be the next one Bob takes.
+    EXPECT_FALSE(win->tmrTransferReady.Enabled());
+    if (win->tmrTransferReady.Enabled()) win->tmrTransferReady.tick();
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] {
+        return bobListener.hasPendingConnections() && probe.state() == QAbstractSocket::ConnectedState;
+    }));
+    const std::unique_ptr<QTcpSocket> next(bobListener.nextPendingConnection());
+    EXPECT_EQ(next->peerPort(), probe.localPort());
+    EXPECT_EQ(window(), win);
     in->close();
     EXPECT_TRUE(windowGone());
 }
@@ -415,6 +479,39 @@ TEST_F(FileTransferWindowTest, MultiHomedWarningComesOnlyWhenLocalIPDiffers)
     }
 }
 
+// The window finds its address from the one the server connection resolved: with LastServer a
+// name, opening either side looks nothing up, and it opens centred on the screen.
+TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
+{
+    NameLookup::setForTest([](const QString& host, NameLookup::Done done) {
+        QHostInfo info;
+        if (host == QLatin1String("chat.test"))
+            info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+        else
+            info.setError(QHostInfo::HostNotFound);
+        done(info);
+    });
+    G.LastServer = QStringLiteral("chat.test"); // what the connection was made to
+    const QString source = writeScratchFile(QStringLiteral("f.bin"), randomBytes(10));
+    for (const bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "sending" : "receiving");
+        if (sending)
+            offerToBob(source, "10 f.bin");
+        else
+            ASSERT_FALSE(bobOffers("10 x.bin", scratchFile(QStringLiteral("got.bin"))).isEmpty());
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        ASSERT_TRUE(win);
+        EXPECT_EQ(NameLookup::count(), 0);
+        EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address 127.0.0.1");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
+        EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
+        win->cmdCancel->click();
+        ASSERT_TRUE(windowGone());
+    }
+}
+
 TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
 {
     frmFileTransfer win;
@@ -429,4 +526,80 @@ TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
     EXPECT_LE(status, win.lblStatus->width());
     EXPECT_LE(win.cmdRetry->geometry().right(), win.cmdCancel->geometry().left());
     EXPECT_LE(win.cmdWarning->geometry().right(), win.cmdRetry->geometry().left());
+}
+
+TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFailureBox)
+{
+    offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+    if (HasFatalFailure()) return;
+    QTcpServer bobListener;
+    auto in = bobAccepts(bobListener);
+    ASSERT_TRUE(in);
+    qint64 got = 0;
+    ASSERT_TRUE(Pump::waitFor([&] {
+        got += in->readAll().size();
+        return got >= (1 << 20);
+    }));
+    script()
+        .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
+        .title(QStringLiteral("File Transfer Failed"));
+    in->close(); // stops reading and closes, most of the file still to come
+    EXPECT_TRUE(windowGone());
+    ASSERT_TRUE(script().last());
+    EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+}
+
+// A cancel during a running transfer, with the window on either side and Bob's client on the
+// other: the cancelling side ends its transfer as cancelled, without a word, and closes; the
+// other side is told that the transfer was cut short.
+TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
+{
+    struct Case
+    {
+        bool windowSends;
+        bool windowCancels;
+        const char* name;
+    };
+    const Case cases[] = {{true, true, "the sending window cancels"},
+                          {true, false, "the receiver cancels while the window sends"},
+                          {false, true, "the receiving window cancels"},
+                          {false, false, "the sender cancels while the window receives"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer bobSide;
+        std::vector<FileTransfer::Outcome> bobEnded;
+        QObject::connect(&bobSide, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { bobEnded.push_back(r.outcome); });
+        if (c.windowSends)
+            windowSendsTo(bobSide);
+        else
+            windowReceivesFrom(bobSide);
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        ASSERT_TRUE(win);
+        std::vector<FileTransfer::Outcome> windowEnded;
+        QObject::connect(win->Winsock1, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { windowEnded.push_back(r.outcome); });
+        ASSERT_TRUE(partWayThrough(c.windowSends ? *win->Winsock1 : bobSide));
+
+        if (c.windowCancels) {
+            win->cmdCancel->click();
+            ASSERT_TRUE(windowGone());
+            EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::Cancelled});
+            ASSERT_TRUE(Pump::waitFor([&] { return !bobEnded.empty(); }, 5000));
+            EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::CutShort});
+        } else {
+            script()
+                .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
+                .title(QStringLiteral("File Transfer Failed"));
+            bobSide.cancel();
+            ASSERT_TRUE(windowGone());
+            EXPECT_EQ(windowEnded, std::vector{FileTransfer::Outcome::CutShort});
+            EXPECT_EQ(bobEnded, std::vector{FileTransfer::Outcome::Cancelled});
+            ASSERT_TRUE(script().last());
+            EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
+        }
+        ASSERT_FALSE(script().pendingExpectations()); // the next case would meet this one's box
+    }
 }
