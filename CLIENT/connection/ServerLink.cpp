@@ -3,7 +3,7 @@
 
 #include "connection/DatagramFrame.h"
 #include "connection/LoginRecords.h"
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmConnect.h"
 #include "platform/Ansi.h"
 #include "platform/Prompts.h"

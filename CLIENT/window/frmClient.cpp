@@ -2,7 +2,7 @@
 #include "platform/Step.h"
 
 #include "automation/PluginHost.h"
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "connection/ServerLink.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmEditMessage.h"
