@@ -1,6 +1,6 @@
 #pragma once
-// Where the dispatch hands each received datagram by its type. The server link's own target
-// forwards to the main window's operations; a test or benchmark may put a recorder in front.
+// Where the dispatch hands each received datagram by its type. The window's side gives the
+// server link its target; a test or benchmark may put a recorder in front.
 
 #include <QString>
 #include <cstdint>

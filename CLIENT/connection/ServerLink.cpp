@@ -3,26 +3,12 @@
 
 #include "connection/DatagramFrame.h"
 #include "connection/LoginRecords.h"
-#include "connection/ServerCommands.h"
-#include "dialogs/frmConnect.h"
 #include "platform/Ansi.h"
 #include "platform/Prompts.h"
-#include "platform/RichTextBox.h"
-#include "platform/WindowHelpers.h"
+#include "platform/Timer.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
-#include "window/frmClient.h"
 
-#include <QAbstractScrollArea>
-#include <QAction>
-#include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
-#include <QListWidget>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QStatusBar>
-#include <QTabBar>
 #include <algorithm>
 #include <vector>
 
@@ -32,7 +18,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHighestLocalPort = 32000;
 constexpr int kMaxBindRetries = 10;
 constexpr int16_t kBusyPointer = 13;
-const char* const kSavedCursor = "ztSavedCursor";
 
 // The digit a numbered word carries ("CHAT4" gives 4), 1 for the bare word, 0 for neither.
 int tabOfWord(const QString& type, QLatin1String word)
@@ -43,73 +28,10 @@ int tabOfWord(const QString& type, QLatin1String word)
     return d >= QLatin1Char('2') && d <= QLatin1Char('6') ? d.digitValue() : 0;
 }
 
-void setPointerOn(QWidget* w, bool busy)
-{
-    if (!w) return;
-    if (busy) {
-        if (w->cursor().shape() != Qt::BusyCursor || !w->testAttribute(Qt::WA_SetCursor))
-            w->setProperty(kSavedCursor, w->testAttribute(Qt::WA_SetCursor) ? int(w->cursor().shape()) : -1);
-        w->setCursor(Qt::BusyCursor);
-        return;
-    }
-    const QVariant saved = w->property(kSavedCursor);
-    if (!saved.isValid()) return; // never made busy: it keeps its own pointer
-    if (saved.toInt() < 0)
-        w->unsetCursor();
-    else
-        w->setCursor(Qt::CursorShape(saved.toInt()));
-    w->setProperty(kSavedCursor, QVariant());
-}
-
-void setPointer(QWidget* w, bool busy)
-{
-    // A scroll area shows its viewport's pointer, not its own.
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) setPointerOn(area->viewport(), busy);
-    setPointerOn(w, busy);
-}
-
-// The main window's operations, reached through its public members so that each concern's
-// owner gets the call.
-class MainWindowHandlers : public DatagramHandlers
-{
-public:
-    explicit MainWindowHandlers(frmClient& client) : client_(client) {}
-
-    void serverMessage(const QString& name, int16_t length, const QString& data) override
-    {
-        client_.Handle_Server_Message(name, length, data);
-    }
-    void userList(int16_t length, const QString& data, int tab) override
-    {
-        client_.Refresh_User_List(length, data, tab);
-    }
-    void chatLine(const QString& data, const QString& kind, int tab) override
-    {
-        client_.Display_Chat_Message(data, kind, tab);
-    }
-    void stickyMessage(const QString& name, const QString& data, bool onTop) override
-    {
-        client_.serverCommands().Store_Sticky_Message(name, data, onTop);
-    }
-    void broadcast(const QString& data) override { client_.Show_Broadcast(data); }
-    void userRights(const QString& data) override { client_.Set_User_Rights(data); }
-    void buildVersion(const QString& name, const QString& data) override
-    {
-        client_.Check_Build_Version(name, data);
-    }
-    void fileOffer(const QString& name, const QString& data) override
-    {
-        client_.Handle_File_Offer(name, data);
-    }
-
-private:
-    frmClient& client_;
-};
-
 } // namespace
 
-ServerLink::ServerLink(frmClient& client)
-    : client_(client), own_(std::make_unique<MainWindowHandlers>(client)), handlers_(own_.get())
+ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
+    : owner_(owner), windowHandlers_(windowHandlers), handlers_(&windowHandlers)
 {
     connect(&udpClient, &UdpSocket::dataArrival, this, &ServerLink::udpClient_DataArrival);
     connect(&udpClient, &UdpSocket::socketError, this, &ServerLink::udpClient_Error);
@@ -119,7 +41,7 @@ ServerLink::~ServerLink() = default;
 
 void ServerLink::setHandlers(DatagramHandlers* handlers)
 {
-    handlers_ = handlers ? handlers : own_.get();
+    handlers_ = handlers ? handlers : &windowHandlers_;
 }
 
 // ===================================================================================
@@ -130,7 +52,7 @@ void ServerLink::Send_UDP_Message(const QString& msgType, const QString& msgName
 {
     QString type = msgType;
     step([&] {
-        const int tab = client_.selectedTab();
+        const int tab = owner_.selectedTab();
         if ((type == QLatin1String("CHAT") || type == QLatin1String("CREATE")) && tab >= 2 && tab <= 6)
             type += QString::number(tab);
     });
@@ -152,7 +74,7 @@ void ServerLink::Send_UDP_Message(const QString& msgType, const QString& msgName
 void ServerLink::sendFailed(const QString& frame)
 {
     step([&] {
-        client_.Show_Status_Message(QStringLiteral("Error: ") + QString::number(udpClient.lastError()) +
+        owner_.Show_Status_Message(QStringLiteral("Error: ") + QString::number(udpClient.lastError()) +
                                         QStringLiteral(" on send ") + LoginRecords::maskedFrame(frame),
                                     false, 10000);
     });
@@ -202,9 +124,9 @@ void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddre
     }
     // The server is alive. Reset before the handler runs: a handler that starts a new attempt
     // or waits in a box must not have its fresh time-out cancelled when it returns.
-    step([&] { client_.tmrUDP.setEnabled(false); });
+    step([&] { owner_.tmrUDP().setEnabled(false); });
     missedPongs = 0;
-    step([&] { client_.tmrPongTimeout.setEnabled(false); });
+    step([&] { owner_.tmrPongTimeout().setEnabled(false); });
     step([&] { Process_UDP_Message(datagram); });
 }
 
@@ -224,7 +146,7 @@ void ServerLink::holdWhileFrozen(const QString& datagram)
     }
     FreezeBuffer[FreezeCount] = datagram;
     step([&] {
-        client_.setPanelText(3, QStringLiteral("FROZEN (") + QString::number(FreezeLimit - FreezeCount) +
+        owner_.setPanelText(3, QStringLiteral("FROZEN (") + QString::number(FreezeLimit - FreezeCount) +
                                     QStringLiteral(" messages left)"));
     });
     step([&] {
@@ -245,7 +167,7 @@ void ServerLink::Replay_Freeze_Buffer()
     for (QString& slot : FreezeBuffer)
         slot.clear();
     for (const QString& datagram : held) {
-        if (client_.Unloading) return;
+        if (owner_.unloading()) return;
         step([&] { Process_UDP_Message(datagram); });
     }
 }
@@ -272,7 +194,7 @@ void ServerLink::Process_UDP_Message(const QString& datagram)
     } else if (const int chatTab = tabOfWord(type, QLatin1String("CHAT"))) {
         h.chatLine(f.data, QStringLiteral("NORMAL"), chatTab);
     } else if (type == QLatin1String("WHISPER")) {
-        h.chatLine(f.data, QStringLiteral("WHISPER"), client_.selectedTab());
+        h.chatLine(f.data, QStringLiteral("WHISPER"), owner_.selectedTab());
     } else if (type == QLatin1String("STICKY1") || type == QLatin1String("STICKY2")) {
         h.stickyMessage(f.name, f.data, type == QLatin1String("STICKY2"));
     } else if (type == QLatin1String("BROAD")) {
@@ -284,7 +206,7 @@ void ServerLink::Process_UDP_Message(const QString& datagram)
     } else if (type == QLatin1String("FILESEND")) {
         h.fileOffer(f.name, f.data);
     } else {
-        client_.Show_Status_Message(QStringLiteral("UNKNOWN SERVER MESSAGE:") + datagram, false, 7500);
+        owner_.Show_Status_Message(QStringLiteral("UNKNOWN SERVER MESSAGE:") + datagram, false, 7500);
     }
 }
 
@@ -305,19 +227,16 @@ void ServerLink::Show_Connect_Dialog()
     });
     // A dialog already open (a "DUPUSER" or "Port in use" while it is shown) is only
     // brought forward; its own confirm goes on from the outer call.
-    if (frmConnect* open = Forms::find<frmConnect>(); open && In_Modal_Loop(open)) {
-        WindowHelpers::bringToFront(open);
-        return;
-    }
+    if (owner_.bringOpenConnectDialogForward()) return;
     G.ConnectConfirmed = false;
-    step([&] { Forms::get<frmConnect>().showModal(); });
-    if (client_.Unloading || !G.ConnectConfirmed) return;
+    step([&] { owner_.showConnectDialog(); });
+    if (owner_.unloading() || !G.ConnectConfirmed) return;
     if (G.ReconnectNeeded) {
         Attempt_Server_Connection();
         return;
     }
-    client_.Wait(250);
-    if (client_.Unloading) return;
+    owner_.Wait(250);
+    if (owner_.unloading()) return;
     Send_UDP_Message(QStringLiteral("INFO"), G.NickName,
                      LoginRecords::infoRecord(G.RealName, G.Phone1, G.Phone2, G.AdditionalInfo, G.LocalHost));
 }
@@ -330,10 +249,10 @@ void ServerLink::Attempt_Server_Connection()
     const quint64 attempt = ++lookups_;
     const QString host = G.LastServer;
     if (UdpSocket::literalIPv4(host).isNull() && !host.trimmed().isEmpty())
-        client_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
+        owner_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
     UdpSocket::lookupIPv4(host, this, [this, attempt, host](const QHostAddress& address) {
         // A newer attempt, or the window closing, makes this answer stale.
-        if (attempt != lookups_ || client_.Unloading) return;
+        if (attempt != lookups_ || owner_.unloading()) return;
         connectTo(host, address);
     });
 }
@@ -342,8 +261,8 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
 {
     // A taken local port moves the attempt one port up, at most nine times a run, never past 32000.
     for (;;) {
-        client_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
-        client_.selectTab(1);
+        owner_.Show_Status_Message(QStringLiteral("Connecting to server..."), false, 5000);
+        owner_.selectTab(1);
         G.LocalPortInUse = G.LocalPort;
         udpClient.close();
         udpClient.setRemoteHost(host, address);
@@ -366,7 +285,7 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
                        QString::number(G.LocalPortInUse) +
                        QStringLiteral(" is in use by another process.   "),
                    Mb::OKOnly | Mb::Critical, QStringLiteral("Port in use"));
-            if (client_.Unloading) return;
+            if (owner_.unloading()) return;
             Show_Connect_Dialog();
             return;
         }
@@ -381,9 +300,9 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
     myIPData = LoginRecords::connectRecord(G.ClientVersion, G.LocalIP, G.LocalPortInUse, G.StartChannelLogin);
     // A failed send is reported by the sending routine; the time-out then notices the silence.
     Send_UDP_Message(QStringLiteral("CONNECT"), G.NickName, myIPData);
-    client_.tmrUDP.setEnabled(true);
-    Set_Mouse_Pointer(kBusyPointer);
-    client_.Show_Status_Message(QStringLiteral("Connecting using port ") + QString::number(G.LocalPortInUse),
+    owner_.tmrUDP().setEnabled(true);
+    owner_.Set_Mouse_Pointer(kBusyPointer);
+    owner_.Show_Status_Message(QStringLiteral("Connecting using port ") + QString::number(G.LocalPortInUse),
                                 false, 5000);
 }
 
@@ -392,33 +311,17 @@ void ServerLink::Disconnect_From_Server()
     step([&] { Send_UDP_Message(QStringLiteral("LOGOFF"), G.NickName, QStringLiteral(" ")); });
     step([&] { closeSocket(); });
     // Left running, the time-outs would report a failure or reconnect after the user left.
-    step([&] { client_.tmrUDP.setEnabled(false); });
-    step([&] { client_.tmrPongTimeout.setEnabled(false); });
+    step([&] { owner_.tmrUDP().setEnabled(false); });
+    step([&] { owner_.tmrPongTimeout().setEnabled(false); });
     for (int tab = 1; tab <= G.TabCount && tab <= Globals::kTabs; ++tab) {
-        step([&] { client_.lstUsers[tab]->clear(); });
+        step([&] { owner_.clearUserList(tab); });
         G.TabLocked[tab] = false;
-        step([&] { client_.setTabCaption(tab, QStringLiteral("(none)")); });
+        step([&] { owner_.setTabCaption(tab, QStringLiteral("(none)")); });
     }
-    step([&] { client_.Set_Disconnected_State(); });
-    step([&] { client_.mnuOper->menuAction()->setVisible(false); });
+    step([&] { owner_.Set_Disconnected_State(); });
+    owner_.hideSessionMarks();
     G.IsOperator = false;
-    step([&] { client_.lblAway->setVisible(false); });
-    step([&] { client_.lblDND->setVisible(false); });
-    step([&] { client_.lblAlert->setVisible(false); });
-    step([&] { client_.selectTab(1); });
-}
-
-void ServerLink::Set_Mouse_Pointer(int16_t whichPointer)
-{
-    const bool busy = whichPointer == kBusyPointer;
-    for (int tab = 1; tab <= G.TabCount && tab <= Globals::kTabs; ++tab) {
-        step([&] { setPointer(client_.txtMessages[tab], busy); });
-        step([&] { setPointer(client_.lstUsers[tab], busy); });
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{client_.txtSend, client_.lblMessage, client_.sbrStatus,
-                                                      client_.chkBroadcast, client_.chkWhisper, &client_,
-                                                      client_.fraChat, client_.TabChat})
-        step([&] { setPointer(w, busy); });
+    step([&] { owner_.selectTab(1); });
 }
 
 void ServerLink::Reset_Socket()
@@ -451,39 +354,39 @@ void ServerLink::tmrPing_Timer()
     step([&] { Send_UDP_Message(request, G.NickName, QStringLiteral(" ")); });
     if (request == QLatin1String("PONG")) {
         // A pong that failed to leave still counts as unanswered.
-        step([&] { client_.tmrPongTimeout.setEnabled(true); });
+        step([&] { owner_.tmrPongTimeout().setEnabled(true); });
         G.SendPongNext = false;
     }
-    step([&] { client_.setPanelText(2, QStringLiteral("Sent ") + request); });
-    step([&] { client_.tmrPanel2.setEnabled(true); });
+    step([&] { owner_.setPanelText(2, QStringLiteral("Sent ") + request); });
+    step([&] { owner_.tmrPanel2().setEnabled(true); });
 }
 
 void ServerLink::tmrPongTimeout_Timer()
 {
-    step([&] { client_.tmrPongTimeout.setEnabled(false); });
+    step([&] { owner_.tmrPongTimeout().setEnabled(false); });
     if (missedPongs < INT16_MAX) ++missedPongs;
     const int n = missedPongs;
     const int limit = G.PongLimit;
     const QString head = QStringLiteral("Unanswered PONG #") + QString::number(n);
     if (n < limit - 2) {
-        client_.Show_Status_Message(head + QStringLiteral(", connection may have been lost"), false, 5000);
+        owner_.Show_Status_Message(head + QStringLiteral(", connection may have been lost"), false, 5000);
     } else if (n < limit) {
-        const double seconds = client_.tmrPing.Interval() / 1000.0 * (2.0 * (limit - n));
-        client_.Show_Status_Message(head + QStringLiteral(", renegotiation in ") +
+        const double seconds = owner_.tmrPing().Interval() / 1000.0 * (2.0 * (limit - n));
+        owner_.Show_Status_Message(head + QStringLiteral(", renegotiation in ") +
                                         QString::number(seconds, 'g', 15) + QStringLiteral(" seconds"),
                                     true, 5000);
     } else {
-        client_.Show_Status_Message(QStringLiteral("Unanswered PONG limit reached, renegotiating connection"),
+        owner_.Show_Status_Message(QStringLiteral("Unanswered PONG limit reached, renegotiating connection"),
                                     true, 5000);
         Disconnect_From_Server();
-        if (client_.Unloading) return;
+        if (owner_.unloading()) return;
         Attempt_Server_Connection();
     }
 }
 
 void ServerLink::tmrUDP_Timer()
 {
-    step([&] { client_.tmrUDP.setEnabled(false); });
+    step([&] { owner_.tmrUDP().setEnabled(false); });
     const quint64 acceptedBefore = connectsAccepted_;
     step([&] {
         MsgBox(QStringLiteral("Connection to server timed out.  Please make sure that you have the ") +
@@ -492,10 +395,10 @@ void ServerLink::tmrUDP_Timer()
                Mb::OKOnly | Mb::Exclamation, QStringLiteral("Connection Failed"));
     });
     // A late acceptance that came while the box was open stands.
-    if (client_.Unloading || connectsAccepted_ != acceptedBefore) return;
-    step([&] { client_.Show_Status_Message(QStringLiteral("Connection to server timed out"), true, 5000); });
+    if (owner_.unloading() || connectsAccepted_ != acceptedBefore) return;
+    step([&] { owner_.Show_Status_Message(QStringLiteral("Connection to server timed out"), true, 5000); });
     for (int tab = 1; tab <= G.TabCount && tab <= Globals::kTabs; ++tab)
-        step([&] { client_.lstUsers[tab]->clear(); });
-    step([&] { client_.Set_Disconnected_State(); });
-    step([&] { Set_Mouse_Pointer(0); });
+        step([&] { owner_.clearUserList(tab); });
+    step([&] { owner_.Set_Disconnected_State(); });
+    step([&] { owner_.Set_Mouse_Pointer(0); });
 }

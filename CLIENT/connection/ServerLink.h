@@ -1,8 +1,10 @@
 #pragma once
-// The main window's link to the chat server: the UDP socket, the datagram frame on
-// the way out and in, the freeze buffer, dispatch, connecting and the keep-alive.
+// The link to the chat server: the UDP socket, the datagram frame on the way out and in,
+// the freeze buffer, dispatch, connecting and the keep-alive. It reaches its window only
+// through LinkOwner, and hands what arrives to a DatagramHandlers target.
 
 #include "connection/DatagramHandlers.h"
+#include "connection/LinkOwner.h"
 #include "platform/UdpSocket.h"
 
 #include <QHostAddress>
@@ -10,15 +12,13 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <memory>
-
-class frmClient;
 
 class ServerLink : public QObject
 {
     Q_OBJECT
 public:
-    explicit ServerLink(frmClient& client);
+    // The owner and the window's dispatch target are not owned and outlive the link.
+    ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers);
     ~ServerLink() override;
 
     // ---- Sending ----
@@ -49,8 +49,6 @@ public:
     void Show_Connect_Dialog(); // mnuConnect and the CONNECT button
     void Attempt_Server_Connection();
     void Disconnect_From_Server(); // mnuDisconnect and the DISCONNECT button
-    // 13 the busy pointer while an answer is awaited, 0 the default; for the whole window.
-    void Set_Mouse_Pointer(int16_t whichPointer);
     // "RESET": later sends go to LastServer at ServerPort again. A bound socket stays bound,
     // so nothing queued on it is lost.
     void Reset_Socket();
@@ -59,24 +57,16 @@ public:
     // The server accepted a login: a "Connection Failed" box open meanwhile changes nothing after.
     void noteConnectAccepted() { ++connectsAccepted_; }
 
-    // ---- Keep-alive and reply time-out (the main window's timers) ----
+    // ---- Keep-alive and reply time-out (the owner's timers) ----
     void tmrUDP_Timer();
     void tmrPing_Timer();
     void tmrPongTimeout_Timer();
 
-    // ---- Requests shared by dialogs and the toolbar ----
-    void Refresh_Channel_frmChannels(const QString& whichChannel);
-    void Join_From_List(const QString& whichChannel);
-    void Page_User(const QString& userName, const QString& pageText);
-    void Set_Message_Board(const QString& messageText, bool echo);
-    void Reply_To_Whisper(); // the REPLYUSER button
-    void Go_Home_Channel();  // the HOMECHANNEL button
-
     // ---- Dispatch target ----
-    // The main window's operations unless replaced; nullptr puts them back. Not owned.
+    // The window's target unless replaced; nullptr puts it back. Not owned.
     void setHandlers(DatagramHandlers* handlers);
     DatagramHandlers& handlers() { return *handlers_; }
-    DatagramHandlers& mainWindowHandlers() { return *own_; }
+    DatagramHandlers& mainWindowHandlers() { return windowHandlers_; }
 
     // ---- State ----
     UdpSocket udpClient;
@@ -99,8 +89,8 @@ private:
     void connectTo(const QString& host, const QHostAddress& address);
     void sendFailed(const QString& frame);
 
-    frmClient& client_;
-    std::unique_ptr<DatagramHandlers> own_;
+    LinkOwner& owner_;
+    DatagramHandlers& windowHandlers_;
     DatagramHandlers* handlers_ = nullptr;
     QHostAddress serverAddress_; // LastServer as the current attempt resolved it
     int serverPort_ = 0;

@@ -3,8 +3,10 @@
 #include "platform/Step.h"
 
 #include "automation/PluginHost.h"
-#include "connection/ServerCommands.h"
 #include "connection/ServerLink.h"
+#include "handlers/MainWindowHandlers.h"
+#include "handlers/ServerCommands.h"
+#include "handlers/SharedRequests.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmEditMessage.h"
 #include "dialogs/frmSplash.h"
@@ -28,6 +30,7 @@
 #include "window/FileOffers.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
+#include "window/MainWindowLinkOwner.h"
 #include "window/MenuCommands.h"
 #include "window/OptionsCommands.h"
 #include "window/TrayIcon.h"
@@ -196,8 +199,11 @@ frmClient::frmClient()
     layout->addWidget(clientArea);
     resize(px(kInnerWidth), py(kInnerHeight) + menuBar->sizeHint().height());
 
-    serverLink_ = std::make_unique<ServerLink>(*this);
+    linkOwner_ = std::make_unique<MainWindowLinkOwner>(*this);
+    datagramHandlers_ = std::make_unique<MainWindowHandlers>(*this);
+    serverLink_ = std::make_unique<ServerLink>(*linkOwner_, *datagramHandlers_);
     serverCommands_ = std::make_unique<ServerCommands>(*this);
+    sharedRequests_ = std::make_unique<SharedRequests>(*this);
     inputLine_ = std::make_unique<InputLine>(*this);
     chatRenderer_ = std::make_unique<ChatRenderer>(*this);
     trayIcon_ = std::make_unique<TrayIcon>(*this);
@@ -1338,37 +1344,37 @@ void frmClient::Disconnect_From_Server()
 
 void frmClient::Set_Mouse_Pointer(int16_t whichPointer)
 {
-    serverLink_->Set_Mouse_Pointer(whichPointer);
+    linkOwner_->Set_Mouse_Pointer(whichPointer);
 }
 
 void frmClient::Refresh_Channel_frmChannels(const QString& whichChannel)
 {
-    serverLink_->Refresh_Channel_frmChannels(whichChannel);
+    sharedRequests_->Refresh_Channel_frmChannels(whichChannel);
 }
 
 void frmClient::Join_From_List(const QString& whichChannel)
 {
-    serverLink_->Join_From_List(whichChannel);
+    sharedRequests_->Join_From_List(whichChannel);
 }
 
 void frmClient::Page_User(const QString& userName, const QString& pageText)
 {
-    serverLink_->Page_User(userName, pageText);
+    sharedRequests_->Page_User(userName, pageText);
 }
 
 void frmClient::Set_Message_Board(const QString& messageText, bool echo)
 {
-    serverLink_->Set_Message_Board(messageText, echo);
+    sharedRequests_->Set_Message_Board(messageText, echo);
 }
 
 void frmClient::Reply_To_Whisper()
 {
-    serverLink_->Reply_To_Whisper();
+    sharedRequests_->Reply_To_Whisper();
 }
 
 void frmClient::Go_Home_Channel()
 {
-    serverLink_->Go_Home_Channel();
+    sharedRequests_->Go_Home_Channel();
 }
 
 void frmClient::Refresh_User_List(int16_t length, const QString& data, int tab)

@@ -30,7 +30,10 @@ class RichTextBox;
 class QUrl;
 
 class ServerLink;
+class MainWindowLinkOwner;
+class MainWindowHandlers;
 class ServerCommands;
+class SharedRequests;
 class InputLine;
 class ChatRenderer;
 class TrayIcon;
@@ -417,8 +420,12 @@ private:
     void Form_Terminate();
     void Start_Upgrade_Download(const QUrl& address);
 
+    // The link's owner side and dispatch target outlive the link: declared before it.
+    std::unique_ptr<MainWindowLinkOwner> linkOwner_;
+    std::unique_ptr<MainWindowHandlers> datagramHandlers_;
     std::unique_ptr<ServerLink> serverLink_;
     std::unique_ptr<ServerCommands> serverCommands_;
+    std::unique_ptr<SharedRequests> sharedRequests_;
     std::unique_ptr<InputLine> inputLine_;
     std::unique_ptr<ChatRenderer> chatRenderer_;
     std::unique_ptr<TrayIcon> trayIcon_;

@@ -9,6 +9,7 @@
 #include "support/TestResolver.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -620,6 +621,9 @@ TEST_F(ConnectionTest, DisconnectSendsLogoffClosesTheSocketAndEmptiesTheTabs)
     w().setTabCaption(3, QStringLiteral("Lobby"));
     G.TabLocked[3] = true;
     G.IsOperator = true;
+    w().mnuOper->menuAction()->setVisible(true);
+    for (QLabel* mark : {w().lblAway, w().lblDND, w().lblAlert})
+        mark->setVisible(true);
     w().selectTab(3);
     w().Disconnect_From_Server();
     EXPECT_TRUE(peer.expect("LOGOFF      me              0001 "));
@@ -632,6 +636,9 @@ TEST_F(ConnectionTest, DisconnectSendsLogoffClosesTheSocketAndEmptiesTheTabs)
     EXPECT_EQ(w().selectedTab(), 1);
     EXPECT_FALSE(w().tmrPongTimeout.Enabled());
     EXPECT_FALSE(w().tmrUDP.Enabled());
+    EXPECT_FALSE(w().mnuOper->menuAction()->isVisible());
+    for (QLabel* mark : {w().lblAway, w().lblDND, w().lblAlert})
+        EXPECT_FALSE(mark->isVisibleTo(main)) << mark->objectName().toStdString();
 }
 
 // ---- Keep-alive ----

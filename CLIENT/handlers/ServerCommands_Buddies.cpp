@@ -1,7 +1,7 @@
 // The server's user notices: a page from another user, a reply line in a fixed-pitch
 // font, and the buddies' log-ons and log-offs with the list of those logged on.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "connection/ServerUserData.h"
 #include "platform/Blanks.h"
 #include "platform/Prompts.h"

@@ -1,7 +1,7 @@
 // The server's grants of operator and administrator mode, with the menu entries and the LOCK
 // button they switch, and its answers that fill the operator panel.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmOperator.h"
 #include "platform/Step.h"
 #include "platform/WindowHelpers.h"

@@ -1,7 +1,7 @@
 // The server sub-commands of a connection's life and the notice line, from a scripted server on
 // 127.0.0.1 (or called as the client's own code calls them).
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 
 #include "connection/ConnectionTestSupport.h"
 #include "platform/RichTextBox.h"

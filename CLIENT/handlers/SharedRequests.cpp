@@ -1,5 +1,4 @@
-// The requests that dialogs and the toolbar share: channel users, joins from the
-// channel list, pages, the message board, reply to a whisperer and the home channel.
+#include "handlers/SharedRequests.h"
 
 #include "connection/ServerLink.h"
 #include "settings/Globals.h"
@@ -19,12 +18,17 @@ QString nameCell(const QString& name)
 
 } // namespace
 
-void ServerLink::Refresh_Channel_frmChannels(const QString& whichChannel)
+void SharedRequests::Send_UDP_Message(const QString& msgType, const QString& msgName, const QString& msgData)
+{
+    client_.serverLink().Send_UDP_Message(msgType, msgName, msgData);
+}
+
+void SharedRequests::Refresh_Channel_frmChannels(const QString& whichChannel)
 {
     Send_UDP_Message(QStringLiteral("REFRESH"), G.NickName, whichChannel);
 }
 
-void ServerLink::Join_From_List(const QString& whichChannel)
+void SharedRequests::Join_From_List(const QString& whichChannel)
 {
     G.NewChannelName = nameCell(whichChannel);
     if (G.NewChannelPassword.isEmpty()) G.NewChannelPassword = QStringLiteral("NONE");
@@ -32,7 +36,7 @@ void ServerLink::Join_From_List(const QString& whichChannel)
     Send_UDP_Message(QStringLiteral("CREATE"), G.NickName, G.NewChannelName + G.NewChannelPassword);
 }
 
-void ServerLink::Page_User(const QString& userName, const QString& pageText)
+void SharedRequests::Page_User(const QString& userName, const QString& pageText)
 {
     const QString cell = nameCell(userName);
     if (cell.trimmed().isEmpty()) return;
@@ -41,12 +45,12 @@ void ServerLink::Page_User(const QString& userName, const QString& pageText)
     client_.Handle_Server_Message(QStringLiteral("MESSAGE"), static_cast<int16_t>(notice.size()), notice);
 }
 
-void ServerLink::Set_Message_Board(const QString& messageText, bool echo)
+void SharedRequests::Set_Message_Board(const QString& messageText, bool echo)
 {
     Send_UDP_Message(echo ? QStringLiteral("BOARD") : QStringLiteral("SILENTBOARD"), G.NickName, messageText);
 }
 
-void ServerLink::Reply_To_Whisper()
+void SharedRequests::Reply_To_Whisper()
 {
     if (G.ReplyToUser.isEmpty()) {
         client_.Show_Status_Message(QStringLiteral("No user was found to reply to"), false, 5000);
@@ -73,7 +77,7 @@ void ServerLink::Reply_To_Whisper()
     Send_UDP_Message(QStringLiteral("GETUSERS"), G.NickName, QStringLiteral(" "));
 }
 
-void ServerLink::Go_Home_Channel()
+void SharedRequests::Go_Home_Channel()
 {
     const int tab = client_.selectedTab();
     if (tab == 1) {

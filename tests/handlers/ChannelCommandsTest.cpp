@@ -1,7 +1,7 @@
 // The server's channel answers and the shared requests, with real datagrams between
 // the main window and a scripted server peer.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/ChannelTestSupport.h"
 #include "dialogs/frmMessageBoard.h"
 #include "platform/RichTextBox.h"

@@ -1,7 +1,7 @@
 // The datagrams with handlers of their own besides "SERVER": a tab's user list, a
 // broadcast, the user's rights and the newest client build.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "connection/ListRecords.h"
 #include "platform/Step.h"
 #include "platform/Blanks.h"

@@ -1,7 +1,7 @@
 // File offers from other users and the answers to the user's own: the incoming offer with its
 // save dialog, and the server's "ACCEPTFILE" and "DENYFILE".
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 
 #include "connection/FileOffer.h"
 #include "dialogs/frmFileTransfer.h"

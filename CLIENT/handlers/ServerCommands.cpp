@@ -2,7 +2,7 @@
 // connection's life: the login answers, the keep-alive, the ends, and the changes the
 // server makes to the user's own details.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "platform/Step.h"
 #include "platform/Blanks.h"
 

@@ -1,7 +1,7 @@
 // The server's answers that open the messaging windows: the users and channels to tick, the
 // all-users report, and the window of received sticky messages.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmBroadChannel.h"
 #include "dialogs/frmBroadcast.h"
 #include "dialogs/frmStickyMessage.h"

@@ -1,7 +1,7 @@
 // The server's alert notices and its answers to the alert requests: the label, the tray
 // flash and the sound of a posted alert, and the list, viewer and editor windows.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmAlertList.h"
 #include "dialogs/frmAlertShow.h"
 #include "dialogs/frmCreateAlert.h"

@@ -1,7 +1,7 @@
 // The server's answers to the channel requests: joined or wrong password, the
 // channel list and a channel's users, the topic, the message board, the lock state.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmChannels.h"
 #include "dialogs/frmMessageBoard.h"
 #include "dialogs/frmTopic.h"

@@ -2,7 +2,7 @@
 // while a chat is open (with a place on the waiting list), the acceptance of the user's own
 // request, and the partner's lines and leaving written into the private chat window.
 
-#include "connection/ServerCommands.h"
+#include "handlers/ServerCommands.h"
 #include "dialogs/frmPrivateChat.h"
 #include "platform/Blanks.h"
 #include "platform/Prompts.h"
