@@ -168,6 +168,8 @@ private:
     void Hide_Option_Frames();
     void fillSoundEvents();
     void applyColours();
+    // The row the user chose, by a click or the arrow keys; -1 while none is.
+    int chosenSoundRow() const;
     bool* soundSwitch(int row) const;
     QString* soundFile(int row) const;
 
