@@ -299,7 +299,8 @@ TEST_F(UdpSocketTest, AFullQueueDropsWhatComesAndCountsIt)
     constexpr std::size_t Total = UdpSocket::MaxQueued + Extra;
     socket.holdDispatchForTest(true);
     // Rounds small enough for the system's buffer, each taken in before the next is sent.
-    const std::size_t round = std::clamp<std::size_t>(std::size_t(socket.receiveBufferSize()) / 4096, 16, 1024);
+    const std::size_t round =
+        std::clamp<std::size_t>(std::size_t(socket.receiveBufferSize()) / 4096, 16, 1024);
     auto takenIn = [&](std::size_t sent) {
         QDeadlineTimer deadline(5000);
         while (socket.queuedCount() + socket.droppedCount() < sent) {

@@ -706,8 +706,8 @@ TEST_F(OptionsPanelTest, BrowseAndTestWorkOnTheHighlightedRowOnly)
 TEST_F(OptionsPanelTest, OnlyAClickOrTheArrowKeysChooseASoundRow)
 {
     const QString ding = scratchFile(QStringLiteral("ding.wav"));
-    frmClient& w = loadWith({QStringLiteral("ServerSound=/old/server.wav"),
-                             QStringLiteral("WhisperSound=/old/whisper.wav")});
+    frmClient& w = loadWith(
+        {QStringLiteral("ServerSound=/old/server.wav"), QStringLiteral("WhisperSound=/old/whisper.wav")});
     frmOptionsPanel& p = open(w.mnuSoundOptions);
     p.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
