@@ -173,11 +173,11 @@ TEST_F(OptionsPanelTest, ThePingIntervalIsClampedForTheTimerWhileTheBoxKeepsWhat
         const char* typed;
         int32_t stored;
     };
+    // The last row: blanks anywhere in the number are passed over, not only before it.
     const Case cases[] = {
-        {"5000", 10000},  {"-3", 10000},    {"", 10000},        {"abc", 10000},
-        {"20000", 20000}, {"70000", 62000}, {"30000.5", 30000}, {"99999999999", 30000},
-        // Blanks anywhere in the number are passed over, not only before it.
-        {"1 5000", 15000}, {" 2 5 0 0 0 ", 25000}, {"- 3", 10000}, {"4 0000x9", 40000},
+        {"5000", 10000},   {"-3", 10000},          {"", 10000},        {"abc", 10000},
+        {"20000", 20000},  {"70000", 62000},       {"30000.5", 30000}, {"99999999999", 30000},
+        {"1 5000", 15000}, {" 2 5 0 0 0 ", 25000}, {"- 3", 10000},     {"4 0000x9", 40000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
