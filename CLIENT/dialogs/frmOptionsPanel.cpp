@@ -942,12 +942,22 @@ void frmOptionsPanel::cmdPlay_Click()
 
 void frmOptionsPanel::optSound_Click(int index)
 {
-    G.PlaySound = static_cast<int16_t>(index);
+    choosePlaySound(index);
 }
 
 void frmOptionsPanel::optPlaySound_Click(int index)
 {
+    choosePlaySound(index);
+}
+
+void frmOptionsPanel::choosePlaySound(int index)
+{
+    if (index < 0 || index > 2) return;
     G.PlaySound = static_cast<int16_t>(index);
+    // Apply reads the General tab's group: both groups show the mode chosen in either, also
+    // before the other tab is visited.
+    step([&] { optSound[index]->setChecked(true); });
+    step([&] { optPlaySound[index]->setChecked(true); });
 }
 
 void frmOptionsPanel::cmdSoundTab_Click()

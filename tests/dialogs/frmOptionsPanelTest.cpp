@@ -366,7 +366,7 @@ TEST_F(OptionsPanelTest, EachOptionGroupShowsAndStoresItsOwnSetting)
         const char* name;
         int16_t Globals::*setting;
         std::array<QRadioButton*, 3> frmOptionsPanel::*buttons;
-        bool byApply; // else the click itself stores it
+        bool byApply; // else the click itself stores it, and Apply again
     };
     const Group groups[] = {
         {"optTaskbar", &Globals::ShowInTaskbar, &frmOptionsPanel::optTaskbar, true},
@@ -388,8 +388,11 @@ TEST_F(OptionsPanelTest, EachOptionGroupShowsAndStoresItsOwnSetting)
             click((p.*g.buttons)[other]);
             if (g.byApply) {
                 G.*g.setting = v; // Apply must store it from the group
-                p.cmdApply->click();
+            } else {
+                EXPECT_EQ(G.*g.setting, other);
             }
+            // Apply keeps a mode chosen on the Sound tab, though the General tab was not shown.
+            p.cmdApply->click();
             EXPECT_EQ(G.*g.setting, other);
             p.cmdCancel->click();
             Pump::events();
