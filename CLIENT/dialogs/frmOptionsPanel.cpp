@@ -38,13 +38,14 @@ constexpr int32_t kMacroBoxBack = 16776960; // cyan
 constexpr int kRow = 225;                   // one check box row of the General tab, twips
 const QString kNone = QStringLiteral("(none)");
 
-// The number a text starts with, blanks before it skipped: sign, digits and a fraction.
-// No number reads as 0.
-double leadingNumber(const QString& text)
+// The number a text starts with, read with every blank in it passed over ("1 5000" is 15000):
+// sign, digits and a fraction. No number reads as 0.
+double leadingNumber(const QString& typed)
 {
+    QString text;
+    for (QChar c : typed)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') text += c;
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
     QString number;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) number += text[i++];
     auto digit = [&](qsizetype k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
@@ -506,7 +507,10 @@ void frmOptionsPanel::connectHandlers()
             if (on) optPlaySound_Click(i);
         });
     }
-    connect(lstSoundEvents, &QListWidget::currentRowChanged, this, [this] { lstSoundEvents_Click(); });
+    // A row is chosen by a click or the arrow keys, which select it; the focus entering the list
+    // only makes a row current. A click on the chosen row runs the handler again.
+    connect(lstSoundEvents, &QListWidget::itemSelectionChanged, this, [this] { lstSoundEvents_Click(); });
+    connect(lstSoundEvents, &QListWidget::itemClicked, this, [this] { lstSoundEvents_Click(); });
     connect(lstSoundEvents, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { lstSoundEvents_ItemCheck(lstSoundEvents->row(item)); });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
@@ -902,9 +906,15 @@ void frmOptionsPanel::lstSoundEvents_ItemCheck(int row)
     *on = lstSoundEvents->item(row)->checkState() == Qt::Checked;
 }
 
+int frmOptionsPanel::chosenSoundRow() const
+{
+    const QList<QListWidgetItem*> chosen = lstSoundEvents->selectedItems();
+    return chosen.size() == 1 ? lstSoundEvents->row(chosen.first()) : -1;
+}
+
 void frmOptionsPanel::lstSoundEvents_Click()
 {
-    const QString* file = soundFile(lstSoundEvents->currentRow());
+    const QString* file = soundFile(chosenSoundRow());
     if (!file) return;
     txtSound->setText(*file);
     txtSound->setToolTip(txtSound->text());
@@ -912,8 +922,7 @@ void frmOptionsPanel::lstSoundEvents_Click()
 
 void frmOptionsPanel::cmdBrowse_Click()
 {
-    const int row = lstSoundEvents->currentRow();
-    QString* file = soundFile(row);
+    QString* file = soundFile(chosenSoundRow());
     if (!file) return;
     FileDialogRequest req;
     req.filter = QStringLiteral("Sound Files (*.wav)|*.wav");
@@ -928,17 +937,27 @@ void frmOptionsPanel::cmdBrowse_Click()
 void frmOptionsPanel::cmdPlay_Click()
 {
     // The row's switch and the play-sound mode do not matter to a test; muting does.
-    if (const QString* file = soundFile(lstSoundEvents->currentRow())) Play_Sound_File(*file, 1);
+    if (const QString* file = soundFile(chosenSoundRow())) Play_Sound_File(*file, 1);
 }
 
 void frmOptionsPanel::optSound_Click(int index)
 {
-    G.PlaySound = static_cast<int16_t>(index);
+    choosePlaySound(index);
 }
 
 void frmOptionsPanel::optPlaySound_Click(int index)
 {
+    choosePlaySound(index);
+}
+
+void frmOptionsPanel::choosePlaySound(int index)
+{
+    if (index < 0 || index > 2) return;
     G.PlaySound = static_cast<int16_t>(index);
+    // Apply reads the General tab's group: both groups show the mode chosen in either, also
+    // before the other tab is visited.
+    step([&] { optSound[index]->setChecked(true); });
+    step([&] { optPlaySound[index]->setChecked(true); });
 }
 
 void frmOptionsPanel::cmdSoundTab_Click()

@@ -167,7 +167,10 @@ private:
     void connectHandlers();
     void Hide_Option_Frames();
     void fillSoundEvents();
+    void choosePlaySound(int index);
     void applyColours();
+    // The row the user chose, by a click or the arrow keys; -1 while none is.
+    int chosenSoundRow() const;
     bool* soundSwitch(int row) const;
     QString* soundFile(int row) const;
 

@@ -290,9 +290,15 @@ void UdpSocket::enqueue(QByteArray bytes, const QHostAddress& sender, quint16 po
     queue_.push_back({std::move(bytes), sender, port});
 }
 
+void UdpSocket::holdDispatchForTest(bool hold)
+{
+    dispatchHeld_ = hold;
+    if (!hold && !queue_.empty()) postDispatch();
+}
+
 void UdpSocket::postDispatch()
 {
-    if (dispatchPosted_) return;
+    if (dispatchPosted_ || dispatchHeld_) return;
     dispatchPosted_ = true;
     QCoreApplication::postEvent(this, new QEvent(DispatchEvent)); // the event queue owns it
 }
@@ -309,6 +315,7 @@ bool UdpSocket::event(QEvent* e)
 void UdpSocket::dispatchBatch()
 {
     dispatchPosted_ = false;
+    if (dispatchHeld_) return;
     // One event for many datagrams: the window repaints once per batch, not once per datagram.
     QElapsedTimer turn;
     turn.start();

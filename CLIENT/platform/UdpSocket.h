@@ -73,6 +73,8 @@ public:
     void setBatchBudget(std::chrono::microseconds budget) { batchBudget_ = budget; }
     std::chrono::microseconds batchBudget() const { return batchBudget_; }
     std::size_t droppedCount() const { return dropped_; } // lost because the queue was full
+    // Tests only: while held, datagrams are taken in and queued but none is delivered.
+    void holdDispatchForTest(bool hold);
 
     static QString describeError(int number);
 
@@ -129,6 +131,7 @@ private:
     std::deque<Datagram> queue_;
     std::size_t dropped_ = 0;
     bool dispatchPosted_ = false;
+    bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;
     bool inCall_ = false; // errors raised inside bind or send are reported by their result
 };

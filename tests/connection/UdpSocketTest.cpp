@@ -7,10 +7,12 @@
 #include "support/TestResolver.h"
 #include "support/UdpPeer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <optional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -312,6 +314,53 @@ TEST_F(UdpSocketTest, CloseDropsWhatWasNotYetDelivered)
     loop.exec();
     EXPECT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(socket.queuedCount(), 0u);
+}
+
+// The queue of datagrams taken in but not delivered stops at its bound: the ones that come
+// while it is full are dropped and counted, and those it kept are delivered in order.
+TEST_F(UdpSocketTest, AFullQueueDropsWhatComesAndCountsIt)
+{
+    constexpr std::size_t Extra = 150;
+    constexpr std::size_t Total = UdpSocket::MaxQueued + Extra;
+    socket.holdDispatchForTest(true);
+    // Rounds small enough for the system's buffer, each taken in before the next is sent.
+    const std::size_t round =
+        std::clamp<std::size_t>(std::size_t(socket.receiveBufferSize()) / 4096, 16, 1024);
+    auto takenIn = [&](std::size_t sent) {
+        QDeadlineTimer deadline(5000);
+        while (socket.queuedCount() + socket.droppedCount() < sent) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    };
+    std::size_t sent = 0;
+    while (sent < Total) {
+        for (std::size_t end = std::min(Total, sent + round); sent < end; ++sent)
+            ASSERT_TRUE(peer.send(QByteArray::number(qulonglong(sent))));
+        ASSERT_TRUE(takenIn(sent)) << sent << " sent, " << socket.queuedCount() << " queued, "
+                                   << socket.droppedCount() << " dropped";
+        ASSERT_EQ(socket.queuedCount(), std::min(sent, UdpSocket::MaxQueued)) << sent << " sent";
+    }
+    EXPECT_EQ(socket.queuedCount(), UdpSocket::MaxQueued);
+    EXPECT_EQ(socket.droppedCount(), Extra);
+    EXPECT_TRUE(arrivals.empty());
+
+    socket.holdDispatchForTest(false);
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= UdpSocket::MaxQueued; }, 30000));
+    ASSERT_EQ(arrivals.size(), UdpSocket::MaxQueued);
+    for (std::size_t i = 0; i < arrivals.size(); ++i)
+        if (arrivals[i].bytes != QByteArray::number(qulonglong(i))) {
+            ADD_FAILURE() << "datagram " << i << " is " << arrivals[i].bytes.constData();
+            break;
+        }
+    EXPECT_EQ(socket.queuedCount(), 0u);
+
+    // With room again the next one is taken in and delivered; the count stays.
+    ASSERT_TRUE(peer.send("after"));
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() == UdpSocket::MaxQueued + 1; }));
+    EXPECT_EQ(arrivals.back().bytes, QByteArray("after"));
+    EXPECT_EQ(socket.droppedCount(), Extra);
 }
 
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)

@@ -360,9 +360,12 @@ TEST_F(AlertWindowsTest, ANewAlertStaysNewWhenAShowAlertArrivesMeanwhile)
     serverSends("SHOWALERT", detailRecord("bob", "Bob", "N", "12"),
                 [] { return Forms::find<frmAlertShow>() != nullptr; });
     EXPECT_FALSE(G.AlertData.isEmpty());
-    // An "EDITALERT" for the open editor shows it again, unchanged.
-    serverSends("EDITALERT", detailRecord("bob", "Bob", "N", "12"), [&] { return true; });
+    // An "EDITALERT" for the open editor shows it again, unchanged: once its record is taken in,
+    // the editor still holds what the user typed.
+    const QString edited = detailRecord("bob", "Bob", "N", "13", "Edited title");
+    serverSends("EDITALERT", edited, [&] { return G.AlertData == edited; });
     Pump::events();
+    EXPECT_EQ(Forms::find<frmCreateAlert>(), &e);
     EXPECT_EQ(e.txtAlertTitle->text(), "Mine");
     click(e.cmdSubmit);
     const auto f = peer.receiveFrame();
@@ -514,9 +517,11 @@ TEST_F(AlertWindowsTest, RefreshAsksAgainAndTheAnswerOpensANewList)
     frmAlertList& fresh = openList(listRecord("New", "N", "Bob", "2") + listRecord("Newer", "N", "Bob", "3"));
     EXPECT_EQ(fresh.lstAlerts->count(), 2);
 
-    // An answer while the list is open shows it again unchanged.
-    serverSends("ALERTLIST", listRecord("Ignored", "N", "Bob", "9"), [] { return true; });
+    // An answer while the list is open shows it again unchanged, once the answer is taken in.
+    const QString ignored = listRecord("Ignored", "N", "Bob", "9");
+    serverSends("ALERTLIST", ignored, [&] { return G.AlertListData == ignored; });
     Pump::events();
+    EXPECT_EQ(Forms::find<frmAlertList>(), &fresh);
     EXPECT_EQ(fresh.lstAlerts->count(), 2);
     click(fresh.cmdCancel);
     Pump::events();

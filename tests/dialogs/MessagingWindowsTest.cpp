@@ -137,11 +137,20 @@ TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSe
 class StickyWindowTest : public MessagingWindowTest
 {
 protected:
+    // Sends a sticky message and waits until the newest slot holds it, also when the table is
+    // full and the count cannot grow.
     frmStickyMessage& receive(const QByteArray& type, const char* from, const QByteArray& data)
     {
-        const int before = G.StickyCount;
+        const QString sender = QString::fromLatin1(cellOf(from));
+        const QString text = QString::fromLatin1(data);
+        auto stored = [&] {
+            const int n = G.StickyCount;
+            return n >= 1 && n < int(G.StickyMessage.size()) && G.StickyMessage[n].Sender == sender &&
+                   G.StickyMessage[n].Text == text;
+        };
+        EXPECT_FALSE(stored()) << "the newest slot holds this message before it is sent";
         peer.sendFrame(type, cellOf(from), data);
-        EXPECT_TRUE(Pump::waitFor([&] { return G.StickyCount != before || before == 99; }));
+        EXPECT_TRUE(Pump::waitFor(stored));
         Pump::events();
         return *Forms::find<frmStickyMessage>();
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -168,6 +169,14 @@ TEST_F(OperatorModeTest, TheMessageOfTheDayIsFetchedEditedAndSentWithCrLf)
     panel.txtMOTD->setPlainText(QStringLiteral("Line one\nLine two"));
     QTest::mouseClick(panel.cmdUpdateMotd, Qt::LeftButton);
     ASSERT_TRUE(server->waitForOutput(QStringLiteral("updated the message of the day")));
+    // The request as the server logged its bytes: the line break went as CR LF. The read-back
+    // below cannot tell, since the box shows a bare LF the same way.
+    const QStringList log = server->output().split(QLatin1Char('\n'));
+    const auto update = std::find_if(log.begin(), log.end(), [](const QString& line) {
+        return line.contains(QLatin1String(" UPDATEMOTD "));
+    });
+    ASSERT_NE(update, log.end()) << server->output().toStdString();
+    EXPECT_TRUE(update->endsWith(QLatin1String("|0018|Line one\\x0d\\x0aLine two"))) << update->toStdString();
     panel.txtMOTD->clear();
     QTest::mouseClick(panel.cmdWelcome, Qt::LeftButton);
     ASSERT_TRUE(Pump::waitFor([&] { return !panel.txtMOTD->toPlainText().isEmpty(); }));

@@ -14,6 +14,7 @@
 #include "window/frmTaskbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFocusEvent>
@@ -172,9 +173,11 @@ TEST_F(OptionsPanelTest, ThePingIntervalIsClampedForTheTimerWhileTheBoxKeepsWhat
         const char* typed;
         int32_t stored;
     };
+    // The last row: blanks anywhere in the number are passed over, not only before it.
     const Case cases[] = {
-        {"5000", 10000},  {"-3", 10000},    {"", 10000},        {"abc", 10000},
-        {"20000", 20000}, {"70000", 62000}, {"30000.5", 30000}, {"99999999999", 30000},
+        {"5000", 10000},   {"-3", 10000},          {"", 10000},        {"abc", 10000},
+        {"20000", 20000},  {"70000", 62000},       {"30000.5", 30000}, {"99999999999", 30000},
+        {"1 5000", 15000}, {" 2 5 0 0 0 ", 25000}, {"- 3", 10000},     {"4 0000x9", 40000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -268,6 +271,173 @@ TEST_F(OptionsPanelTest, TheLoadTicksTheBoxesFromTheSettingsAndApplyStoresThem)
     // The input line's menu is rebuilt from the new macros.
     EXPECT_TRUE(w.mSendMacro[9]->isVisible());
     EXPECT_EQ(w.mSendMacro[9]->text(), QStringLiteral("lol"));
+}
+
+// ---- Every box against its own setting ----
+
+namespace {
+
+// Each two-state box of the five tabs and the setting it edits, as the captions say.
+struct BoxSetting
+{
+    const char* setting;
+    bool Globals::*value;
+    std::function<bool(const frmOptionsPanel&)> ticked;
+};
+
+std::vector<BoxSetting> boxSettings()
+{
+    auto box = [](QCheckBox* frmOptionsPanel::*b) {
+        return [b](const frmOptionsPanel& p) { return (p.*b)->isChecked(); };
+    };
+    return {
+        {"Autosave", &Globals::Autosave, box(&frmOptionsPanel::chkSave)},
+        {"SplashScreen", &Globals::SplashScreen, box(&frmOptionsPanel::chkSplash)},
+        {"AutoConnect", &Globals::AutoConnect, box(&frmOptionsPanel::chkConnect)},
+        {"PingServer", &Globals::PingServer, box(&frmOptionsPanel::chkPing)},
+        {"ShowPreviewWindow", &Globals::ShowPreviewWindow, box(&frmOptionsPanel::chkPreview)},
+        {"AutoCheck", &Globals::AutoCheck, box(&frmOptionsPanel::chkAutoCheck)},
+        {"UdpTimeoutFlag", &Globals::UdpTimeoutFlag, box(&frmOptionsPanel::chkUdpTimeout)},
+        {"UseToolbar", &Globals::UseToolbar, box(&frmOptionsPanel::chkToolbar)},
+        {"UseArrows", &Globals::UseArrows, box(&frmOptionsPanel::chkArrows)},
+        {"LaunchLinks", &Globals::LaunchLinks, box(&frmOptionsPanel::chkLaunchLinks)},
+        {"UseEmoticons", &Globals::UseEmoticons, box(&frmOptionsPanel::chkUseEmoticons)},
+        {"DisableExit", &Globals::DisableExit, box(&frmOptionsPanel::chkDisableExit)},
+        {"ResetSocket", &Globals::ResetSocket, box(&frmOptionsPanel::chkResetSocket)},
+        {"MessagePopup", &Globals::MessagePopup, box(&frmOptionsPanel::chkPopup)},
+        {"ServerPopup", &Globals::ServerPopup, box(&frmOptionsPanel::chkServerPopup)},
+        {"ServerNothing", &Globals::ServerNothing, box(&frmOptionsPanel::chkServerNothing)},
+        {"NamePopup", &Globals::NamePopup, box(&frmOptionsPanel::chkNamePopup)},
+        {"WhisperPopup", &Globals::WhisperPopup, box(&frmOptionsPanel::chkWhisperPopup)},
+        {"PrivatePopup", &Globals::PrivatePopup, box(&frmOptionsPanel::chkPrivatePopup)},
+        {"SmileyOnActiveOnly", &Globals::SmileyOnActiveOnly, box(&frmOptionsPanel::chkActiveSmiley)},
+        {"ForceTabChat", &Globals::ForceTabChat, box(&frmOptionsPanel::chkForceChat)},
+        {"ForceTabWhisper", &Globals::ForceTabWhisper, box(&frmOptionsPanel::chkForceWhisper)},
+        {"ForceTabMessage", &Globals::ForceTabMessage, box(&frmOptionsPanel::chkForceMessage)},
+        {"ForceTabName", &Globals::ForceTabName, box(&frmOptionsPanel::chkForceName)},
+        {"RememberChannels", &Globals::RememberChannels, box(&frmOptionsPanel::chkRememberChannels)},
+        {"PreviewFollowsTab", &Globals::PreviewFollowsTab, box(&frmOptionsPanel::chkPreviewColor)},
+        {"TabMessageLight", &Globals::TabMessageLight, box(&frmOptionsPanel::chkMsgLight)},
+        {"PopupMacroAutosend", &Globals::PopupMacroAutosend, box(&frmOptionsPanel::chkAutosend)},
+        // The Preset Macros tab's pair of options: "Overlay" selected is True.
+        {"MacroOverlay", &Globals::MacroOverlay,
+         [](const frmOptionsPanel& p) {
+             EXPECT_NE(p.chkMacroOverlay[0]->isChecked(), p.chkMacroOverlay[1]->isChecked());
+             return p.chkMacroOverlay[0]->isChecked();
+         }},
+    };
+}
+
+} // namespace
+
+// One setting differs from all the others, in both polarities: a box loaded from another
+// setting, stored into another, or inverted shows in the one that differs.
+TEST_F(OptionsPanelTest, EachBoxIsLoadedFromAndStoredIntoItsOwnSetting)
+{
+    frmClient& w = loadWith();
+    const std::vector<BoxSetting> table = boxSettings();
+    for (size_t odd = 0; odd < table.size(); ++odd)
+        for (const bool polarity : {true, false}) {
+            SCOPED_TRACE(testing::Message() << table[odd].setting << " " << polarity);
+            auto expected = [&](size_t i) { return i == odd ? polarity : !polarity; };
+            for (size_t i = 0; i < table.size(); ++i)
+                G.*table[i].value = expected(i);
+            frmOptionsPanel& p = open(w.mnuOptions);
+            for (size_t i = 0; i < table.size(); ++i)
+                EXPECT_EQ(table[i].ticked(p), expected(i)) << "box of " << table[i].setting;
+
+            // Apply writes every setting: none may keep a value of its own.
+            for (size_t i = 0; i < table.size(); ++i)
+                G.*table[i].value = !expected(i);
+            p.cmdApply->click();
+            for (size_t i = 0; i < table.size(); ++i)
+                EXPECT_EQ(G.*table[i].value, expected(i)) << table[i].setting;
+            p.cmdCancel->click();
+            Pump::events();
+            ASSERT_FALSE(Forms::isLoaded<frmOptionsPanel>());
+        }
+}
+
+TEST_F(OptionsPanelTest, EachOptionGroupShowsAndStoresItsOwnSetting)
+{
+    frmClient& w = loadWith();
+    struct Group
+    {
+        const char* name;
+        int16_t Globals::*setting;
+        std::array<QRadioButton*, 3> frmOptionsPanel::*buttons;
+        bool byApply; // else the click itself stores it, and Apply again
+    };
+    const Group groups[] = {
+        {"optTaskbar", &Globals::ShowInTaskbar, &frmOptionsPanel::optTaskbar, true},
+        {"optSound", &Globals::PlaySound, &frmOptionsPanel::optSound, true},
+        {"optPlaySound", &Globals::PlaySound, &frmOptionsPanel::optPlaySound, false},
+    };
+    for (const Group& g : groups)
+        for (int16_t v = 0; v < 3; ++v) {
+            SCOPED_TRACE(testing::Message() << g.name << " " << v);
+            const int16_t other = static_cast<int16_t>((v + 1) % 3);
+            // The other group's setting differs, so a group loaded from it shows.
+            G.ShowInTaskbar = g.setting == &Globals::ShowInTaskbar ? v : other;
+            G.PlaySound = g.setting == &Globals::PlaySound ? v : other;
+            frmOptionsPanel& p = open(w.mnuOptions);
+            p.selectOptionsTab(g.byApply ? frmOptionsPanel::GeneralTab : frmOptionsPanel::SoundTab);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ((p.*g.buttons)[i]->isChecked(), i == v) << i;
+
+            click((p.*g.buttons)[other]);
+            if (g.byApply) {
+                G.*g.setting = v; // Apply must store it from the group
+            } else {
+                EXPECT_EQ(G.*g.setting, other);
+            }
+            // Apply keeps a mode chosen on the Sound tab, though the General tab was not shown.
+            p.cmdApply->click();
+            EXPECT_EQ(G.*g.setting, other);
+            p.cmdCancel->click();
+            Pump::events();
+        }
+}
+
+TEST_F(OptionsPanelTest, EachTextBoxShowsAndStoresItsOwnSetting)
+{
+    frmClient& w = loadWith();
+    for (int i = 0; i < 10; ++i) {
+        G.Macro[i] = QStringLiteral("preset %1").arg(i);
+        G.PopUpMacro[i] = QStringLiteral("popup %1").arg(i);
+    }
+    G.PingInterval = 23456;
+    G.PlugInChar = QStringLiteral("!");
+    frmOptionsPanel& p = open(w.mnuMacros);
+    auto besideItsLabel = [](const QWidget* label, const QWidget* box) {
+        return std::abs(label->geometry().center().y() - box->geometry().center().y()) < box->height() / 2;
+    };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.txtMacro[i]->text(), QStringLiteral("preset %1").arg(i));
+        EXPECT_EQ(p.lblMacro[i]->text(), QStringLiteral("CTRL + %1").arg(i));
+        EXPECT_TRUE(besideItsLabel(p.lblMacro[i], p.txtMacro[i]));
+        EXPECT_EQ(p.txtPopupMacro[i]->text(), QStringLiteral("popup %1").arg(i));
+        EXPECT_EQ(p.lblPopupMacro[i]->text(), QStringLiteral("Macro %1").arg(i + 1));
+        EXPECT_TRUE(besideItsLabel(p.lblPopupMacro[i], p.txtPopupMacro[i]));
+    }
+    EXPECT_EQ(p.txtPingInterval->text(), QStringLiteral("23456"));
+    EXPECT_EQ(p.txtPluginChar->text(), QStringLiteral("!"));
+
+    for (int i = 0; i < 10; ++i) {
+        type(p.txtMacro[i], QStringLiteral("typed preset %1").arg(i));
+        type(p.txtPopupMacro[i], QStringLiteral("typed popup %1").arg(i));
+    }
+    type(p.txtPingInterval, QStringLiteral("34567"));
+    type(p.txtPluginChar, QStringLiteral("#"));
+    p.cmdApply->click();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(G.Macro[i], QStringLiteral("typed preset %1").arg(i));
+        EXPECT_EQ(G.PopUpMacro[i], QStringLiteral("typed popup %1").arg(i));
+    }
+    EXPECT_EQ(G.PingInterval, 34567);
+    EXPECT_EQ(G.PlugInChar, QStringLiteral("#"));
 }
 
 TEST_F(OptionsPanelTest, ThePluginCharacterNeverStaysEmptyOrBlank)
@@ -430,6 +600,67 @@ TEST_F(OptionsPanelTest, TheRowsAreTickedFromTheirSwitchesAndATickSwitchesAtOnce
     EXPECT_TRUE(G.PlayChkBroadcastSound);
 }
 
+TEST_F(OptionsPanelTest, EachSoundRowShowsAndSetsItsOwnSwitchAndFile)
+{
+    struct Row
+    {
+        bool Globals::*play;
+        QString Globals::*file;
+    };
+    const Row rows[frmOptionsPanel::kSoundEvents] = {
+        {&Globals::PlayServerSound, &Globals::ServerSound},
+        {&Globals::PlayWhisperSound, &Globals::WhisperSound},
+        {&Globals::PlayChatSound, &Globals::ChatSound},
+        {&Globals::PlayBroadcastSound, &Globals::BroadcastSound},
+        {&Globals::PlayPageSound, &Globals::PageSound},
+        {&Globals::PlayNameSound, &Globals::NameSound},
+        {&Globals::PlayFreezeSound, &Globals::FreezeSound},
+        {&Globals::PlayChkBroadcastSound, &Globals::ChkBroadcastSound},
+        {&Globals::PlayTransferSound, &Globals::TransferSound},
+        {&Globals::PlayStickySound, &Globals::StickySound},
+        {&Globals::PlayAlertSound, &Globals::AlertSound},
+        {&Globals::PlayBuddySignonSound, &Globals::BuddySignonSound},
+        {&Globals::PlayBuddySignoffSound, &Globals::BuddySignoffSound},
+        {&Globals::PlayQuestionSound, &Globals::QuestionSound},
+    };
+    frmClient& w = loadWith();
+    auto fileOf = [](int row) { return QStringLiteral("/sounds/%1.wav").arg(row); };
+    for (int row = 0; row < frmOptionsPanel::kSoundEvents; ++row)
+        G.*rows[row].file = fileOf(row);
+
+    for (int odd = 0; odd < frmOptionsPanel::kSoundEvents; ++odd)
+        for (const bool polarity : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "row " << odd << " " << polarity);
+            auto expected = [&](int i) { return i == odd ? polarity : !polarity; };
+            for (int i = 0; i < frmOptionsPanel::kSoundEvents; ++i)
+                G.*rows[i].play = expected(i);
+            frmOptionsPanel& p = open(w.mnuSoundOptions);
+            for (int i = 0; i < frmOptionsPanel::kSoundEvents; ++i)
+                EXPECT_EQ(p.lstSoundEvents->item(i)->checkState() == Qt::Checked, expected(i)) << i;
+
+            // A tick switches its own event at once, and no other.
+            toggleRow(p.lstSoundEvents, odd);
+            for (int i = 0; i < frmOptionsPanel::kSoundEvents; ++i)
+                EXPECT_EQ(G.*rows[i].play, !polarity) << i;
+            EXPECT_EQ(p.txtSound->text(), fileOf(odd));
+            p.cmdCancel->click();
+            Pump::events();
+        }
+
+    // Browse stores the file of the chosen row only.
+    frmOptionsPanel& p = open(w.mnuSoundOptions);
+    for (int row = 0; row < frmOptionsPanel::kSoundEvents; ++row) {
+        SCOPED_TRACE(row);
+        highlightRow(p.lstSoundEvents, row);
+        const QString chosen = scratchFile(QStringLiteral("new%1.wav").arg(row));
+        script().expectOpenFile(chosen);
+        p.cmdBrowse->click();
+        for (int i = 0; i < frmOptionsPanel::kSoundEvents; ++i)
+            EXPECT_EQ(G.*rows[i].file, i <= row ? scratchFile(QStringLiteral("new%1.wav").arg(i)) : fileOf(i))
+                << i;
+    }
+}
+
 TEST_F(OptionsPanelTest, BrowseAndTestWorkOnTheHighlightedRowOnly)
 {
     const QString ding = scratchFile(QStringLiteral("ding.wav"));
@@ -473,6 +704,49 @@ TEST_F(OptionsPanelTest, BrowseAndTestWorkOnTheHighlightedRowOnly)
     G.SoundMuted = true;
     p.cmdPlay->click();
     EXPECT_EQ(sounds.played.size(), 2u);
+}
+
+TEST_F(OptionsPanelTest, OnlyAClickOrTheArrowKeysChooseASoundRow)
+{
+    const QString ding = scratchFile(QStringLiteral("ding.wav"));
+    frmClient& w = loadWith(
+        {QStringLiteral("ServerSound=/old/server.wav"), QStringLiteral("WhisperSound=/old/whisper.wav")});
+    frmOptionsPanel& p = open(w.mnuSoundOptions);
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QListWidget* list = p.lstSoundEvents;
+
+    // Tabbing in makes row 0 current, yet no row is chosen: Browse and Test do nothing.
+    p.txtSound->setFocus();
+    QTest::keyClick(p.txtSound, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(p.txtSound->text().isEmpty());
+    p.cmdBrowse->click();
+    p.cmdPlay->click();
+    EXPECT_TRUE(script().records().empty());
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(G.ServerSound, QStringLiteral("/old/server.wav"));
+
+    // The arrow keys choose.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(p.txtSound->text(), QStringLiteral("/old/whisper.wav"));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(p.txtSound->text(), QStringLiteral("/old/server.wav"));
+    EXPECT_EQ(p.txtSound->toolTip(), QStringLiteral("/old/server.wav"));
+    p.cmdPlay->click();
+    ASSERT_EQ(sounds.played.size(), 1u);
+    EXPECT_EQ(sounds.played[0].file, QStringLiteral("/old/server.wav"));
+
+    // A click on the chosen row again puts the new file into the tooltip.
+    highlightRow(list, 1);
+    script().expectOpenFile(ding);
+    p.cmdBrowse->click();
+    EXPECT_EQ(G.WhisperSound, ding);
+    EXPECT_EQ(p.txtSound->toolTip(), QStringLiteral("/old/whisper.wav"));
+    highlightRow(list, 1);
+    EXPECT_EQ(p.txtSound->text(), ding);
+    EXPECT_EQ(p.txtSound->toolTip(), ding);
 }
 
 TEST_F(OptionsPanelTest, BothPlaySoundGroupsSetTheModeAtOnceAndShowTheOtherGroupsChoice)
@@ -530,6 +804,21 @@ TEST_F(OptionsPanelTest, TheSampleShowsTheSelectedTabsColours)
     s->setSelLength(6);
     EXPECT_EQ(s->SelColor(), QColor(0, 0, 255));
     EXPECT_EQ(G.ChatTextColor[1], QStringLiteral("00000255"));
+}
+
+TEST_F(OptionsPanelTest, BlanksInsideAColourTextArePassedOver)
+{
+    frmClient& w = loadWith();
+    G.ChatTextColor[1] = QStringLiteral("00 000 255");
+    G.ChatBackColor[1] = QStringLiteral(" 6 5280");
+    frmOptionsPanel& p = open(w.mnuColorOptions);
+    EXPECT_EQ(p.SampleTextColor, 255);
+    EXPECT_EQ(p.SampleBackColor, 65280);
+    EXPECT_EQ(p.txtSample->BackColor(), QColor(0, 255, 0));
+    p.cmdApply->click();
+    EXPECT_EQ(G.ChatTextColor[1], QStringLiteral("00000255"));
+    EXPECT_EQ(G.ChatBackColor[1], QStringLiteral("00065280"));
+    EXPECT_EQ(w.txtMessages[1]->BackColor(), QColor(0, 255, 0));
 }
 
 TEST_F(OptionsPanelTest, ApplyGivesAChannelTabThePickedBackColourEverywhere)

@@ -215,8 +215,8 @@ TEST_F(OperatorAlertServerTest, AnOperatorDeletesAnyAlertFromTheList)
 {
     PeerUser bob("Bob", "Bob Builder");
     ASSERT_TRUE(login(bob));
-    // The server grants the mode at the log-in; the window's own mode is another command's.
-    G.IsOperator = true;
+    // The server's grant at the log-in puts the window in operator mode.
+    ASSERT_TRUE(Pump::waitFor([] { return G.IsOperator; }, 5000));
     bob.send("CREATEALERT", (kFuture + "08:00N" + pad("Bob's", 60)).toLatin1());
     ASSERT_TRUE(Pump::waitFor([&] { return w().alertExists; }, 5000));
 
