@@ -453,6 +453,8 @@ void frmClient::createControls()
     chkBroadcast = new QCheckBox(QStringLiteral("&Broadcast"), fraChat);
     chkBroadcast->setObjectName(QStringLiteral("chkBroadcast"));
     chkBroadcast->setToolTip(QStringLiteral("WARNING: This broadcasts a message to everyone on the server!"));
+    // Alt+B belongs to the Buddy List menu: two owners of one key would leave it to neither.
+    chkBroadcast->setShortcut(QKeySequence());
     placeTwips(chkBroadcast, 1215, 2970, 1140, 285);
 
     cmdUpgrade = new QPushButton(QStringLiteral("Upgrade Now!"), fraChat);
