@@ -28,6 +28,7 @@
 #include "dialogs/frmUser.h"
 #include "dialogs/frmUserList.h"
 #include "platform/Clock.h"
+#include "platform/Screen.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
@@ -35,10 +36,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -198,4 +202,39 @@ TEST_F(CaptionFitTest, EveryStatusTextFitsItsPanelAtTheDefaultWidth)
                 << "panel " << n << " \"" << text.toStdString() << "\"";
         }
     }
+}
+
+TEST_F(CaptionFitTest, EachAlertListHeaderShowsItsCaptionWithinItsColumn)
+{
+    writeIni({});
+    load();
+    for (const int fontHeight : {16, 17}) { // the two screens the list knows
+        SCOPED_TRACE(fontHeight);
+        Screen::setSystemFontHeightForTest(fontHeight);
+        Forms::unload<frmAlertList>();
+        frmAlertList& list = Forms::get<frmAlertList>();
+        const QRect listBox = list.lstAlerts->geometry();
+        for (size_t i = 0; i < list.lblHeaders.size(); ++i) {
+            const QLineEdit* h = list.lblHeaders[i];
+            SCOPED_TRACE(h->text().toStdString());
+            // The box's text area: inside its frame and text margins, less the box's own
+            // margin of 2 pixels a side.
+            QStyleOptionFrame frame;
+            frame.initFrom(h);
+            frame.rect = h->rect();
+            frame.lineWidth = h->hasFrame() ? h->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, h) : 0;
+            const QRect contents = h->style()->subElementRect(QStyle::SE_LineEditContents, &frame, h);
+            const QMargins m = h->textMargins();
+            const int room = contents.width() - m.left() - m.right() - 4;
+            EXPECT_LE(h->fontMetrics().horizontalAdvance(h->text()), room);
+            // Each box ends before the next column's begins, the last one inside the list.
+            if (i + 1 < list.lblHeaders.size()) {
+                EXPECT_LT(h->geometry().right(), list.lblHeaders[i + 1]->x());
+            } else {
+                EXPECT_LE(h->geometry().right(), listBox.right());
+            }
+            EXPECT_GE(h->x(), listBox.left());
+        }
+    }
+    Screen::setSystemFontHeightForTest(-1);
 }
