@@ -14,8 +14,8 @@
 #include "window/TrayIcon.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -42,7 +42,8 @@ struct Placed
 
 template <class F> Placed placed(const char* name, Rule rule = centred)
 {
-    return {name, []() -> Form& {
+    return {name,
+            []() -> Form& {
                 Forms::unload<F>();
                 QApplication::processEvents();
                 Form& f = Forms::get<F>();
@@ -66,10 +67,9 @@ const std::vector<Placed>& ownerPlaced()
         placed<frmOptionsPanel>("frmOptionsPanel"),
         placed<frmPlugin>("frmPlugin"),
         placed<frmPluginAutomation>("frmPluginAutomation"),
-        placed<frmFindText>("frmFindText",
-                            [](const QRect& m, const QSize&) {
-                                return QPoint(m.x() + Screen::px(100), m.y() + m.height());
-                            }),
+        placed<frmFindText>(
+            "frmFindText",
+            [](const QRect& m, const QSize&) { return QPoint(m.x() + Screen::px(100), m.y() + m.height()); }),
         placed<frmPrivateChat>("frmPrivateChat",
                                [](const QRect& m, const QSize&) {
                                    return QPoint((m.left() + m.width()) / 2, (m.top() + m.height()) / 2);

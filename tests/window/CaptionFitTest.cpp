@@ -38,9 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <functional>
@@ -181,8 +181,9 @@ TEST_F(CaptionFitTest, EveryStatusTextFitsItsPanelAtTheDefaultWidth)
 
     const std::vector<std::pair<int, QStringList>> texts = {
         {1, {QStringLiteral("Connected"), QStringLiteral("Not Connected")}},
-        {2, {QStringLiteral("PING"), QStringLiteral("Sent PING"), QStringLiteral("Sent PONG"),
-             QStringLiteral("Locked")}},
+        {2,
+         {QStringLiteral("PING"), QStringLiteral("Sent PING"), QStringLiteral("Sent PONG"),
+          QStringLiteral("Locked")}},
         {3, {lastMessage, QStringLiteral("FROZEN (999 messages left)")}},
         {4, {QStringLiteral("Version 5.01 ")}},
         {5, {QStringLiteral("OPERATOR"), QStringLiteral("ADMINISTRATOR")}},
@@ -198,8 +199,7 @@ TEST_F(CaptionFitTest, EveryStatusTextFitsItsPanelAtTheDefaultWidth)
         }
         for (const QString& text : shown) {
             w.setPanelText(n, text);
-            EXPECT_LE(labelWidth(panel), g.width())
-                << "panel " << n << " \"" << text.toStdString() << "\"";
+            EXPECT_LE(labelWidth(panel), g.width()) << "panel " << n << " \"" << text.toStdString() << "\"";
         }
     }
 }
@@ -222,7 +222,8 @@ TEST_F(CaptionFitTest, EachAlertListHeaderShowsItsCaptionWithinItsColumn)
             QStyleOptionFrame frame;
             frame.initFrom(h);
             frame.rect = h->rect();
-            frame.lineWidth = h->hasFrame() ? h->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, h) : 0;
+            frame.lineWidth =
+                h->hasFrame() ? h->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, h) : 0;
             const QRect contents = h->style()->subElementRect(QStyle::SE_LineEditContents, &frame, h);
             const QMargins m = h->textMargins();
             const int room = contents.width() - m.left() - m.right() - 4;
