@@ -115,8 +115,8 @@ int frmAlertList::lineTextLeft() const
 }
 
 // Each header stands over its column of the fixed-pitch lines: at the advance of the
-// characters before the column, which a rounded width of one character would miss by a
-// pixel or more a character.
+// characters before the column. A character's advance is fractional; a rounded one, times
+// the column, misses the far columns by tens of pixels.
 void frmAlertList::placeHeaders()
 {
     const QFontMetricsF metrics(lstAlerts->font());
