@@ -1,6 +1,7 @@
 #include "dialogs/DialogKit.h"
 
 #include "platform/Screen.h"
+#include "platform/WindowHelpers.h"
 #include "settings/SmallHelpers.h"
 #include "window/frmClient.h"
 
@@ -153,7 +154,9 @@ void centreOnMainWindow(QWidget* window)
     const frmClient* main = Forms::find<frmClient>();
     if (!main || !window) return;
     const QRect m = main->frameGeometry();
-    window->move(m.x() + (m.width() - window->width()) / 2, m.y() + (m.height() - window->height()) / 2);
+    const QSize size = WindowHelpers::frameSize(window, main);
+    WindowHelpers::moveInsideScreen(
+        window, {m.x() + (m.width() - size.width()) / 2, m.y() + (m.height() - size.height()) / 2}, main);
 }
 
 QLabel* plainLabel(QWidget* parent, const QString& text)

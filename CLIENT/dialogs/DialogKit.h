@@ -22,7 +22,8 @@ void place(QWidget* w, int left, int top, int width, int height); // a child, in
 // The window's inner size in twips, fixed.
 void fixInnerSize(QWidget* window, int width, int height);
 
-// Moves a window to the middle of the main window (when there is one).
+// Moves a window to the middle of the main window (when there is one), or as near to it as
+// keeps the whole window on the screen.
 void centreOnMainWindow(QWidget* window);
 
 // A label that never interprets its text as rich text.

@@ -102,11 +102,6 @@ void centreOnScreen(QWidget* window)
     if (const QScreen* s = QGuiApplication::primaryScreen()) centreIn(window, s->availableGeometry());
 }
 
-void centreOnMainWindow(QWidget* window)
-{
-    if (const frmClient* main = Forms::find<frmClient>()) centreIn(window, main->frameGeometry());
-}
-
 void fillTickList(QListWidget* list, const QStringList& cells)
 {
     list->clear();

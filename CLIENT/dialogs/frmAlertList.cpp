@@ -8,10 +8,14 @@
 #include "window/frmClient.h"
 
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <cmath>
 
 using namespace DialogKit;
 
@@ -92,21 +96,41 @@ void frmAlertList::Form_Load()
     setChoiceButtons(false, false);
 }
 
-// Each header stands over its column of the fixed-pitch lines.
+// Where the list draws the first character of a line, in this window's coordinates: inside
+// its frame, at the item's left, after the margin the style keeps before an item's text.
+int frmAlertList::lineTextLeft() const
+{
+    QStyleOptionViewItem item;
+    item.initFrom(lstAlerts);
+    item.font = lstAlerts->font();
+    item.fontMetrics = QFontMetrics(item.font);
+    item.features = QStyleOptionViewItem::HasDisplay;
+    item.text = QStringLiteral("M");
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    item.rect = QRect(lstAlerts->spacing(), 0, px(kListWidth), item.fontMetrics.height());
+    const QStyle* style = lstAlerts->style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, lstAlerts);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstAlerts) + 1;
+    return lstAlerts->x() + lstAlerts->contentsRect().left() + text.left() + margin;
+}
+
+// Each header stands over its column of the fixed-pitch lines: at the advance of the
+// characters before the column. A character's advance is fractional; a rounded one, times
+// the column, misses the far columns by tens of pixels.
 void frmAlertList::placeHeaders()
 {
-    const int charWidth = QFontMetrics(lstAlerts->font()).horizontalAdvance(QLatin1Char('M'));
-    const int inset = lstAlerts->frameWidth() + 2;
+    const QFontMetricsF metrics(lstAlerts->font());
+    const int origin = lineTextLeft();
     const int columns[] = {1, 51 + pads_.title, AlertRecords::posterPosition(pads_),
                            AlertRecords::publicFlagPosition(pads_)};
-    const int listLeft = px(kListLeft);
+    auto columnLeft = [&](int column) {
+        return origin + int(std::lround(metrics.horizontalAdvance(QString(column - 1, QLatin1Char('M')))));
+    };
+    const int listRight = lstAlerts->x() + lstAlerts->width();
     for (size_t i = 0; i < lblHeaders.size(); ++i) {
-        const int x = i == 0 ? listLeft : listLeft + inset + charWidth * (columns[i] - 1);
-        const int next = i + 1 < lblHeaders.size() ? listLeft + inset + charWidth * (columns[i + 1] - 1)
-                                                   : listLeft + px(kListWidth);
-        const int width = std::max(
-            QFontMetrics(lblHeaders[i]->font()).horizontalAdvance(lblHeaders[i]->text()) + 8, next - x);
-        lblHeaders[i]->setGeometry(x, py(kHeaderTop), width, py(kHeaderHeight));
+        const int x = columnLeft(columns[i]);
+        const int next = i + 1 < lblHeaders.size() ? columnLeft(columns[i + 1]) : listRight;
+        lblHeaders[i]->setGeometry(x, py(kHeaderTop), next - x, py(kHeaderHeight));
     }
 }
 
@@ -177,6 +201,9 @@ void frmAlertList::cmdDelete_Click()
     const QList<QListWidgetItem*> same =
         lstAlerts->findItems(line, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!same.isEmpty()) delete lstAlerts->takeItem(lstAlerts->row(same.first()));
+    // The removal moves the choice to a neighbour; the buttons say nothing is chosen, and so
+    // does the list.
+    lstAlerts->selectionModel()->clear();
     setChoiceButtons(false, false);
 }
 

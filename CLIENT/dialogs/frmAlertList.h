@@ -40,6 +40,7 @@ public:
 private:
     void setChoiceButtons(bool show, bool change);
     void placeHeaders();
+    int lineTextLeft() const;
     void send(const QString& type, const QString& number);
 
     AlertRecords::Pads pads_;

@@ -95,7 +95,7 @@ void frmEditMessage::Form_Load()
     chkSilentMessage->setChecked(true);
     chkAway->setChecked(false);
     ToggleAllOn = true;
-    MessagingKit::centreOnMainWindow(this);
+    DialogKit::centreOnMainWindow(this);
 }
 
 void frmEditMessage::chkOnWhisper_Click()

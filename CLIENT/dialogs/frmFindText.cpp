@@ -3,6 +3,7 @@
 #include "dialogs/DialogKit.h"
 #include "platform/RichTextBox.h"
 #include "platform/Step.h"
+#include "platform/WindowHelpers.h"
 #include "settings/SmallHelpers.h"
 #include "window/frmClient.h"
 
@@ -73,11 +74,11 @@ void frmFindText::Form_Load()
     cmdFindPrevious->setEnabled(false);
     lblNotFound->setVisible(false);
     step([&] { Set_Always_On_Top(this, true); });
-    // Under the main window, 100 twips in from its left edge.
+    // Under the main window, 100 twips in from its left edge, or as near as the screen allows.
     step([&] {
         if (const frmClient* main = Forms::find<frmClient>()) {
             const QRect m = main->frameGeometry();
-            move(m.x() + px(100), m.y() + m.height());
+            WindowHelpers::moveInsideScreen(this, {m.x() + px(100), m.y() + m.height()}, main);
         }
     });
     step([&] {

@@ -1,5 +1,6 @@
 #include "dialogs/frmLog.h"
 
+#include "dialogs/DialogKit.h"
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
@@ -47,11 +48,7 @@ frmLog::frmLog()
 
 void frmLog::Form_Load()
 {
-    // Centred on the main window.
-    if (const frmClient* main = Forms::find<frmClient>()) {
-        const QRect m = main->frameGeometry();
-        move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
-    }
+    DialogKit::centreOnMainWindow(this);
     // The log holds what peers sent: plain text, never markup.
     txtLog->setPlainText(G.DebugLog);
     txtLog->moveCursor(QTextCursor::Start);

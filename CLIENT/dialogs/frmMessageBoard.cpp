@@ -37,7 +37,7 @@ frmMessageBoard::frmMessageBoard()
 
 void frmMessageBoard::Form_Load()
 {
-    MessagingKit::centreOnMainWindow(this);
+    DialogKit::centreOnMainWindow(this);
     // The server's text as it came: plain, never markup.
     QString board = G.MessageBoardData;
     board.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -117,7 +117,7 @@ void frmNicknames::showWindow()
 
 void frmNicknames::Form_Load()
 {
-    step([this] { MessagingKit::centreOnMainWindow(this); });
+    step([this] { DialogKit::centreOnMainWindow(this); });
     const int used = usedAliases();
     for (int i = 1; i <= used; ++i)
         if (!trimBlanks(G.UserAlias[i]).isEmpty()) cboNicknamesList->addItem(G.UserAlias[i]);

@@ -73,7 +73,7 @@ frmOperator::frmOperator()
 
 void frmOperator::Form_Load()
 {
-    step([this] { MessagingKit::centreOnMainWindow(this); });
+    step([this] { DialogKit::centreOnMainWindow(this); });
     Load_Operator_Options();
 }
 

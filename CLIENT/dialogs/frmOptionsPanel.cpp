@@ -543,12 +543,7 @@ void frmOptionsPanel::showOnTab(int n)
 void frmOptionsPanel::Form_Load()
 {
     frmClient* main = Forms::find<frmClient>();
-    step([&] {
-        // Centred on the main window.
-        if (!main) return;
-        const QRect m = main->frameGeometry();
-        move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
-    });
+    step([&] { DialogKit::centreOnMainWindow(this); });
 
     // 1.
     PanelLoading = true;

@@ -69,10 +69,7 @@ frmPlugin::frmPlugin()
 
 void frmPlugin::Form_Load()
 {
-    if (const frmClient* main = Forms::find<frmClient>()) {
-        const QRect m = main->frameGeometry();
-        move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
-    }
+    DialogKit::centreOnMainWindow(this);
     fraPlugin->setTitle(QStringLiteral("Enter parameters for ") + G.SelectedPlugin +
                         QStringLiteral(" plugin"));
     txtPluginParms->setText(G.LastPluginText);

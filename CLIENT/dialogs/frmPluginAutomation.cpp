@@ -177,10 +177,7 @@ frmPluginAutomation::frmPluginAutomation()
 void frmPluginAutomation::Form_Load()
 {
     const frmClient* main = Forms::find<frmClient>();
-    if (main) {
-        const QRect m = main->frameGeometry();
-        move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
-    }
+    DialogKit::centreOnMainWindow(this);
     Load_Rule_List();
     // The plug-ins as the menu lists them now; a later rescan shows at the next opening.
     if (main) {

@@ -91,10 +91,12 @@ void frmPrivateChat::Form_Load()
 {
     G.InPrivateChat = true;
     step([this] {
-        // Halfway along the main window's far edges, as the window has always opened.
+        // Halfway along the main window's far edges, as the window has always opened, or as
+        // near as the screen allows.
         if (const frmClient* main = Forms::find<frmClient>()) {
             const QRect g = main->frameGeometry();
-            move((g.left() + g.width()) / 2, (g.top() + g.height()) / 2);
+            WindowHelpers::moveInsideScreen(this, {(g.left() + g.width()) / 2, (g.top() + g.height()) / 2},
+                                            main);
         }
     });
     G.PrivatePartner = G.PrivateRequester;

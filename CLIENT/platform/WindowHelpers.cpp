@@ -1,6 +1,9 @@
 #include "platform/WindowHelpers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace WindowHelpers {
 
@@ -54,6 +57,37 @@ void bringToFront(QWidget* window)
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
+}
+
+QSize frameSize(const QWidget* window, const QWidget* framed)
+{
+    if (!window) return {};
+    const QSize own = window->frameGeometry().size();
+    if (own != window->size() || !framed) return own;
+    // Not framed yet: a window placed before it is shown gets its frame only then.
+    const QSize extra = framed->frameGeometry().size() - framed->size();
+    return own + QSize(std::max(0, extra.width()), std::max(0, extra.height()));
+}
+
+QPoint insideArea(const QRect& frame, const QRect& area)
+{
+    if (area.isEmpty()) return frame.topLeft();
+    auto within = [](int at, int length, int first, int span) {
+        at = std::min(at, first + span - length);
+        return std::max(at, first);
+    };
+    return {within(frame.x(), frame.width(), area.x(), area.width()),
+            within(frame.y(), frame.height(), area.y(), area.height())};
+}
+
+void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner)
+{
+    if (!window) return;
+    const QRect frame(frameTopLeft, frameSize(window, owner));
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen && owner) screen = owner->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    window->move(screen ? insideArea(frame, screen->availableGeometry()) : frameTopLeft);
 }
 
 } // namespace WindowHelpers

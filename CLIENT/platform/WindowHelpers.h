@@ -1,8 +1,12 @@
 #pragma once
 // Window services the client asks of the window manager: staying on top, the
-// caption's close box, coming to the front. Changing a window flag keeps the
-// window's place, size and visibility (Qt re-creates the native window).
+// caption's close box, coming to the front, a place inside the screen. Changing a
+// window flag keeps the window's place, size and visibility (Qt re-creates the
+// native window).
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <Qt>
 
 class QWidget;
@@ -17,4 +21,14 @@ bool isOnTop(const QWidget* window);
 bool setCloseButtonShown(QWidget* window, bool shown);
 // raise() and activateWindow(); a hidden window stays hidden.
 void bringToFront(QWidget* window);
+
+// The window's outer size: its frame's once the window manager has framed it, before that
+// its own size with the frame that `framed` (a window already shown) has.
+QSize frameSize(const QWidget* window, const QWidget* framed = nullptr);
+// Where a frame of that size goes so that no part of it lies outside `area`: moved in
+// from each edge it would cross; one larger than the area keeps its top left corner in.
+QPoint insideArea(const QRect& frame, const QRect& area);
+// Moves the window's frame to `frameTopLeft`, or as near as lies wholly inside the
+// available area of the screen it lands on (without one: the screen of `owner`).
+void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner = nullptr);
 } // namespace WindowHelpers

@@ -10,6 +10,7 @@
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/ImageList1.h"
+#include "window/InputLine.h"
 #include "window/LinkFinder.h"
 #include "window/frmClient.h"
 #include "window/frmOnTop.h"
@@ -143,6 +144,7 @@ void ChatTabs::TabChat_Click()
         pane->setSelStart(pane->textLength());
         pane->scrollToEnd();
     });
+    step([&] { w.inputLine().followSelectedPaneForCut(); });
     step([&] {
         w.setTabImage(n, 0);
         w.setTabCaption(n, w.tabCaption(n));

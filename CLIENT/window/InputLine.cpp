@@ -566,6 +566,16 @@ void InputLine::txtMessages_SelChange(int index)
     const bool selected = client_.txtMessages[index]->SelLength() > 0;
     client_.mnuCopySelected->setEnabled(selected);
     client_.mnuPrintSelected->setEnabled(selected);
+    followSelectedPaneForCut();
+}
+
+void InputLine::followSelectedPaneForCut()
+{
+    // Ctrl+X works from anywhere in the window on the selected tab's pane: a drag selects
+    // after the press that set the pane menu's items, so Cut follows the selection itself.
+    const int tab = client_.selectedTab();
+    const RichTextBox* pane = tab >= 1 && tab <= Globals::kTabs ? client_.txtMessages[tab] : nullptr;
+    client_.mnuCut->setEnabled(pane && pane->SelLength() > 0);
 }
 
 void InputLine::mnuMute_Click()

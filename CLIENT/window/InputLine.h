@@ -41,6 +41,8 @@ public:
     // button pops up mChat.
     void txtMessages_MouseDown(int index, int button, int shift, int x, int y);
     void txtMessages_SelChange(int index);
+    // Cut enabled exactly while the selected tab's pane has a selection.
+    void followSelectedPaneForCut();
 
     // The line as the client counts it: a line break is CR LF.
     QString lineText() const;

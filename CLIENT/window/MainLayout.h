@@ -32,7 +32,9 @@ inline constexpr Rect kChkWhisper{180, 2970, 1020, 285};
 inline constexpr Rect kLblMessage{90, 3375, 6585, 195};
 inline constexpr int kLblAwayHeight = 195;
 inline constexpr int kLblDNDHeight = 195;
-inline constexpr int kPanelWidths[5] = {1440, 1200, 2400, 1560, 0}; // panels 1 to 4; 5 takes the rest
+// Panels 1 to 4; 5 takes the rest. Each is as narrow as its longest text allows, so that at
+// the smallest width panel 5 still has room for "ADMINISTRATOR".
+inline constexpr int kPanelWidths[5] = {1200, 900, 2220, 1080, 0};
 inline constexpr int kFraChatTop = 765;
 // The toolbar's bottom: the tab strip starts there rather than one pixel under it.
 inline constexpr int kTabChatTop = 420;

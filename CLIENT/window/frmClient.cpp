@@ -30,6 +30,7 @@
 #include "window/FileOffers.h"
 #include "window/ImageList1.h"
 #include "window/InputLine.h"
+#include "window/MainLayout.h"
 #include "window/MainWindowLinkOwner.h"
 #include "window/MenuCommands.h"
 #include "window/OptionsCommands.h"
@@ -452,6 +453,8 @@ void frmClient::createControls()
     chkBroadcast = new QCheckBox(QStringLiteral("&Broadcast"), fraChat);
     chkBroadcast->setObjectName(QStringLiteral("chkBroadcast"));
     chkBroadcast->setToolTip(QStringLiteral("WARNING: This broadcasts a message to everyone on the server!"));
+    // Alt+B belongs to the Buddy List menu: two owners of one key would leave it to neither.
+    chkBroadcast->setShortcut(QKeySequence());
     placeTwips(chkBroadcast, 1215, 2970, 1140, 285);
 
     cmdUpgrade = new QPushButton(QStringLiteral("Upgrade Now!"), fraChat);
@@ -537,14 +540,14 @@ void frmClient::createStatusBar()
     sbrStatus->setSizeGripEnabled(false);
     placeTwips(sbrStatus, 0, 4620, kInnerWidth, kStatusBarHeight);
     // Panels 1 to 4 keep their width; panel 5 takes the rest of the bar.
-    const int widths[] = {0, 1440, 1200, 2400, 1560, 0};
     for (int n = 1; n <= 5; ++n) {
+        const int width = MainLayout::kPanelWidths[n - 1];
         sbrPanels[n] = makeLabel(sbrStatus, QString());
         sbrPanels[n]->setObjectName(QStringLiteral("sbrPanel%1").arg(n));
         sbrPanels[n]->setFrameShape(QFrame::Panel);
         sbrPanels[n]->setFrameShadow(QFrame::Sunken);
-        if (widths[n] > 0) sbrPanels[n]->setFixedWidth(px(widths[n]));
-        sbrStatus->addWidget(sbrPanels[n], widths[n] > 0 ? 0 : 1);
+        if (width > 0) sbrPanels[n]->setFixedWidth(px(width));
+        sbrStatus->addWidget(sbrPanels[n], width > 0 ? 0 : 1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "window/TrayIcon.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -410,6 +411,50 @@ TEST_F(AlertWindowsTest, ListLinesStandAtTheirPositionsOnEachScreen)
     EXPECT_EQ(empty.lstAlerts->count(), 0);
 }
 
+// Where the list's first line has ink, in the list window's coordinates: the left edge of
+// each run of ink, runs apart by more than a blank's gap counting as separate words.
+std::vector<int> wordStarts(const frmAlertList& list)
+{
+    QWidget* view = list.lstAlerts->viewport();
+    const QImage image = view->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRect row = list.lstAlerts->visualItemRect(list.lstAlerts->item(0));
+    const QColor back = view->palette().color(QPalette::Base);
+    auto inked = [&](int x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = image.pixelColor(int(x * scale), int(y * scale));
+            if (std::abs(c.lightness() - back.lightness()) > 96) return true;
+        }
+        return false;
+    };
+    std::vector<int> starts;
+    int lastInk = -100;
+    for (int x = 0; x < view->width(); ++x) {
+        if (!inked(x)) continue;
+        if (x - lastInk > 4) starts.push_back(view->mapTo(&list, QPoint(x, 0)).x());
+        lastInk = x;
+    }
+    return starts;
+}
+
+TEST_F(AlertWindowsTest, EachHeaderStandsOverTheFirstCharacterOfItsColumnOnEachScreen)
+{
+    for (const int fontHeight : {16, 17}) {
+        SCOPED_TRACE(fontHeight);
+        Screen::setSystemFontHeightForTest(fontHeight);
+        // One word a field: the runs of ink are title, date, time, poster, flag and number.
+        frmAlertList& list = openList(listRecord("Storm", "Y", "Bob", "7"));
+        const std::vector<int> words = wordStarts(list);
+        ASSERT_EQ(words.size(), 6u);
+        const int columns[] = {words[0], words[1], words[3], words[4]};
+        for (size_t i = 0; i < list.lblHeaders.size(); ++i) {
+            SCOPED_TRACE(list.lblHeaders[i]->text().toStdString());
+            EXPECT_LE(std::abs(list.lblHeaders[i]->x() - columns[i]), 2)
+                << "header at " << list.lblHeaders[i]->x() << ", column at " << columns[i];
+        }
+    }
+}
+
 TEST_F(AlertWindowsTest, ListRightsEnableEditAndDelete)
 {
     struct Case
@@ -500,6 +545,9 @@ TEST_F(AlertWindowsTest, DeleteFromTheListAsksAndRemovesTheFirstEqualLine)
     ASSERT_EQ(list.lstAlerts->count(), 2);
     EXPECT_TRUE(list.lstAlerts->item(0)->text().startsWith("Dup"));
     EXPECT_TRUE(list.lstAlerts->item(1)->text().startsWith("Other"));
+    // No line stays highlighted while the buttons say that none is chosen.
+    EXPECT_TRUE(list.lstAlerts->selectedItems().isEmpty());
+    EXPECT_FALSE(list.lstAlerts->selectionModel()->hasSelection());
     EXPECT_FALSE(list.cmdShow->isEnabled());
     EXPECT_FALSE(list.cmdEdit->isEnabled());
     EXPECT_FALSE(list.cmdDelete->isEnabled());

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <algorithm>
@@ -109,6 +110,20 @@ TEST_F(OperatorModeTest, OperatorModeShowsItsEntriesAndAnOtherOperatorWordEndsIt
     EXPECT_FALSE(w().mnuAll->isChecked());
     EXPECT_TRUE(w().Toolbar1Button(24)->isEnabled());
     EXPECT_TRUE(server->waitForOutput(QStringLiteral("MONALLOFF")));
+}
+
+TEST_F(OperatorModeTest, ThePanelOpensOnTheScreenWithTheMainWindowAtItsLeftEdge)
+{
+    const QRect screen = w().screen()->availableGeometry();
+    w().show();
+    w().move(screen.left(), screen.top() + 40);
+    // Wider than the main window: centred on it, it would begin left of the screen.
+    frmOperator& panel = openPanel();
+    const QRect frame = panel.frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+    EXPECT_EQ(frame.left(), screen.left());
+    const QRect motd(panel.cmdWelcome->mapToGlobal(QPoint(0, 0)), panel.cmdWelcome->size());
+    EXPECT_TRUE(screen.contains(motd));
 }
 
 TEST_F(OperatorModeTest, AdministratorModeStaysWhenOperatorModeEnds)

@@ -1,5 +1,6 @@
 // Every window of the client, loaded with the interface font: each label, check box,
-// option button and command button is wide enough for its caption.
+// option button and command button is wide enough for its caption; each status bar panel
+// for every text it shows, and each header of the alert list for its column.
 
 #include "dialogs/frmAlertList.h"
 #include "dialogs/frmAlertShow.h"
@@ -26,15 +27,22 @@
 #include "dialogs/frmTopic.h"
 #include "dialogs/frmUser.h"
 #include "dialogs/frmUserList.h"
+#include "platform/Clock.h"
+#include "platform/Screen.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -100,6 +108,18 @@ QString drawnCaption(QString text)
     return text;
 }
 
+// A framed label without its own indent draws its line half an "x" in from its contents'
+// left edge (its size hint counts a whole "x", more than it draws in).
+int labelWidth(const QLabel* l)
+{
+    if (l->frameWidth() == 0 || l->indent() >= 0 || l->text().contains(QLatin1Char('\n')))
+        return l->sizeHint().width();
+    const QFontMetrics fm = l->fontMetrics();
+    const int contentsExtra = l->width() - l->contentsRect().width();
+    return contentsExtra + l->margin() + fm.horizontalAdvance(QLatin1Char('x')) / 2 +
+           fm.horizontalAdvance(l->text());
+}
+
 // The width the control's caption needs; 0 for a control with nothing to fit.
 int neededWidth(QWidget* c)
 {
@@ -113,7 +133,7 @@ int neededWidth(QWidget* c)
     }
     if (auto* l = qobject_cast<QLabel*>(c)) {
         if (l->text().isEmpty() || l->wordWrap()) return 0;
-        return l->sizeHint().width();
+        return labelWidth(l);
     }
     return 0;
 }
@@ -144,4 +164,78 @@ TEST_F(CaptionFitTest, EveryCaptionOfEveryWindowFitsItsControl)
                                         << c->property("text").toString().toStdString() << "\"";
         }
     }
+}
+
+TEST_F(CaptionFitTest, EveryStatusTextFitsItsPanelAtTheDefaultWidth)
+{
+    writeIni({});
+    frmClient& w = load();
+    w.show();
+    QApplication::processEvents();
+    // A time of day as wide as this locale writes one, through the line that shows it.
+    Clock::setForTest(QDateTime(QDate(2024, 12, 28), QTime(12, 58, 58)));
+    w.Display_Chat_Message(QStringLiteral("00000000hello"), QStringLiteral("CHAT"), 1);
+    const QString lastMessage = w.panelText(3);
+    Clock::setForTest(QDateTime());
+    ASSERT_TRUE(lastMessage.startsWith(QLatin1String("Last Message: "))) << lastMessage.toStdString();
+
+    const std::vector<std::pair<int, QStringList>> texts = {
+        {1, {QStringLiteral("Connected"), QStringLiteral("Not Connected")}},
+        {2,
+         {QStringLiteral("PING"), QStringLiteral("Sent PING"), QStringLiteral("Sent PONG"),
+          QStringLiteral("Locked")}},
+        {3, {lastMessage, QStringLiteral("FROZEN (999 messages left)")}},
+        {4, {QStringLiteral("Version 5.01 ")}},
+        {5, {QStringLiteral("OPERATOR"), QStringLiteral("ADMINISTRATOR")}},
+    };
+    const QRect bar = w.sbrStatus->rect();
+    for (const auto& [n, shown] : texts) {
+        QLabel* panel = w.sbrPanels[size_t(n)];
+        const QRect g = panel->geometry();
+        // Inside the bar and clear of the panel before it.
+        EXPECT_TRUE(bar.contains(g)) << "panel " << n;
+        if (n > 1) {
+            EXPECT_GT(g.left(), w.sbrPanels[size_t(n - 1)]->geometry().right()) << "panel " << n;
+        }
+        for (const QString& text : shown) {
+            w.setPanelText(n, text);
+            EXPECT_LE(labelWidth(panel), g.width()) << "panel " << n << " \"" << text.toStdString() << "\"";
+        }
+    }
+}
+
+TEST_F(CaptionFitTest, EachAlertListHeaderShowsItsCaptionWithinItsColumn)
+{
+    writeIni({});
+    load();
+    for (const int fontHeight : {16, 17}) { // the two screens the list knows
+        SCOPED_TRACE(fontHeight);
+        Screen::setSystemFontHeightForTest(fontHeight);
+        Forms::unload<frmAlertList>();
+        frmAlertList& list = Forms::get<frmAlertList>();
+        const QRect listBox = list.lstAlerts->geometry();
+        for (size_t i = 0; i < list.lblHeaders.size(); ++i) {
+            const QLineEdit* h = list.lblHeaders[i];
+            SCOPED_TRACE(h->text().toStdString());
+            // The box's text area: inside its frame and text margins, less the box's own
+            // margin of 2 pixels a side.
+            QStyleOptionFrame frame;
+            frame.initFrom(h);
+            frame.rect = h->rect();
+            frame.lineWidth =
+                h->hasFrame() ? h->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, h) : 0;
+            const QRect contents = h->style()->subElementRect(QStyle::SE_LineEditContents, &frame, h);
+            const QMargins m = h->textMargins();
+            const int room = contents.width() - m.left() - m.right() - 4;
+            EXPECT_LE(h->fontMetrics().horizontalAdvance(h->text()), room);
+            // Each box ends before the next column's begins, the last one inside the list.
+            if (i + 1 < list.lblHeaders.size()) {
+                EXPECT_LT(h->geometry().right(), list.lblHeaders[i + 1]->x());
+            } else {
+                EXPECT_LE(h->geometry().right(), listBox.right());
+            }
+            EXPECT_GE(h->x(), listBox.left());
+        }
+    }
+    Screen::setSystemFontHeightForTest(-1);
 }

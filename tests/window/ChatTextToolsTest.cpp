@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -231,6 +232,40 @@ TEST_F(ChatTextToolsTest, CtrlXCutsThePaneFromTheWindowButTheInputLineKeepsItsOw
     EXPECT_TRUE(w().txtSend->toPlainText().isEmpty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("typed"));
     EXPECT_EQ(pane()->Text(), QStringLiteral("pane more"));
+}
+
+TEST_F(ChatTextToolsTest, CtrlXCutsWhatAMouseDragSelectedInTheSelectedTabsPane)
+{
+    showActive();
+    pane()->appendText(QStringLiteral("drag this text"));
+    EXPECT_FALSE(w().mnuCut->isEnabled());
+    QTextCursor at(pane()->document());
+    const QPoint from = pane()->cursorRect(at).center();
+    at.setPosition(5);
+    const QPoint to = pane()->cursorRect(at).center();
+
+    // The press finds nothing selected yet; the drag selects.
+    QWidget* surface = pane()->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    ASSERT_EQ(pane()->SelText(), QStringLiteral("drag "));
+    EXPECT_TRUE(w().mnuCut->isEnabled());
+    QTest::keyClick(pane(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(pane()->Text(), QStringLiteral("this text"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("drag "));
+
+    // With nothing selected there is nothing to cut.
+    EXPECT_FALSE(w().mnuCut->isEnabled());
+    // A selection in another tab's pane is not the selected tab's.
+    pane(2)->appendText(QStringLiteral("elsewhere"));
+    selectText(pane(2), QStringLiteral("where"));
+    EXPECT_FALSE(w().mnuCut->isEnabled());
+    // Another tab selected: its pane's selection counts, not the one left behind.
+    selectText(pane(), QStringLiteral("this"));
+    ASSERT_TRUE(w().mnuCut->isEnabled());
+    w().selectTab(3);
+    EXPECT_FALSE(w().mnuCut->isEnabled());
 }
 
 TEST_F(ChatTextToolsTest, CtrlFInTheWindowOpensTheFindDialogModeless)

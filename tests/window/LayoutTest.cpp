@@ -65,7 +65,7 @@ TEST(MainLayoutTest, TheDesignedSizeGivesBackTheDesignedPlaces)
     EXPECT_EQ(p.fraChatWidth, 1680 + 5580 + 100);
     EXPECT_EQ(p.tabChatHeight, 683 + 3375 + 100); // 3.5 x 195, rounded
     EXPECT_EQ(p.tabChatWidth, 1680 + 5580 + 180);
-    EXPECT_EQ(p.panel5Width, 7515 - (1440 + 1200 + 2400 + 1560));
+    EXPECT_EQ(p.panel5Width, 7515 - (1200 + 900 + 2220 + 1080));
 }
 
 TEST(MainLayoutTest, GrowthGoesIntoThePanesAndBottomControlsKeepTheirDistance)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,6 +199,28 @@ TEST_F(MenuCommandsTest, ShortcutsAndToolbarButtonsReachTheCommands)
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->txtUser->text(), QStringLiteral("Bob"));
     EXPECT_TRUE(nothingSent());
+}
+
+TEST_F(MenuCommandsTest, AltBOpensTheBuddyListMenuAndTheBroadcastBoxStaysAtHand)
+{
+    showActive();
+    EXPECT_EQ(w().mnuBuddyList->title(), QStringLiteral("&Buddy List"));
+    EXPECT_EQ(w().chkBroadcast->text(), QStringLiteral("&Broadcast"));
+
+    w().txtSend->setFocus();
+    QTest::keyClick(w().txtSend, Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(w().mnuBuddyList->isVisible());
+    EXPECT_FALSE(w().chkBroadcast->isChecked());
+    EXPECT_FALSE(w().chkBroadcast->hasFocus());
+    QTest::keyClick(w().mnuBuddyList, Qt::Key_Escape);
+    w().mnuBuddyList->hide();
+
+    // Tab from the Whisper box, and a click.
+    w().chkWhisper->setFocus();
+    QTest::keyClick(w().chkWhisper, Qt::Key_Tab);
+    EXPECT_TRUE(w().chkBroadcast->hasFocus());
+    QTest::mouseClick(w().chkBroadcast, Qt::LeftButton);
+    EXPECT_TRUE(w().chkBroadcast->isChecked());
 }
 
 TEST_F(MenuCommandsTest, CreateAndJoinSendTheChannelCellAndPasswordUnlessCancelled)

@@ -1,0 +1,149 @@
+// The windows that the main window places (centred on it, or offset from it) open where
+// their rule puts them, and wholly inside the screen when the main window lies at an edge
+// or partly off the screen.
+
+#include "dialogs/frmAlertList.h"
+#include "dialogs/frmAlertShow.h"
+#include "dialogs/frmCreateAlert.h"
+#include "dialogs/frmEditMessage.h"
+#include "dialogs/frmFindText.h"
+#include "dialogs/frmLog.h"
+#include "dialogs/frmMessageBoard.h"
+#include "dialogs/frmNicknames.h"
+#include "dialogs/frmOperator.h"
+#include "dialogs/frmOptionsPanel.h"
+#include "dialogs/frmPlugin.h"
+#include "dialogs/frmPluginAutomation.h"
+#include "dialogs/frmPrivateChat.h"
+#include "platform/Screen.h"
+#include "window/MainWindowTestSupport.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Where a window's rule puts its frame, from the main window's frame and its own size.
+using Rule = std::function<QPoint(const QRect& main, const QSize& own)>;
+
+QPoint centred(const QRect& m, const QSize& own)
+{
+    return {m.x() + (m.width() - own.width()) / 2, m.y() + (m.height() - own.height()) / 2};
+}
+
+struct Placed
+{
+    const char* name;
+    std::function<Form&()> open;
+    Rule rule;
+};
+
+template <class F> Placed placed(const char* name, Rule rule = centred)
+{
+    return {name,
+            []() -> Form& {
+                Forms::unload<F>();
+                QApplication::processEvents();
+                Form& f = Forms::get<F>();
+                f.show();
+                return f;
+            },
+            std::move(rule)};
+}
+
+const std::vector<Placed>& ownerPlaced()
+{
+    static const std::vector<Placed> list = {
+        placed<frmAlertList>("frmAlertList"),
+        placed<frmAlertShow>("frmAlertShow"),
+        placed<frmCreateAlert>("frmCreateAlert"),
+        placed<frmEditMessage>("frmEditMessage"),
+        placed<frmLog>("frmLog"),
+        placed<frmMessageBoard>("frmMessageBoard"),
+        placed<frmNicknames>("frmNicknames"),
+        placed<frmOperator>("frmOperator"),
+        placed<frmOptionsPanel>("frmOptionsPanel"),
+        placed<frmPlugin>("frmPlugin"),
+        placed<frmPluginAutomation>("frmPluginAutomation"),
+        placed<frmFindText>(
+            "frmFindText",
+            [](const QRect& m, const QSize&) { return QPoint(m.x() + Screen::px(100), m.y() + m.height()); }),
+        placed<frmPrivateChat>("frmPrivateChat",
+                               [](const QRect& m, const QSize&) {
+                                   return QPoint((m.left() + m.width()) / 2, (m.top() + m.height()) / 2);
+                               }),
+    };
+    return list;
+}
+
+class OwnerPlacedWindowsTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        writeIni({QStringLiteral("Autosave=False")});
+        load().show();
+        script().setAutoAnswer(true);
+    }
+    QRect area() const { return main->screen()->availableGeometry(); }
+    // The main window's frame with its top left corner at `at`.
+    void moveMain(QPoint at)
+    {
+        main->move(at);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(OwnerPlacedWindowsTest, WithRoomEachOpensWhereItsRulePutsIt)
+{
+    // Small enough a main window that every rule's place is on the screen.
+    main->resize(main->minimumSize());
+    const QRect screen = area();
+    for (const Placed& p : ownerPlaced()) {
+        SCOPED_TRACE(p.name);
+        moveMain(screen.topLeft());
+        Form& f = p.open();
+        const QSize own = f.frameGeometry().size();
+        // A main window placed so that this window's rule leaves it inside the screen.
+        const QRect m = main->frameGeometry();
+        const QPoint shift = screen.topLeft() - p.rule(m, own);
+        moveMain(screen.topLeft() + QPoint(std::max(0, shift.x()), std::max(0, shift.y())));
+        const QPoint expected = p.rule(main->frameGeometry(), own);
+        ASSERT_TRUE(screen.contains(QRect(expected, own))) << "no room for the case on this screen";
+        Form& again = p.open();
+        EXPECT_EQ(again.frameGeometry().topLeft(), expected);
+    }
+}
+
+TEST_F(OwnerPlacedWindowsTest, WithTheMainWindowAtOrPastAnEdgeEachLiesWhollyOnTheScreen)
+{
+    const QRect screen = area();
+    const QSize mainSize = main->frameGeometry().size();
+    const struct
+    {
+        const char* edge;
+        QPoint at;
+    } edges[] = {
+        {"left", {screen.left(), screen.top() + 40}},
+        {"right", {screen.right() + 1 - mainSize.width(), screen.top() + 40}},
+        {"top", {screen.left() + 40, screen.top()}},
+        {"bottom", {screen.left() + 40, screen.bottom() + 1 - mainSize.height()}},
+        // Dragged half off the screen: even a window smaller than the main one would leave it.
+        {"left, half off", {screen.left() - mainSize.width() / 2, screen.top() + 40}},
+        {"bottom, half off", {screen.left() + 40, screen.bottom() + 1 - mainSize.height() / 2}},
+    };
+    for (const auto& e : edges) {
+        moveMain(e.at);
+        for (const Placed& p : ownerPlaced()) {
+            SCOPED_TRACE(testing::Message() << p.name << " with the main window at the " << e.edge);
+            const QRect frame = p.open().frameGeometry();
+            EXPECT_TRUE(screen.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        }
+    }
+}
