@@ -220,7 +220,10 @@ void frmConnect::txtNickName_Change()
         cmdConnect->setEnabled(false);
         return;
     }
-    G.NickName[0] = G.NickName[0].toUpper();
+    // Upper-cased within the code page: the micro sign and the f with hook have capitals outside
+    // it, so they stay as typed rather than go out as "?".
+    if (const QChar capital = G.NickName[0].toUpper(); Ansi::representable(QString(capital)))
+        G.NickName[0] = capital;
     Update_Connect_Button();
     // The part before the first "@"; a name that starts with "@" keeps the old one.
     const qsizetype at = G.NickName.indexOf(QLatin1Char('@'));

@@ -1,6 +1,7 @@
 // The connect dialog driven through its boxes: every change writes its setting at once.
 
 #include "dialogs/frmConnect.h"
+#include "platform/Ansi.h"
 #include "platform/LocalAddresses.h"
 #include "settings/Globals.h"
 #include "window/MainWindowTestSupport.h"
@@ -73,6 +74,23 @@ TEST_F(ConnectDialogTest, TypedNicknameGetsUnderscoresAndCapitalFirstLetter)
         // Fifteen characters at most.
         retype(d.txtNickName, QStringLiteral("abcdefghijklmnopq"));
         EXPECT_EQ(d.txtNickName->text(), QStringLiteral("abcdefghijklmno"));
+
+        // The capital is the code page's: a first letter whose capital the wire cannot carry stays.
+        struct Case
+        {
+            char16_t typed;
+            char16_t first;
+        };
+        for (const Case c : {Case{u'\u00e9', u'\u00c9'}, Case{u'\u00ff', u'\u0178'}, Case{u'\u00b5', u'\u00b5'},
+                             Case{u'\u0192', u'\u0192'}}) {
+            SCOPED_TRACE(int(c.typed));
+            retype(d.txtNickName, QString());
+            QTest::sendKeyEvent(QTest::Click, d.txtNickName, Qt::Key_unknown, QString(QChar(c.typed)), {});
+            QTest::keyClicks(d.txtNickName, QStringLiteral("va"));
+            EXPECT_EQ(G.NickName, QString(QChar(c.first)) + QStringLiteral("va"));
+            EXPECT_TRUE(Ansi::representable(G.NickName));
+            EXPECT_TRUE(d.cmdConnect->isEnabled());
+        }
     });
 }
 
