@@ -1,6 +1,7 @@
 #include "dialogs/frmOptionsPanel.h"
 
 #include "dialogs/DialogKit.h"
+#include "platform/PlainTip.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
@@ -912,7 +913,7 @@ void frmOptionsPanel::lstSoundEvents_Click()
     const QString* file = soundFile(chosenSoundRow());
     if (!file) return;
     txtSound->setText(*file);
-    txtSound->setToolTip(txtSound->text());
+    txtSound->setToolTip(plainTip(txtSound->text()));
 }
 
 void frmOptionsPanel::cmdBrowse_Click()

@@ -3,6 +3,7 @@
 
 #include "dialogs/OperatorOptions.h"
 #include "dialogs/frmOperator.h"
+#include "support/ShownTip.h"
 #include "window/PeerConnectedWindow.h"
 #include "window/ServerConnectedWindow.h"
 
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocument>
 #include <algorithm>
 
 namespace {
@@ -210,15 +210,6 @@ TEST_F(OperatorModeTest, AMessageOfTheDayForAClosedPanelCreatesItHidden)
     openPanel();
     EXPECT_EQ(Forms::find<frmOperator>(), panel);
     EXPECT_EQ(panel->txtMOTD->toPlainText(), QStringLiteral("Hello"));
-}
-
-// What a tooltip shows of its text: Qt draws it as rich text whenever it might be markup.
-QString shownTip(const QString& tip)
-{
-    if (!Qt::mightBeRichText(tip)) return tip;
-    QTextDocument doc;
-    doc.setHtml(tip);
-    return doc.toPlainText();
 }
 
 class OperatorPanelKeysTest : public PeerConnectedWindowTest

@@ -9,6 +9,7 @@
 #include "platform/SystemMenu.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
+#include "support/ShownTip.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
@@ -747,6 +748,16 @@ TEST_F(OptionsPanelTest, OnlyAClickOrTheArrowKeysChooseASoundRow)
     highlightRow(list, 1);
     EXPECT_EQ(p.txtSound->text(), ding);
     EXPECT_EQ(p.txtSound->toolTip(), ding);
+}
+
+TEST_F(OptionsPanelTest, TheSoundFileTooltipShowsAFileNameThatLooksLikeMarkupAsItIs)
+{
+    const QString odd = QStringLiteral("/old/<b>loud</b>.wav");
+    frmClient& w = loadWith({QStringLiteral("ServerSound=") + odd});
+    frmOptionsPanel& p = open(w.mnuSoundOptions);
+    highlightRow(p.lstSoundEvents, 0);
+    ASSERT_EQ(p.txtSound->text(), odd);
+    EXPECT_EQ(shownTip(p.txtSound->toolTip()), odd);
 }
 
 TEST_F(OptionsPanelTest, BothPlaySoundGroupsSetTheModeAtOnceAndShowTheOtherGroupsChoice)
