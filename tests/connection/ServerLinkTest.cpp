@@ -569,8 +569,10 @@ TEST_F(ConnectionTest, AfterNineMovesATakenPortBringsThePortInUseBoxAndTheConnec
 
 TEST_F(ConnectionTest, AtPort32000ATakenPortBringsTheBoxWithoutAMove)
 {
-    auto holder = holdPort(32000);
-    if (!holder) GTEST_SKIP() << "port 32000 is in use here";
+    // Another run of the suite may hold the port for a moment; a program that keeps it holds it
+    // for this test as well.
+    std::unique_ptr<QUdpSocket> holder;
+    Pump::waitFor([&] { return (holder = holdPort(32000)) != nullptr; }, 2000);
     G.LocalPort = 32000;
     script().expectMsgBox("Port 32000 is in use by another process.").title("Port in use");
     script().expectModal("frmConnect");

@@ -61,7 +61,7 @@ TEST(ProgramVersion, BuiltPluginsCarryProductVersionOneNinetyNine)
 TEST(ProgramVersion, StrippedCopyKeepsTheNote)
 {
     const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
-    if (strip.isEmpty()) GTEST_SKIP() << "no strip on this machine";
+    ASSERT_FALSE(strip.isEmpty()) << "no strip: it comes with the compiler's binutils";
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("verse"));
     ASSERT_TRUE(QFile::copy(program("verse"), copy));

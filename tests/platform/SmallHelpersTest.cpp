@@ -133,7 +133,9 @@ TEST_F(SmallHelpersTest, OnlyWebAddressesAreOpened)
 
 TEST(Twips, FifteenAPixelAtNinetySixDpi)
 {
-    if (Screen::twipsPerPixelX() != 15.0) GTEST_SKIP() << "screen is not 96 dpi";
+    // The test main's screens (offscreen, and Xvfb's) are 96 dpi: another scale is a fault.
+    ASSERT_EQ(Screen::twipsPerPixelX(), 15.0);
+    ASSERT_EQ(Screen::twipsPerPixelY(), 15.0);
     EXPECT_EQ(Screen::toPixelsX(5415), 361);
     EXPECT_EQ(Screen::toTwipsY(139), 2085);
 }
