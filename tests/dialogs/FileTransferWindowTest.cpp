@@ -387,6 +387,15 @@ TEST_F(FileTransferWindowTest, ADeclineEndsOnlyTheWaitingOfferToThatUser)
     bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob             ");
     EXPECT_TRUE(windowGone());
     EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+
+    // With no window left a refusal is still told, and nothing else is done.
+    bob.takeUntilMarker(); // Carol's arrival
+    script().expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+        .title(QStringLiteral("File Transfer Declined"));
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    EXPECT_TRUE(bob.nothingBeforeMarker());
+    EXPECT_FALSE(window());
 }
 
 TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
