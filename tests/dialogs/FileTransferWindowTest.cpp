@@ -3,6 +3,7 @@
 // free one for each test.
 
 #include "connection/FileTransfer.h"
+#include "connection/ServerLink.h"
 #include "dialogs/frmFileTransfer.h"
 #include "platform/AppPath.h"
 #include "platform/NameLookup.h"
@@ -513,12 +514,59 @@ TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
         ASSERT_TRUE(win);
         EXPECT_EQ(NameLookup::count(), 0);
         EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address 127.0.0.1");
+        if (!sending) // the listener is bound to that address alone, not to every interface
+            EXPECT_EQ(win->Winsock1->localAddress().toString().toStdString(), "127.0.0.1");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
         EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
         win->cmdCancel->click();
         ASSERT_TRUE(windowGone());
     }
+}
+
+// The latest connection attempt found no address for its server: the window finds none either,
+// and looks no name up in its place. A resolver that knows no name, localhost included, leaves
+// the attempt without an address; a lookup that went around it would find one.
+TEST_F(FileTransferWindowTest, WithNoServerAddressNeitherSideLooksTheNameUp)
+{
+    NameLookup::setForTest([](const QString&, NameLookup::Done done) {
+        QHostInfo info;
+        info.setError(QHostInfo::HostNotFound);
+        done(info);
+    });
+    G.LastServer = QStringLiteral("localhost");
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::until([&] { return w().serverLink().serverAddress().isNull(); }));
+    ASSERT_EQ(NameLookup::count(), 1);
+
+    // Sending: the offer cannot reach the server; the window waits, with no address to show.
+    w().lstUsers[1]->setCurrentRow(bobRow());
+    script().expectOpenFile(writeScratchFile(QStringLiteral("f.bin"), randomBytes(10)));
+    w().mnuSendFile_Click();
+    frmFileTransfer* win = window();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address ");
+    EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: Awaiting acknowledgement from recipient"));
+    EXPECT_TRUE(win->tmrTransferReady.Enabled());
+    win->cmdCancel->click();
+    ASSERT_TRUE(windowGone());
+
+    // Receiving: an offer answered meanwhile has no address to listen on; it is declined.
+    script().expectMsgBox(QStringLiteral("Bob would like to send you file"), Mb::Yes);
+    script().expectSaveFile(scratchFile(QStringLiteral("got.bin")));
+    script()
+        .expectMsgBox(QStringLiteral("The file cannot be received: port %1 could not be opened.\r\n"
+                                     "No route to the chat server.")
+                          .arg(port))
+        .title(QStringLiteral("File Transfer Failed"));
+    w().Handle_File_Offer(QStringLiteral("Bob").leftJustified(16), QStringLiteral("10 x.bin"));
+    EXPECT_TRUE(windowGone());
+    EXPECT_FALSE(script().pendingExpectations());
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
+    EXPECT_EQ(NameLookup::count(), 1);
 }
 
 TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
