@@ -8,6 +8,7 @@
 #include "platform/AppPath.h"
 #include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
+#include "support/CutShortTransfer.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,6 +42,7 @@ protected:
     {
         ServerConnectedWindowTest::TearDown();
         FileTransfer::setPortForTest(0);
+        FileTransfer::setSocketBuffersForTest(0);
     }
 
     int bobRow()
@@ -100,14 +101,12 @@ protected:
         return s;
     }
 
-    // A file far larger than the kernel's socket buffers on both ends hold, so that a transfer
-    // ended part of the way is known to be short on the sending side too.
-    static constexpr qint64 BigSize = 64 << 20;
+    // A file that one side stops part of the way, over connections with pinned buffers.
+    static constexpr qint64 BigSize = CutShortTransfer::FileSize;
     QString writeBigFile(const QString& name)
     {
-        QByteArray bytes(BigSize, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
-        return writeScratchFile(name, bytes);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        return writeScratchFile(name, CutShortTransfer::fileBytes());
     }
     // The window sends a big file to Bob, whose own transfer (another client's) takes it.
     void windowSendsTo(FileTransfer& bobSide)
@@ -133,7 +132,7 @@ protected:
     }
     bool partWayThrough(const FileTransfer& t)
     {
-        return Pump::waitFor([&] { return t.count() >= (1 << 20); }, 5000) && t.count() < BigSize;
+        return Pump::waitFor([&] { return t.count() >= CutShortTransfer::CutAfter; }, 5000) && t.count() < BigSize;
     }
 
     quint16 port = 0;
@@ -592,10 +591,11 @@ TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFail
     QTcpServer bobListener;
     auto in = bobAccepts(bobListener);
     ASSERT_TRUE(in);
+    CutShortTransfer::pinPeer(*in);
     qint64 got = 0;
     ASSERT_TRUE(Pump::waitFor([&] {
         got += in->readAll().size();
-        return got >= (1 << 20);
+        return got >= CutShortTransfer::CutAfter;
     }));
     script()
         .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
