@@ -132,7 +132,8 @@ protected:
     }
     bool partWayThrough(const FileTransfer& t)
     {
-        return Pump::waitFor([&] { return t.count() >= CutShortTransfer::CutAfter; }, 5000) && t.count() < BigSize;
+        return Pump::waitFor([&] { return t.count() >= CutShortTransfer::CutAfter; }, 5000) &&
+               t.count() < BigSize;
     }
 
     quint16 port = 0;
@@ -390,7 +391,8 @@ TEST_F(FileTransferWindowTest, ADeclineEndsOnlyTheWaitingOfferToThatUser)
 
     // With no window left a refusal is still told, and nothing else is done.
     bob.takeUntilMarker(); // Carol's arrival
-    script().expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+    script()
+        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
         .title(QStringLiteral("File Transfer Declined"));
     bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
     ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
