@@ -7,10 +7,18 @@
 namespace {
 
 quint16 g_portForTest = 0;
+int g_socketBuffersForTest = 0;
 
 // A peer's bytes must never become a runnable program, also where a file's old mode is kept.
 constexpr QFileDevice::Permissions kExecuteBits =
     QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+void pinBuffers(QTcpSocket* socket)
+{
+    if (g_socketBuffersForTest <= 0) return;
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, g_socketBuffersForTest);
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, g_socketBuffersForTest);
+}
 
 } // namespace
 
@@ -22,6 +30,11 @@ quint16 FileTransfer::port()
 void FileTransfer::setPortForTest(quint16 port)
 {
     g_portForTest = port;
+}
+
+void FileTransfer::setSocketBuffersForTest(int bytes)
+{
+    g_socketBuffersForTest = bytes;
 }
 
 FileTransfer::FileTransfer(QObject* parent) : QObject(parent) {}
@@ -72,6 +85,7 @@ void FileTransfer::takeConnection()
     if (socket) socket->setParent(this);
     stopListening();
     if (!socket) return;
+    pinBuffers(socket);
     attach(socket);
     everConnected_ = true;
     emit connected();
@@ -95,7 +109,8 @@ void FileTransfer::attach(QTcpSocket* socket)
 {
     socket_ = socket;
     failedState_ = false;
-    connect(socket, &QTcpSocket::connected, this, [this] {
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        pinBuffers(socket);
         everConnected_ = true;
         emit connected();
     });

@@ -24,6 +24,9 @@ public:
     // The port both sides use; tests move it to a free one (0: back to the default).
     static quint16 port();
     static void setPortForTest(quint16 port);
+    // Tests pin the kernel's send and receive buffers of each connection, so that they know how
+    // much can be in flight at most (0: the system's own sizes).
+    static void setSocketBuffersForTest(int bytes);
 
     enum class Outcome
     {

@@ -2,12 +2,12 @@
 // listener, the stop at the offered size and every kind of ending.
 
 #include "connection/FileTransfer.h"
+#include "support/CutShortTransfer.h"
 #include "support/FreePorts.h"
 #include "support/Pump.h"
 #include "support/TestBytes.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -22,6 +22,7 @@ class FileTransferTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { FileTransfer::setSocketBuffersForTest(0); }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -53,14 +54,12 @@ protected:
         return s;
     }
 
-    // A file far larger than what the kernel's socket buffers on both ends can hold, so that a
-    // transfer ended part of the way is known to be short on the sending side too.
-    static constexpr qint64 BigSize = 64 << 20;
+    // A file that one side stops part of the way, over connections with pinned buffers.
+    static constexpr qint64 BigSize = CutShortTransfer::FileSize;
     QString writeBig(const QString& name)
     {
-        QByteArray bytes(BigSize, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
-        return write(name, bytes);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        return write(name, CutShortTransfer::fileBytes());
     }
 
     QTemporaryDir dir;
@@ -239,10 +238,11 @@ TEST_F(FileTransferTest, ASenderWhoseReceiverClosesMidwayIsCutShort)
     sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
     ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    CutShortTransfer::pinPeer(*in);
     qint64 got = 0;
     ASSERT_TRUE(Pump::waitFor([&] {
         got += in->readAll().size();
-        return got >= (1 << 20);
+        return got >= CutShortTransfer::CutAfter;
     }));
     in->close(); // stops reading, part of the file still to come
     ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }, 10000));
@@ -274,7 +274,7 @@ TEST_F(FileTransferTest, ACancelDuringTheTransferCutsTheOtherSideShort)
 
         FileTransfer& canceller = senderCancels ? sender : receiver;
         QObject::connect(&canceller, &FileTransfer::progress, [&](qint64 n) {
-            if (n >= (1 << 20)) canceller.cancel();
+            if (n >= CutShortTransfer::CutAfter) canceller.cancel();
         });
         QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
         sender.connectTo(QHostAddress::LocalHost, port);

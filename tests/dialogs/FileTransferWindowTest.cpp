@@ -3,10 +3,12 @@
 // free one for each test.
 
 #include "connection/FileTransfer.h"
+#include "connection/ServerLink.h"
 #include "dialogs/frmFileTransfer.h"
 #include "platform/AppPath.h"
 #include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
+#include "support/CutShortTransfer.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -41,6 +42,7 @@ protected:
     {
         ServerConnectedWindowTest::TearDown();
         FileTransfer::setPortForTest(0);
+        FileTransfer::setSocketBuffersForTest(0);
     }
 
     int bobRow()
@@ -99,14 +101,12 @@ protected:
         return s;
     }
 
-    // A file far larger than the kernel's socket buffers on both ends hold, so that a transfer
-    // ended part of the way is known to be short on the sending side too.
-    static constexpr qint64 BigSize = 64 << 20;
+    // A file that one side stops part of the way, over connections with pinned buffers.
+    static constexpr qint64 BigSize = CutShortTransfer::FileSize;
     QString writeBigFile(const QString& name)
     {
-        QByteArray bytes(BigSize, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), BigSize / 4);
-        return writeScratchFile(name, bytes);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        return writeScratchFile(name, CutShortTransfer::fileBytes());
     }
     // The window sends a big file to Bob, whose own transfer (another client's) takes it.
     void windowSendsTo(FileTransfer& bobSide)
@@ -132,7 +132,8 @@ protected:
     }
     bool partWayThrough(const FileTransfer& t)
     {
-        return Pump::waitFor([&] { return t.count() >= (1 << 20); }, 5000) && t.count() < BigSize;
+        return Pump::waitFor([&] { return t.count() >= CutShortTransfer::CutAfter; }, 5000) &&
+               t.count() < BigSize;
     }
 
     quint16 port = 0;
@@ -387,6 +388,16 @@ TEST_F(FileTransferWindowTest, ADeclineEndsOnlyTheWaitingOfferToThatUser)
     bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob             ");
     EXPECT_TRUE(windowGone());
     EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+
+    // With no window left a refusal is still told, and nothing else is done.
+    bob.takeUntilMarker(); // Carol's arrival
+    script()
+        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+        .title(QStringLiteral("File Transfer Declined"));
+    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    EXPECT_TRUE(bob.nothingBeforeMarker());
+    EXPECT_FALSE(window());
 }
 
 TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
@@ -504,12 +515,59 @@ TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
         ASSERT_TRUE(win);
         EXPECT_EQ(NameLookup::count(), 0);
         EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address 127.0.0.1");
+        if (!sending) // the listener is bound to that address alone, not to every interface
+            EXPECT_EQ(win->Winsock1->localAddress().toString().toStdString(), "127.0.0.1");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
         EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
         win->cmdCancel->click();
         ASSERT_TRUE(windowGone());
     }
+}
+
+// The latest connection attempt found no address for its server: the window finds none either,
+// and looks no name up in its place. A resolver that knows no name, localhost included, leaves
+// the attempt without an address; a lookup that went around it would find one.
+TEST_F(FileTransferWindowTest, WithNoServerAddressNeitherSideLooksTheNameUp)
+{
+    NameLookup::setForTest([](const QString&, NameLookup::Done done) {
+        QHostInfo info;
+        info.setError(QHostInfo::HostNotFound);
+        done(info);
+    });
+    G.LastServer = QStringLiteral("localhost");
+    w().Attempt_Server_Connection();
+    ASSERT_TRUE(Pump::until([&] { return w().serverLink().serverAddress().isNull(); }));
+    ASSERT_EQ(NameLookup::count(), 1);
+
+    // Sending: the offer cannot reach the server; the window waits, with no address to show.
+    w().lstUsers[1]->setCurrentRow(bobRow());
+    script().expectOpenFile(writeScratchFile(QStringLiteral("f.bin"), randomBytes(10)));
+    w().mnuSendFile_Click();
+    frmFileTransfer* win = window();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address ");
+    EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: Awaiting acknowledgement from recipient"));
+    EXPECT_TRUE(win->tmrTransferReady.Enabled());
+    win->cmdCancel->click();
+    ASSERT_TRUE(windowGone());
+
+    // Receiving: an offer answered meanwhile has no address to listen on; it is declined.
+    script().expectMsgBox(QStringLiteral("Bob would like to send you file"), Mb::Yes);
+    script().expectSaveFile(scratchFile(QStringLiteral("got.bin")));
+    script()
+        .expectMsgBox(QStringLiteral("The file cannot be received: port %1 could not be opened.\r\n"
+                                     "No route to the chat server.")
+                          .arg(port))
+        .title(QStringLiteral("File Transfer Failed"));
+    w().Handle_File_Offer(QStringLiteral("Bob").leftJustified(16), QStringLiteral("10 x.bin"));
+    EXPECT_TRUE(windowGone());
+    EXPECT_FALSE(script().pendingExpectations());
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Pump::waitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
+    EXPECT_EQ(NameLookup::count(), 1);
 }
 
 TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
@@ -535,10 +593,11 @@ TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFail
     QTcpServer bobListener;
     auto in = bobAccepts(bobListener);
     ASSERT_TRUE(in);
+    CutShortTransfer::pinPeer(*in);
     qint64 got = 0;
     ASSERT_TRUE(Pump::waitFor([&] {
         got += in->readAll().size();
-        return got >= (1 << 20);
+        return got >= CutShortTransfer::CutAfter;
     }));
     script()
         .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
