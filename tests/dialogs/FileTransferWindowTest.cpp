@@ -515,8 +515,9 @@ TEST_F(FileTransferWindowTest, EitherSideOpensCentredWithoutLookingANameUp)
         ASSERT_TRUE(win);
         EXPECT_EQ(NameLookup::count(), 0);
         EXPECT_EQ(win->windowTitle().toStdString(), "File Transfer on IP Address 127.0.0.1");
-        if (!sending) // the listener is bound to that address alone, not to every interface
+        if (!sending) { // the listener is bound to that address alone, not to every interface
             EXPECT_EQ(win->Winsock1->localAddress().toString().toStdString(), "127.0.0.1");
+        }
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_NEAR(win->x() + win->width() / 2.0, screen.x() + screen.width() / 2.0, 1.5);
         EXPECT_NEAR(win->y() + win->height() / 2.0, screen.y() + screen.height() / 2.0, 1.5);
