@@ -6,6 +6,7 @@
 #include "dialogs/frmAlertShow.h"
 #include "dialogs/frmBroadChannel.h"
 #include "dialogs/frmBroadcast.h"
+#include "dialogs/frmConnect.h"
 #include "dialogs/frmCreateAlert.h"
 #include "dialogs/frmEditMessage.h"
 #include "dialogs/frmFileTransfer.h"
@@ -161,7 +162,7 @@ TEST_F(OwnerPlacedWindowsTest, ThoseCentredOnTheScreenOpenInItsMiddleWhereverThe
     const std::vector<Placed> onScreen = {
         placed<frmFileTransfer>("frmFileTransfer"), placed<frmStickyMessage>("frmStickyMessage"),
         placed<frmBroadcast>("frmBroadcast"),       placed<frmBroadChannel>("frmBroadChannel"),
-        placed<frmUserList>("frmUserList"),
+        placed<frmUserList>("frmUserList"),         placed<frmConnect>("frmConnect"),
     };
     const QRect screen = area();
     const QSize mainSize = main->frameGeometry().size();
