@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace DialogKit {
@@ -153,10 +155,14 @@ void centreOnMainWindow(QWidget* window)
 {
     const frmClient* main = Forms::find<frmClient>();
     if (!main || !window) return;
-    const QRect m = main->frameGeometry();
-    const QSize size = WindowHelpers::frameSize(window, main);
-    WindowHelpers::moveInsideScreen(
-        window, {m.x() + (m.width() - size.width()) / 2, m.y() + (m.height() - size.height()) / 2}, main);
+    WindowHelpers::centreIn(window, main->frameGeometry(), main);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !window) return;
+    WindowHelpers::centreIn(window, screen->availableGeometry(), Forms::find<frmClient>());
 }
 
 QLabel* plainLabel(QWidget* parent, const QString& text)

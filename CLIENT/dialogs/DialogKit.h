@@ -25,6 +25,8 @@ void fixInnerSize(QWidget* window, int width, int height);
 // Moves a window to the middle of the main window (when there is one), or as near to it as
 // keeps the whole window on the screen.
 void centreOnMainWindow(QWidget* window);
+// Moves a window to the middle of the primary screen's available area.
+void centreOnScreen(QWidget* window);
 
 // A label that never interprets its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QString& text);

@@ -9,12 +9,10 @@
 #include "window/frmClient.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 namespace MessagingKit {
@@ -28,13 +26,6 @@ int selectedTabNumber()
     const frmClient* main = Forms::find<frmClient>();
     const int tab = main ? main->selectedTab() : 1;
     return tab >= 1 && tab <= Globals::kTabs ? tab : 1;
-}
-
-void centreIn(QWidget* window, const QRect& area)
-{
-    const QRect frame = window->frameGeometry();
-    window->move(area.x() + (area.width() - frame.width()) / 2,
-                 area.y() + (area.height() - frame.height()) / 2);
 }
 
 } // namespace
@@ -95,11 +86,6 @@ void setBackColour(QWidget* box, const QColor& colour)
     QPalette p = box->palette();
     p.setColor(QPalette::Base, colour);
     box->setPalette(p);
-}
-
-void centreOnScreen(QWidget* window)
-{
-    if (const QScreen* s = QGuiApplication::primaryScreen()) centreIn(window, s->availableGeometry());
 }
 
 void fillTickList(QListWidget* list, const QStringList& cells)

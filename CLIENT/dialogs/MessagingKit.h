@@ -1,6 +1,6 @@
 #pragma once
 // What the messaging windows share beyond the dialog kit: their lists of ticked name cells,
-// the selected tab's colours, centring on the screen, and the one refusal of a request too long to send.
+// the selected tab's colours and the one refusal of a request too long to send.
 
 #include <QColor>
 #include <QString>
@@ -32,8 +32,6 @@ QString selectedTextColour();
 QString selectedBackColour();
 // The back colour of list and text boxes.
 void setBackColour(QWidget* box, const QColor& colour);
-
-void centreOnScreen(QWidget* window);
 
 // A list of name cells with a check box per row, sorted without regard to case.
 void fillTickList(QListWidget* list, const QStringList& cells);

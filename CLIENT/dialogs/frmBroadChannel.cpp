@@ -72,7 +72,7 @@ void frmBroadChannel::Form_Load()
     MessagingKit::fillTickList(lstChannels, Layouts::nameCells(G.UserListData));
     lblUserList->setText(QStringLiteral("Broadcast to Nobody"));
     chkCloseWindow->setChecked(G.CloseMessageWindow);
-    MessagingKit::centreOnScreen(this);
+    DialogKit::centreOnScreen(this);
 }
 
 QStringList frmBroadChannel::tickedChannels() const

@@ -166,7 +166,7 @@ void frmBroadcast::Form_Load()
     chkCloseWindow->setChecked(G.CloseMessageWindow);
     chkStickyOnTop->setChecked(false);
     chkStickyOnTop->setEnabled(false);
-    MessagingKit::centreOnScreen(this);
+    DialogKit::centreOnScreen(this);
 }
 
 QStringList frmBroadcast::tickedUsers() const

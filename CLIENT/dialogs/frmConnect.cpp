@@ -4,7 +4,6 @@
 #include "platform/Ansi.h"
 #include "platform/LocalAddresses.h"
 #include "platform/Prompts.h"
-#include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
 
@@ -158,8 +157,7 @@ frmConnect::frmConnect()
 void frmConnect::Form_Load()
 {
     // 1. Centred on the screen.
-    move(px((Screen::widthTwips() - Screen::toTwipsX(frameGeometry().width())) / 2),
-         py((Screen::heightTwips() - Screen::toTwipsY(frameGeometry().height())) / 2));
+    centreOnScreen(this);
 
     // 2. No connect before the fields are filled; the reply time-out waits meanwhile.
     cmdConnect->setEnabled(false);

@@ -114,7 +114,7 @@ frmFileTransfer::frmFileTransfer()
 
 void frmFileTransfer::Form_Load()
 {
-    MessagingKit::centreOnScreen(this);
+    DialogKit::centreOnScreen(this);
     tmrTransferReady.setEnabled(false);
     // The window keeps its own copy: a later offer may change the shared state.
     sending_ = G.FileTransferSending;

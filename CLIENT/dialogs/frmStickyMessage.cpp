@@ -90,7 +90,7 @@ void frmStickyMessage::Form_Load()
     step([&] { Show_Sticky_Message(); });
     cmdRespond->setEnabled(false);
     tmrUpdate.setEnabled(true);
-    MessagingKit::centreOnScreen(this);
+    DialogKit::centreOnScreen(this);
 }
 
 void frmStickyMessage::Form_Unload(int&)

@@ -58,7 +58,7 @@ void frmUserList::Form_Load()
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtUserList->setPlainText(lines);
     setWindowTitle(MessagingLayouts::userReportCaption(report.users));
-    MessagingKit::centreOnScreen(this);
+    DialogKit::centreOnScreen(this);
 }
 
 void frmUserList::cmdExit_Click()

@@ -90,4 +90,14 @@ void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner
     window->move(screen ? insideArea(frame, screen->availableGeometry()) : frameTopLeft);
 }
 
+void centreIn(QWidget* window, const QRect& area, const QWidget* owner)
+{
+    if (!window) return;
+    const QSize size = frameSize(window, owner);
+    moveInsideScreen(
+        window,
+        {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2},
+        owner);
+}
+
 } // namespace WindowHelpers

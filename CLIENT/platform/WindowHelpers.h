@@ -31,4 +31,6 @@ QPoint insideArea(const QRect& frame, const QRect& area);
 // Moves the window's frame to `frameTopLeft`, or as near as lies wholly inside the
 // available area of the screen it lands on (without one: the screen of `owner`).
 void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner = nullptr);
+// Moves the window's frame to the middle of `area`, kept inside the screen as above.
+void centreIn(QWidget* window, const QRect& area, const QWidget* owner = nullptr);
 } // namespace WindowHelpers

@@ -14,6 +14,7 @@
 #include "window/TrayIcon.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -412,7 +413,8 @@ TEST_F(AlertWindowsTest, ListLinesStandAtTheirPositionsOnEachScreen)
 }
 
 // Where the list's first line has ink, in the list window's coordinates: the left edge of
-// each run of ink, runs apart by more than a blank's gap counting as separate words.
+// each word. A blank leaves nearly a whole advance without ink; the gaps inside a word (on
+// either side of the colon of a time, say) are half of one or less.
 std::vector<int> wordStarts(const frmAlertList& list)
 {
     QWidget* view = list.lstAlerts->viewport();
@@ -427,11 +429,12 @@ std::vector<int> wordStarts(const frmAlertList& list)
         }
         return false;
     };
+    const qreal wordGap = 0.8 * QFontMetricsF(list.lstAlerts->font()).horizontalAdvance(QLatin1Char(' '));
     std::vector<int> starts;
     int lastInk = -100;
     for (int x = 0; x < view->width(); ++x) {
         if (!inked(x)) continue;
-        if (x - lastInk > 4) starts.push_back(view->mapTo(&list, QPoint(x, 0)).x());
+        if (x - lastInk - 1 > wordGap) starts.push_back(view->mapTo(&list, QPoint(x, 0)).x());
         lastInk = x;
     }
     return starts;

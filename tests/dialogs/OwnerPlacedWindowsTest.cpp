@@ -1,11 +1,15 @@
 // The windows that the main window places (centred on it, or offset from it) open where
 // their rule puts them, and wholly inside the screen when the main window lies at an edge
-// or partly off the screen.
+// or partly off the screen; those centred on the screen open there wherever it lies.
 
 #include "dialogs/frmAlertList.h"
 #include "dialogs/frmAlertShow.h"
+#include "dialogs/frmBroadChannel.h"
+#include "dialogs/frmBroadcast.h"
+#include "dialogs/frmConnect.h"
 #include "dialogs/frmCreateAlert.h"
 #include "dialogs/frmEditMessage.h"
+#include "dialogs/frmFileTransfer.h"
 #include "dialogs/frmFindText.h"
 #include "dialogs/frmLog.h"
 #include "dialogs/frmMessageBoard.h"
@@ -15,7 +19,10 @@
 #include "dialogs/frmPlugin.h"
 #include "dialogs/frmPluginAutomation.h"
 #include "dialogs/frmPrivateChat.h"
+#include "dialogs/frmStickyMessage.h"
+#include "dialogs/frmUserList.h"
 #include "platform/Screen.h"
+#include "settings/Globals.h"
 #include "window/MainWindowTestSupport.h"
 
 #include <QApplication>
@@ -144,6 +151,35 @@ TEST_F(OwnerPlacedWindowsTest, WithTheMainWindowAtOrPastAnEdgeEachLiesWhollyOnTh
             const QRect frame = p.open().frameGeometry();
             EXPECT_TRUE(screen.contains(frame))
                 << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        }
+    }
+}
+
+TEST_F(OwnerPlacedWindowsTest, ThoseCentredOnTheScreenOpenInItsMiddleWhereverTheMainWindowLies)
+{
+    // The sending side only waits for an answer: opening it starts nothing.
+    G.FileTransferSending = true;
+    const std::vector<Placed> onScreen = {
+        placed<frmFileTransfer>("frmFileTransfer"), placed<frmStickyMessage>("frmStickyMessage"),
+        placed<frmBroadcast>("frmBroadcast"),       placed<frmBroadChannel>("frmBroadChannel"),
+        placed<frmUserList>("frmUserList"),         placed<frmConnect>("frmConnect"),
+    };
+    const QRect screen = area();
+    const QSize mainSize = main->frameGeometry().size();
+    // The main window in the top left and in the bottom right corner.
+    const QPoint corners[] = {
+        screen.topLeft(), {screen.right() + 1 - mainSize.width(), screen.bottom() + 1 - mainSize.height()}};
+    for (const QPoint at : corners) {
+        moveMain(at);
+        for (const Placed& p : onScreen) {
+            SCOPED_TRACE(testing::Message()
+                         << p.name << " with the main window at " << at.x() << "," << at.y());
+            // Its frame, not only its inside, stands in the middle.
+            const QRect frame = p.open().frameGeometry();
+            EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1)
+                << frame.x() << " " << frame.width();
+            EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1)
+                << frame.y() << " " << frame.height();
         }
     }
 }
