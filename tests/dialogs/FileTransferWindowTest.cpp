@@ -56,6 +56,15 @@ protected:
     {
         return Pump::waitFor([&] { return window() == nullptr; }, 5000);
     }
+    // Bob refuses; once the refusal's box is answered the client has handled it.
+    void bobDeclines()
+    {
+        script()
+            .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
+            .title(QStringLiteral("File Transfer Declined"));
+        bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+        ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    }
 
     // Send File to Bob with the file at path: the offer reaches Bob, the window waits.
     void offerToBob(const QString& path, const QByteArray& expectedData)
@@ -391,11 +400,8 @@ TEST_F(FileTransferWindowTest, ADeclineEndsOnlyTheWaitingOfferToThatUser)
 
     // With no window left a refusal is still told, and nothing else is done.
     bob.takeUntilMarker(); // Carol's arrival
-    script()
-        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
-        .title(QStringLiteral("File Transfer Declined"));
-    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
-    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    bobDeclines();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(bob.nothingBeforeMarker());
     EXPECT_FALSE(window());
 }
@@ -411,13 +417,10 @@ TEST_F(FileTransferWindowTest, ALateAnswerEndsNothingAndStartsNothing)
     frmFileTransfer* win = window();
     G.FileAcceptData = QString();
     bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
-    script()
-        .expectMsgBox(QStringLiteral("Bob has declined your file transfer request.   "))
-        .title(QStringLiteral("File Transfer Declined"));
-    bob.send("DENYFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
-    // Once the refusal's box is answered the client has handled both answers, and whatever it
-    // sent back reaches Bob before his marker.
-    ASSERT_TRUE(Pump::waitFor([&] { return !script().pendingExpectations(); }, 5000));
+    // Once the refusal is handled the client has handled both answers, and whatever it sent
+    // back reaches Bob before his marker.
+    bobDeclines();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(bob.nothingBeforeMarker());
     EXPECT_EQ(window(), win);
     EXPECT_TRUE(G.FileAcceptData.isEmpty());
