@@ -382,7 +382,7 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
 {
     Clock::setForTest(QDateTime(QDate(2026, 12, 15), QTime(15, 4)));
     G.AwayMessage = QStringLiteral("before");
-    G.IsAway = true;
+    G.IsAway = false;
     frmEditMessage& d = open();
     // The time and its two blanks, "03:04 pm  ", come before the text.
     const QString tooLong(9999 - 10 + 1, 'x');
@@ -392,7 +392,10 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
     EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w())); // neither the board nor "AWAY"
     EXPECT_EQ(G.AwayMessage, "before");
-    EXPECT_TRUE(G.IsAway);
+    // The ticked Away box is not acted on either.
+    EXPECT_FALSE(G.IsAway);
+    EXPECT_TRUE(w().lblAway->isHidden());
+    EXPECT_FALSE(w().mnuAway->isChecked());
     EXPECT_TRUE(G.UserMessage1.isEmpty());
     EXPECT_EQ(Forms::find<frmEditMessage>(), &d);
     EXPECT_EQ(d.cboMessage->currentText(), tooLong);
@@ -405,6 +408,7 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
     EXPECT_EQ(board->data.size(), 9999);
     EXPECT_TRUE(board->data.startsWith("03:04 pm  x"));
     EXPECT_TRUE(sent("AWAY", "ON"));
+    EXPECT_TRUE(G.IsAway);
 }
 
 TEST_F(EditMessageTest, OpensFromTheSettingsWithTheHistory)
