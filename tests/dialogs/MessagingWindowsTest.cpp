@@ -78,6 +78,8 @@ TEST_F(MessagingWindowTest, ASecondChannelListLeavesTheOpenWindowAsItIs)
 
 TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextStays)
 {
+    // A send closes the window with this set; a refused one must not.
+    G.CloseMessageWindow = true;
     frmBroadChannel& c = openChannels(kChannels);
     tick(c.lstChannels, "Zed");
     // Four digits and one cell come first; the line break goes out as CR LF, two characters.
@@ -85,10 +87,10 @@ TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextSt
     const QString tooLong = "a\n" + QString(9999 - before - 2, 'x');
     c.txtSend->setPlainText(tooLong);
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    ASSERT_EQ(Forms::find<frmBroadChannel>(), &c);
     EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
     EXPECT_EQ(c.txtSend->toPlainText(), tooLong);
-    EXPECT_EQ(Forms::find<frmBroadChannel>(), &c);
 
     c.txtSend->setPlainText(tooLong.chopped(1));
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
@@ -97,6 +99,7 @@ TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextSt
     EXPECT_EQ(frame->type, QByteArray("BROADCHANNEL"));
     EXPECT_EQ(frame->data.size(), 9999);
     EXPECT_EQ(frame->data.left(before + 3), "0016" + cellOf("Zed") + "a\r\n");
+    EXPECT_FALSE(Forms::isLoaded<frmBroadChannel>());
 }
 
 TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSending)
