@@ -118,6 +118,7 @@ TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSe
     // Nothing is ticked any more, so Send sends nothing.
     type(c.txtSend, "gone");
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    ASSERT_EQ(Forms::find<frmBroadChannel>(), &c); // not closed by the setting either
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
     EXPECT_EQ(c.txtSend->toPlainText(), "gone");
 
