@@ -78,6 +78,8 @@ TEST_F(MessagingWindowTest, ASecondChannelListLeavesTheOpenWindowAsItIs)
 
 TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextStays)
 {
+    // A send closes the window with this set; a refused one must not.
+    G.CloseMessageWindow = true;
     frmBroadChannel& c = openChannels(kChannels);
     tick(c.lstChannels, "Zed");
     // Four digits and one cell come first; the line break goes out as CR LF, two characters.
@@ -85,10 +87,10 @@ TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextSt
     const QString tooLong = "a\n" + QString(9999 - before - 2, 'x');
     c.txtSend->setPlainText(tooLong);
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    ASSERT_EQ(Forms::find<frmBroadChannel>(), &c);
     EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
     EXPECT_EQ(c.txtSend->toPlainText(), tooLong);
-    EXPECT_EQ(Forms::find<frmBroadChannel>(), &c);
 
     c.txtSend->setPlainText(tooLong.chopped(1));
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
@@ -97,6 +99,7 @@ TEST_F(MessagingWindowTest, AChannelBroadcastPastOneRequestIsRefusedAndTheTextSt
     EXPECT_EQ(frame->type, QByteArray("BROADCHANNEL"));
     EXPECT_EQ(frame->data.size(), 9999);
     EXPECT_EQ(frame->data.left(before + 3), "0016" + cellOf("Zed") + "a\r\n");
+    EXPECT_FALSE(Forms::isLoaded<frmBroadChannel>());
 }
 
 TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSending)
@@ -115,6 +118,7 @@ TEST_F(MessagingWindowTest, ClearListUnticksEveryChannelAndCancelClosesWithoutSe
     // Nothing is ticked any more, so Send sends nothing.
     type(c.txtSend, "gone");
     QTest::mouseClick(c.cmdSend, Qt::LeftButton);
+    ASSERT_EQ(Forms::find<frmBroadChannel>(), &c); // not closed by the setting either
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w()));
     EXPECT_EQ(c.txtSend->toPlainText(), "gone");
 
@@ -382,7 +386,7 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
 {
     Clock::setForTest(QDateTime(QDate(2026, 12, 15), QTime(15, 4)));
     G.AwayMessage = QStringLiteral("before");
-    G.IsAway = true;
+    G.IsAway = false;
     frmEditMessage& d = open();
     // The time and its two blanks, "03:04 pm  ", come before the text.
     const QString tooLong(9999 - 10 + 1, 'x');
@@ -392,7 +396,10 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
     EXPECT_EQ(w().lblMessage->text(), "Line too long to send");
     EXPECT_TRUE(nothingSentBeforeMarker(peer, w())); // neither the board nor "AWAY"
     EXPECT_EQ(G.AwayMessage, "before");
-    EXPECT_TRUE(G.IsAway);
+    // The ticked Away box is not acted on either.
+    EXPECT_FALSE(G.IsAway);
+    EXPECT_TRUE(w().lblAway->isHidden());
+    EXPECT_FALSE(w().mnuAway->isChecked());
     EXPECT_TRUE(G.UserMessage1.isEmpty());
     EXPECT_EQ(Forms::find<frmEditMessage>(), &d);
     EXPECT_EQ(d.cboMessage->currentText(), tooLong);
@@ -405,6 +412,7 @@ TEST_F(EditMessageTest, ABoardPastOneRequestIsRefusedAndChangesNothing)
     EXPECT_EQ(board->data.size(), 9999);
     EXPECT_TRUE(board->data.startsWith("03:04 pm  x"));
     EXPECT_TRUE(sent("AWAY", "ON"));
+    EXPECT_TRUE(G.IsAway);
 }
 
 TEST_F(EditMessageTest, OpensFromTheSettingsWithTheHistory)
