@@ -21,13 +21,23 @@ QString TestServer::program()
 
 bool TestServer::start(int timeoutMs)
 {
+    // A port found free can be taken by a parallel test before the server binds it: then another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (startOn(freeUdpPort(), timeoutMs)) return true;
+        if (!error_.contains(QLatin1String("already in use"))) return false;
+    }
+    return false;
+}
+
+bool TestServer::startOn(quint16 port, int timeoutMs)
+{
     stop();
     output_.clear();
     error_.clear();
     port_ = 0;
     process_.setProgram(program());
     // A port below 32000: the client holds the server port in 16 bits.
-    process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(freeUdpPort())} + extraArguments_);
+    process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(port)} + extraArguments_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start();
     if (!process_.waitForStarted(timeoutMs)) {
@@ -48,13 +58,13 @@ bool TestServer::start(int timeoutMs)
         collect();
     }
     bool ok = false;
-    const uint port = output_.section('\n', 0, 0).trimmed().toUInt(&ok);
-    if (!ok || port == 0 || port > 65535) {
+    const uint bound = output_.section('\n', 0, 0).trimmed().toUInt(&ok);
+    if (!ok || bound == 0 || bound > 65535) {
         error_ = QStringLiteral("first line is no port: \"%1\"").arg(output_.section('\n', 0, 0));
         stop();
         return false;
     }
-    port_ = quint16(port);
+    port_ = quint16(bound);
     return true;
 }
 

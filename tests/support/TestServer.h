@@ -33,6 +33,7 @@ public:
     static QString program();
 
 private:
+    bool startOn(quint16 port, int timeoutMs);
     void collect();
 
     QProcess process_;
