@@ -23,8 +23,9 @@ public:
     virtual int selectedTab() const = 0;                        // 1 to 6
     // Selects tab n and runs the tab switch, also when it is already selected.
     virtual void selectTab(int n) = 0;
-    // 13 the busy pointer while an answer is awaited, 0 the default; for the whole window.
+    // BusyPointer while an answer is awaited, 0 the default; for the whole window.
     virtual void Set_Mouse_Pointer(int16_t whichPointer) = 0;
+    static constexpr int16_t BusyPointer = 13;
 
     // A connect dialog already in its modal loop is brought forward: true. Otherwise false.
     virtual bool bringOpenConnectDialogForward() = 0;

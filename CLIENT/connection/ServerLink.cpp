@@ -17,7 +17,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHighestLocalPort = 32000;
 constexpr int kMaxBindRetries = 10;
-constexpr int16_t kBusyPointer = 13;
 
 // The digit a numbered word carries ("CHAT4" gives 4), 1 for the bare word, 0 for neither.
 int tabOfWord(const QString& type, QLatin1String word)
@@ -301,7 +300,7 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
     // A failed send is reported by the sending routine; the time-out then notices the silence.
     Send_UDP_Message(QStringLiteral("CONNECT"), G.NickName, myIPData);
     owner_.tmrUDP().setEnabled(true);
-    owner_.Set_Mouse_Pointer(kBusyPointer);
+    owner_.Set_Mouse_Pointer(LinkOwner::BusyPointer);
     owner_.Show_Status_Message(QStringLiteral("Connecting using port ") + QString::number(G.LocalPortInUse),
                                 false, 5000);
 }

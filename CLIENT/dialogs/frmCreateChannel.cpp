@@ -1,5 +1,6 @@
 #include "dialogs/frmCreateChannel.h"
 
+#include "connection/LinkOwner.h"
 #include "dialogs/DialogKit.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
@@ -93,7 +94,7 @@ void frmCreateChannel::cmdCreate_Click()
         *names[tab] = G.NewChannelName;
         *passwords[tab] = G.NewChannelPassword;
     }
-    if (main) main->Set_Mouse_Pointer(13);
+    if (main) main->Set_Mouse_Pointer(LinkOwner::BusyPointer);
     Forms::unloadForm(this);
 }
 

@@ -2,7 +2,6 @@
 
 #include "connection/ServerLink.h"
 #include "dialogs/DialogKit.h"
-#include "dialogs/MessagingKit.h"
 #include "platform/Blanks.h"
 #include "platform/Prompts.h"
 #include "platform/SourceAddress.h"

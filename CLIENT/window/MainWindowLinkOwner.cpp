@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int16_t kBusyPointer = 13;
 const char* const kSavedCursor = "ztSavedCursor";
 
 void setPointerOn(QWidget* w, bool busy)
@@ -83,7 +82,7 @@ void MainWindowLinkOwner::selectTab(int n)
 
 void MainWindowLinkOwner::Set_Mouse_Pointer(int16_t whichPointer)
 {
-    const bool busy = whichPointer == kBusyPointer;
+    const bool busy = whichPointer == BusyPointer;
     for (int tab = 1; tab <= G.TabCount && tab <= Globals::kTabs; ++tab) {
         step([&] { setPointer(client_.txtMessages[tab], busy); });
         step([&] { setPointer(client_.lstUsers[tab], busy); });

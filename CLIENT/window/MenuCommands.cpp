@@ -4,6 +4,7 @@
 #include "window/MenuCommands.h"
 
 #include "connection/DatagramFrame.h"
+#include "connection/LinkOwner.h"
 #include "dialogs/frmCreateChannel.h"
 #include "dialogs/frmLog.h"
 #include "dialogs/frmPage.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int16_t kNoticeMs = 5000;
-constexpr int16_t kBusyPointer = 13;
 constexpr int16_t kAwayAfterBoardMs = 100;
 constexpr int kBoardTimeWidth = 10;
 
@@ -62,7 +62,7 @@ QString MenuCommands::currentUserCell() const
 void MenuCommands::mnuListChannels_Click()
 {
     step([&] { send(QStringLiteral("LIST"), QStringLiteral(" ")); });
-    step([&] { client_.Set_Mouse_Pointer(kBusyPointer); });
+    step([&] { client_.Set_Mouse_Pointer(LinkOwner::BusyPointer); });
 }
 
 void MenuCommands::mnuJoin_Click()

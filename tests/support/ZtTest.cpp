@@ -9,7 +9,6 @@
 #include "platform/Timer.h"
 #include "platform/WaitHook.h"
 #include "settings/Globals.h"
-#include "support/TestResolver.h"
 
 #include <QFile>
 
@@ -32,12 +31,6 @@ void ZtTest::SetUp()
     Clock::setForTest(QDateTime());
     Screen::setSystemFontHeightForTest(-1);
     WaitHook::clear();
-    useLoopbackResolver();
-}
-
-void ZtTest::useLoopbackResolver()
-{
-    TestResolver::useLoopback();
 }
 
 void ZtTest::TearDown()
@@ -53,8 +46,6 @@ void ZtTest::TearDown()
     Desktop::setOpener(nullptr);
     Clock::setForTest(QDateTime());
     Screen::setSystemFontHeightForTest(-1);
-    // Never the system resolver, not even in what a fixture does after this.
-    useLoopbackResolver();
     Set_App_Path_For_Test(QString());
     Reset_Globals();
 }

@@ -17,8 +17,6 @@ class ZtTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
-    // The resolver every test starts with: "localhost" answers 127.0.0.1, any other name is unknown.
-    static void useLoopbackResolver();
 
     ScriptedPrompts& script() { return ScriptedPrompts::instance(); }
     // The scratch program folder (App_Path during the test) and a path inside it.
