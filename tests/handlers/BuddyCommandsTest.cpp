@@ -3,12 +3,12 @@
 
 #include "connection/ServerLink.h"
 #include "platform/RichTextBox.h"
+#include "support/FixedPitch.h"
 #include "window/BuddyList.h"
 #include "window/PeerConnectedWindow.h"
 
 #include <QAction>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -207,7 +207,7 @@ TEST_F(BuddyCommandsTest, ResponseLineIsBlackFixedPitchPlainAndLeavesThePaneAndT
     const QTextCharFormat& f = runs[0];
     EXPECT_EQ(f.fontFamilies().toStringList().value(0),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    EXPECT_TRUE(QFontInfo(f.font()).fixedPitch());
+    EXPECT_TRUE(isFixedPitch(f.font()));
     EXPECT_LT(f.fontWeight(), QFont::Bold);
     EXPECT_FALSE(f.fontItalic());
     EXPECT_FALSE(f.fontUnderline());

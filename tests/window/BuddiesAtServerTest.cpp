@@ -2,12 +2,12 @@
 
 #include "connection/DatagramFrame.h"
 #include "platform/RichTextBox.h"
+#include "support/FixedPitch.h"
 #include "window/ServerConnectedWindow.h"
 #include "window/frmClient.h"
 
 #include <QAction>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -112,7 +112,7 @@ TEST_F(BuddiesAtServerTest, WhoisBringsFixedPitchReplyLinesIntoTheSelectedTab)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             EXPECT_EQ(f.fontFamilies().toStringList().value(0), fixed);
-            EXPECT_TRUE(QFontInfo(f.font()).fixedPitch());
+            EXPECT_TRUE(isFixedPitch(f.font()));
             EXPECT_EQ(f.foreground().color(), QColor(Qt::black));
             EXPECT_LT(f.fontWeight(), QFont::Bold);
         }
