@@ -4,7 +4,12 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QUdpSocket>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -15,6 +20,30 @@ constexpr int kHigh = 32000;
 uint16_t candidate()
 {
     return uint16_t(kLow + QRandomGenerator::global()->bounded(kHigh - kLow - 16));
+}
+
+// A port found free is bound later, by the code under test. Parallel test processes draw from one
+// range, so each port handed out is claimed for this process's whole life by an abstract local
+// socket named after it: no other test process gets it, and nothing is left on disk.
+bool claim(uint16_t port)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true; // no claim possible: the bind checks alone
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                     "ztchat-test-port-%u", unsigned(port));
+    const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0) return true; // kept open
+    ::close(fd);
+    return false;
+}
+
+bool claimRun(uint16_t first, int run)
+{
+    for (int i = 0; i < run; ++i)
+        if (!claim(uint16_t(first + i))) return false;
+    return true;
 }
 
 } // namespace
@@ -31,7 +60,7 @@ uint16_t freeUdpPort(int run)
             ok = s->bind(QHostAddress::AnyIPv4, first + i, QAbstractSocket::DontShareAddress);
             held.push_back(std::move(s));
         }
-        if (ok) return first; // all closed again when held goes
+        if (ok && claimRun(first, run)) return first; // all closed again when held goes
     }
     return 0;
 }
@@ -41,7 +70,7 @@ uint16_t freeTcpPort()
     for (int attempt = 0; attempt < 500; ++attempt) {
         const uint16_t port = candidate();
         QTcpServer s;
-        if (s.listen(QHostAddress::AnyIPv4, port)) return port;
+        if (s.listen(QHostAddress::AnyIPv4, port) && claim(port)) return port;
     }
     return 0;
 }
