@@ -31,8 +31,8 @@ bool claim(uint16_t port)
     if (fd < 0) return true; // no claim possible: the bind checks alone
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
-                                     "ztchat-test-port-%u", unsigned(port));
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ztchat-test-port-%u",
+                                     unsigned(port));
     const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0) return true; // kept open
     ::close(fd);
