@@ -254,6 +254,38 @@ TEST_F(FileTransferTest, ASenderWhoseReceiverClosesMidwayIsCutShort)
     EXPECT_EQ(results[0].size, BigSize);
 }
 
+// Every byte handed to the socket is not every byte sent: what still waits in the sender's own
+// queue when the receiver resets never leaves, and the sender must say so.
+TEST_F(FileTransferTest, ASenderWhoseReceiverClosesWithTheLastBlocksStillQueuedIsCutShort)
+{
+    const QString path = writeBig(QStringLiteral("big.bin"));
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer sender;
+    record(sender);
+    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
+    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+    ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    CutShortTransfer::pinPeer(*in);
+    const auto reset = CutShortTransfer::resetAtAllSent(sender, *in);
+    ASSERT_TRUE(Pump::waitFor(
+        [&] {
+            if (!reset->done) in->readAll(); // the receiver keeps up until the end
+            return reset->done;
+        },
+        10000));
+    ASSERT_TRUE(reset->seen);
+    ASSERT_GT(reset->queued, 0);
+    EXPECT_EQ(sender.count(), BigSize); // all handed over
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }, 5000));
+    Pump::events(5);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_EQ(results[0].done, BigSize - reset->queued); // what the kernel took, no more
+    EXPECT_EQ(results[0].size, BigSize);
+}
+
 // Either side cancels during a running transfer: it reports Cancelled and nothing else, and the
 // other side, another client's transfer, ends cut short.
 TEST_F(FileTransferTest, ACancelDuringTheTransferCutsTheOtherSideShort)

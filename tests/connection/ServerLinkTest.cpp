@@ -164,6 +164,21 @@ TEST_F(ConnectionTest, ServerNameIsResolvedOnceAnAttemptFromTheEventLoop)
     EXPECT_EQ(NameLookup::count(), 1); // the sends re-aim at the attempt's address
 }
 
+// The system's own resolver, which every other test replaces: "localhost" is in the hosts file,
+// so no name server is asked.
+TEST_F(ConnectionTest, TheSystemsResolverFindsLocalhostAndTheAttemptReachesTheServer)
+{
+    NameLookup::setForTest({});
+    G.LastServer = QStringLiteral("localhost");
+    w().Attempt_Server_Connection();
+    const auto request = peer.receiveFrame();
+    ASSERT_TRUE(request) << "no request reached the server at localhost";
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(link().udpClient.remoteAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(NameLookup::count(), 1);
+}
+
 TEST_F(ConnectionTest, ServerNameThatDoesNotResolveFailsTheAttemptAndNoSendWaitsForTheResolver)
 {
     HeldResolver resolver;

@@ -613,6 +613,42 @@ TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFail
     EXPECT_EQ(script().last()->icon, Mb::Exclamation);
 }
 
+// The window has handed Bob's socket the whole file, its status says it waits for the end, but
+// the last blocks still sit in its own queue when Bob resets: that is no complete transfer.
+TEST_F(FileTransferWindowTest, AReceiverThatClosesWithTheLastBlocksStillQueuedEndsTheSenderWithTheFailureBox)
+{
+    offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+    if (HasFatalFailure()) return;
+    QTcpServer bobListener;
+    auto in = bobAccepts(bobListener);
+    ASSERT_TRUE(in);
+    CutShortTransfer::pinPeer(*in);
+    frmFileTransfer* win = window();
+    QString status; // as the window shows it once everything is handed over
+    QObject::connect(win->Winsock1, &FileTransfer::allSent, win, [&] { status = win->lblStatus->text(); });
+    const auto reset = CutShortTransfer::resetAtAllSent(*win->Winsock1, *in);
+    script()
+        .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(BigSize))
+        .title(QStringLiteral("File Transfer Failed"));
+    ASSERT_TRUE(Pump::waitFor(
+        [&] {
+            if (!reset->done) in->readAll();
+            return reset->done;
+        },
+        10000));
+    ASSERT_TRUE(reset->seen);
+    ASSERT_GT(reset->queued, 0);
+    EXPECT_EQ(status, QStringLiteral("Waiting for transfer to complete..."));
+    EXPECT_TRUE(windowGone());
+    EXPECT_FALSE(script().pendingExpectations()) << "the window closed without the failure box";
+    ASSERT_TRUE(script().last());
+    EXPECT_EQ(script().last()->text.toStdString(),
+              QStringLiteral("The file transfer ended after %1 of %2 bytes.")
+                  .arg(BigSize - reset->queued)
+                  .arg(BigSize)
+                  .toStdString());
+}
+
 // A cancel during a running transfer, with the window on either side and Bob's client on the
 // other: the cancelling side ends its transfer as cancelled, without a word, and closes; the
 // other side is told that the transfer was cut short.

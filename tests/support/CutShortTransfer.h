@@ -4,12 +4,18 @@
 // pinPeer for a test's own socket), so that what can still be in flight when a side stops is
 // known, and the file is larger than the part through plus all of that: the sender has then not
 // handed every byte over, and can tell that the file was cut short, on any machine.
+// Near the end, the receiver resets the moment the sender has handed its last block over, while
+// that block still waits in the sender's own queue, which the kernel has not taken.
 
 #include "connection/FileTransfer.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace CutShortTransfer {
 
@@ -35,6 +41,35 @@ inline void pinPeer(QTcpSocket& socket)
 {
     socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, SocketBuffer);
     socket.setReadBufferSize(SocketBuffer);
+}
+
+// What the sender's socket held when the receiver reset: the bytes that never left the process.
+struct ResetAtAllSent
+{
+    bool done = false;
+    qint64 queued = -1; // in the sender's own queue, not the kernel's
+    bool seen = false;  // the reset had reached the sender's socket before its queue could move
+};
+
+// At the sender's allSent the receiver closes as one with bytes unread does, by a reset (made
+// certain here, whatever its buffers hold at that moment), and waits until the sender's socket
+// has it. The sender's event loop has not run since its last block went into the queue, so
+// that block, at least, can never be written: the sender must take the transfer as cut short.
+inline std::shared_ptr<ResetAtAllSent> resetAtAllSent(FileTransfer& sender, QTcpSocket& receiver)
+{
+    auto state = std::make_shared<ResetAtAllSent>();
+    QObject::connect(&sender, &FileTransfer::allSent, &receiver, [&sender, &receiver, state] {
+        auto* out = sender.findChild<QTcpSocket*>();
+        if (!out || state->done) return;
+        state->done = true;
+        state->queued = out->bytesToWrite();
+        const linger reset{1, 0};
+        ::setsockopt(int(receiver.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        receiver.abort();
+        pollfd hangUp{int(out->socketDescriptor()), 0, 0}; // error and hang-up are always reported
+        state->seen = ::poll(&hangUp, 1, 5000) == 1 && (hangUp.revents & (POLLERR | POLLHUP));
+    });
+    return state;
 }
 
 } // namespace CutShortTransfer
