@@ -4,6 +4,9 @@
 #include "platform/Ansi.h"
 #include "platform/LocalAddresses.h"
 #include "settings/Globals.h"
+#include "settings/SettingsFile.h"
+#include "support/FreePorts.h"
+#include "support/UdpPeer.h"
 #include "window/MainWindowTestSupport.h"
 
 #include <QApplication>
@@ -330,6 +333,52 @@ TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
         EXPECT_TRUE(d.cmdConnect->isEnabled());
         EXPECT_TRUE(d.txtNickName->toolTip().isEmpty());
     });
+}
+
+// What the box holds while Connect is disabled never reaches the setting: cancelled, saved at
+// exit and read at the next start, it would log in with "?" for each character the code page
+// lacks. The setting keeps the last nickname that can be sent, and so do Client.INI and the
+// "CONNECT" of the next start.
+TEST_F(ConnectDialogTest, ACancelledUnsendableNicknameIsNeitherSavedNorSent)
+{
+    UdpPeer server;
+    ASSERT_TRUE(server.bound());
+    const QStringList ini = {QStringLiteral("NickName=bob"), QStringLiteral("LastServer=127.0.0.1"),
+                             QStringLiteral("ServerPort=%1").arg(server.port()),
+                             QStringLiteral("LocalPort=%1").arg(freeUdpPort(10)),
+                             QStringLiteral("AutoConnect=True")};
+    writeIni(ini);
+    load();
+    ASSERT_TRUE(server.receiveFrame());
+    server.clear();
+
+    const QString typed = QString::fromUtf8("Иван");
+    open([&](frmConnect& d) {
+        d.txtNickName->setFocus();
+        d.txtNickName->selectAll();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, d.txtNickName, Qt::Key_unknown, QString(c), {});
+        ASSERT_EQ(d.txtNickName->text(), typed);
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+        EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(G.ConnectConfirmed);
+    EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+    EXPECT_EQ(G.NickNameBase, QStringLiteral("Bob"));
+
+    ASSERT_TRUE(Save_Settings());
+    EXPECT_EQ(iniValue(QStringLiteral("NickName")), QStringLiteral("Bob"));
+    Forms::destroyAllForTest();
+    Pump::events();
+    server.clear();
+    Reset_Globals();
+    load();
+    EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+    const auto request = server.receiveFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(request->name, QByteArray("Bob             "));
 }
 
 TEST_F(ConnectDialogTest, OpeningStopsTheReplyTimeOutAndSelectsWholeTextOnFocus)
