@@ -290,6 +290,30 @@ TEST_F(ConnectDialogTest, EnterPressesConnectOnlyWhileItIsEnabled)
     EXPECT_EQ(G.NickName, QStringLiteral("Zed"));
 }
 
+// Enter on a focused button that is not the default presses that button: on Cancel it cancels,
+// and Connect, the default, does nothing.
+TEST_F(ConnectDialogTest, EnterOnTheFocusedCancelCancelsAndDoesNotConnect)
+{
+    G.NickName = QStringLiteral("Bob");
+    G.LastServer = QStringLiteral("127.0.0.1");
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(int(key));
+        bool closed = false;
+        open([&, key = key, modifiers = modifiers](frmConnect& d) {
+            ASSERT_TRUE(d.cmdConnect->isEnabled());
+            d.cmdCancel->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), d.cmdCancel);
+            QTest::keyClick(d.cmdCancel, key, modifiers);
+            closed = !d.isVisible();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(G.ConnectConfirmed);
+        EXPECT_FALSE(Forms::isLoaded<frmConnect>());
+    }
+}
+
 // A nickname with a character the wire's code page has no byte for would log in with "?" in
 // its place: it counts as no nickname, and the box's tooltip says why while it holds one.
 TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
