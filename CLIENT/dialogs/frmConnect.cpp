@@ -211,13 +211,17 @@ void frmConnect::Form_Load()
 
 void frmConnect::txtNickName_Change()
 {
-    G.NickName = txtNickName->text();
-    const bool sendable = sendableNickname(G.NickName);
-    txtNickName->setToolTip(sendable || G.NickName.isEmpty() ? QString() : kUnsendableNickTip);
+    const QString typed = txtNickName->text();
+    const bool sendable = sendableNickname(typed);
+    txtNickName->setToolTip(sendable || typed.isEmpty() ? QString() : kUnsendableNickTip);
     if (!sendable) {
+        // The setting keeps the last nickname the wire can carry: a cancelled dialog would
+        // otherwise save this one and log in with "?" in place of each character it cannot.
+        if (typed.isEmpty()) G.NickName.clear();
         cmdConnect->setEnabled(false);
         return;
     }
+    G.NickName = typed;
     // Upper-cased within the code page: the micro sign and the f with hook have capitals outside
     // it, so they stay as typed rather than go out as "?".
     if (const QChar capital = G.NickName[0].toUpper(); Ansi::representable(QString(capital)))

@@ -9,9 +9,13 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -47,6 +51,78 @@ private:
     QEventLoop& loop_;
 };
 
+// The width a title needs in the window manager's title bar. The title is measured in the
+// title-bar font, bold as most window managers draw the active window's; without a theme's
+// title-bar font that is the application's. Beside it go the window icon and the minimise,
+// maximise and close buttons, a square of the bar's height each, and one more square for the
+// bar's padding and frame edges. Qt's own allowance (50 pixels in a sub-window's font) is less
+// than the buttons of a common window manager take, so the title got cut.
+int titleBarWidth(const QWidget* box, const QString& title)
+{
+    QFont font = QApplication::font("QTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar =
+        std::max(box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box), metrics.height());
+    return metrics.horizontalAdvance(title) + 5 * bar;
+}
+
+// A message box at least as wide as its title needs, and with its frame no wider than the
+// screen's available area (Qt lets a box on a small screen take the whole screen width).
+class TitledMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        // Sizes the box to its text, then centres it.
+        QMessageBox::showEvent(e);
+        const int grown = fitTitle();
+        if (grown != 0 && !e->spontaneous())
+            WindowHelpers::moveInsideScreen(this, frameGeometry().topLeft() - QPoint(grown / 2, 0),
+                                            parentWidget());
+    }
+    bool event(QEvent* e) override
+    {
+        // A new layout, style or font sizes the box to its text again.
+        const bool done = QMessageBox::event(e);
+        switch (e->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::ApplicationFontChange:
+            if (isVisible()) fitTitle();
+            break;
+        default:
+            break;
+        }
+        return done;
+    }
+
+private:
+    // Returns by how much the box grew (less than 0: shrank).
+    int fitTitle()
+    {
+        const int before = width();
+        int wanted = std::max(before, titleBarWidth(this, windowTitle()));
+        if (const QScreen* s = screen()) {
+            // The frame's sides: this window's once framed, else those of its framed owner.
+            const int sides = std::max(0, WindowHelpers::frameSize(this, parentWidget()).width() - before);
+            wanted = std::min(wanted, s->availableGeometry().width() - sides);
+        }
+        if (wanted == before || !layout()) return 0;
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(wanted, height);
+        // As Qt's own sizing does: the new size asks for no second layout pass.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        return wanted - before;
+    }
+};
+
 } // namespace
 
 int Mb::defaultAnswer(int style)
@@ -73,7 +149,7 @@ void Set_Prompts(Prompts* p)
 
 int QtPrompts::msgBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(ownerWindow());
+    TitledMessageBox box(ownerWindow());
     box.setWindowTitle(boxTitle(title));
     // Box texts often carry what the server or a peer sent: never rich text.
     box.setTextFormat(Qt::PlainText);

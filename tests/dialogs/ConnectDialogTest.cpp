@@ -4,6 +4,9 @@
 #include "platform/Ansi.h"
 #include "platform/LocalAddresses.h"
 #include "settings/Globals.h"
+#include "settings/SettingsFile.h"
+#include "support/FreePorts.h"
+#include "support/UdpPeer.h"
 #include "window/MainWindowTestSupport.h"
 
 #include <QApplication>
@@ -287,6 +290,30 @@ TEST_F(ConnectDialogTest, EnterPressesConnectOnlyWhileItIsEnabled)
     EXPECT_EQ(G.NickName, QStringLiteral("Zed"));
 }
 
+// Enter on a focused button that is not the default presses that button: on Cancel it cancels,
+// and Connect, the default, does nothing.
+TEST_F(ConnectDialogTest, EnterOnTheFocusedCancelCancelsAndDoesNotConnect)
+{
+    G.NickName = QStringLiteral("Bob");
+    G.LastServer = QStringLiteral("127.0.0.1");
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(int(key));
+        bool closed = false;
+        open([&, key = key, modifiers = modifiers](frmConnect& d) {
+            ASSERT_TRUE(d.cmdConnect->isEnabled());
+            d.cmdCancel->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), d.cmdCancel);
+            QTest::keyClick(d.cmdCancel, key, modifiers);
+            closed = !d.isVisible();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(G.ConnectConfirmed);
+        EXPECT_FALSE(Forms::isLoaded<frmConnect>());
+    }
+}
+
 // A nickname with a character the wire's code page has no byte for would log in with "?" in
 // its place: it counts as no nickname, and the box's tooltip says why while it holds one.
 TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
@@ -330,6 +357,52 @@ TEST_F(ConnectDialogTest, ANicknameTheWireCannotCarryKeepsConnectDisabled)
         EXPECT_TRUE(d.cmdConnect->isEnabled());
         EXPECT_TRUE(d.txtNickName->toolTip().isEmpty());
     });
+}
+
+// What the box holds while Connect is disabled never reaches the setting: cancelled, saved at
+// exit and read at the next start, it would log in with "?" for each character the code page
+// lacks. The setting keeps the last nickname that can be sent, and so do Client.INI and the
+// "CONNECT" of the next start.
+TEST_F(ConnectDialogTest, ACancelledUnsendableNicknameIsNeitherSavedNorSent)
+{
+    UdpPeer server;
+    ASSERT_TRUE(server.bound());
+    const QStringList ini = {QStringLiteral("NickName=bob"), QStringLiteral("LastServer=127.0.0.1"),
+                             QStringLiteral("ServerPort=%1").arg(server.port()),
+                             QStringLiteral("LocalPort=%1").arg(freeUdpPort(10)),
+                             QStringLiteral("AutoConnect=True")};
+    writeIni(ini);
+    load();
+    ASSERT_TRUE(server.receiveFrame());
+    server.clear();
+
+    const QString typed = QString::fromUtf8("Иван");
+    open([&](frmConnect& d) {
+        d.txtNickName->setFocus();
+        d.txtNickName->selectAll();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, d.txtNickName, Qt::Key_unknown, QString(c), {});
+        ASSERT_EQ(d.txtNickName->text(), typed);
+        EXPECT_FALSE(d.cmdConnect->isEnabled());
+        EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(G.ConnectConfirmed);
+    EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+    EXPECT_EQ(G.NickNameBase, QStringLiteral("Bob"));
+
+    ASSERT_TRUE(Save_Settings());
+    EXPECT_EQ(iniValue(QStringLiteral("NickName")), QStringLiteral("Bob"));
+    Forms::destroyAllForTest();
+    Pump::events();
+    server.clear();
+    Reset_Globals();
+    load();
+    EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+    const auto request = server.receiveFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(request->name, QByteArray("Bob             "));
 }
 
 TEST_F(ConnectDialogTest, OpeningStopsTheReplyTimeOutAndSelectsWholeTextOnFocus)

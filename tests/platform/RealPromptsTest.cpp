@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,6 +50,53 @@ TEST(RealPrompts, TextFromOutsideStaysPlainInBoxesAndTooltips)
     real.inputBox(kMarkup, QStringLiteral("t"), QString());
     EXPECT_TRUE(input.seen);
     EXPECT_TRUE(input.plain);
+}
+
+// The sender of a page stands only in the box's title: the title bar must show it whole. The
+// bar holds the title, drawn bold by many window managers, and at least the minimise, maximise
+// and close buttons, each about as wide as the bar is high. Offscreen there is no bar, so the
+// box's own width must leave that room; a title too wide for the screen gets the screen's width.
+TEST(RealPrompts, ABoxIsWideEnoughForItsWholeTitle)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const int available = screen->availableGeometry().width();
+    const QString wide = QStringLiteral("Page from ") + QString(400, QLatin1Char('W'));
+    // The box's owner is the active window, framed already, as the main window is.
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    for (const QString& title : {QStringLiteral("Page from ") + QStringLiteral("Christopher_Lee1"), wide}) {
+        SCOPED_TRACE(title.left(30).toStdString());
+        QRect frame;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) return;
+            // A later layout pass, as activation or any change of a child asks for, keeps it.
+            QApplication::setActiveWindow(box);
+            box->layout()->update();
+            QCoreApplication::sendPostedEvents();
+            width = box->width();
+            frame = box->frameGeometry();
+            if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+        });
+        QTimer::singleShot(5000, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        QApplication::setActiveWindow(&owner);
+        QtPrompts().msgBox(QStringLiteral("Hi"), Mb::OKOnly | Mb::Information, title);
+
+        QFont font = QApplication::font("QTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int bar =
+            std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height());
+        const int needed = metrics.horizontalAdvance(title) + 4 * bar;
+        const int sides = owner.frameGeometry().width() - owner.width();
+        EXPECT_GE(width, std::min(needed, available - sides));
+        EXPECT_TRUE(screen->availableGeometry().contains(frame)) << frame.x() << "," << frame.y();
+    }
 }
 
 } // namespace

@@ -233,6 +233,24 @@ TEST_F(MainWindowTest, AutoConnectBuildsTheStartChannelLoginOnlyWithAServer)
     }
 }
 
+// A file edited by hand in another encoding holds bytes, not characters: read in the code page,
+// the nickname is one the wire carries, and it goes out byte for byte, never as "?".
+TEST_F(MainWindowTest, AHandEditedNicknameLogsInWithTheFilesOwnBytes)
+{
+    UdpPeer server;
+    ASSERT_TRUE(server.bound());
+    const QByteArray nick = QString::fromUtf8("\u0418\u0432\u0430\u043d").toUtf8();
+    writeScratchFile(QStringLiteral("Client.INI"),
+                     "SplashScreen=False\r\nNickName=" + nick +
+                         "\r\nLastServer=127.0.0.1\r\nServerPort=" + QByteArray::number(server.port()) +
+                         "\r\nLocalPort=" + QByteArray::number(freeUdpPort(10)) + "\r\nAutoConnect=True\r\n");
+    load();
+    const auto request = server.receiveFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type, QByteArray("CONNECT"));
+    EXPECT_EQ(request->name, nick.leftJustified(16, ' '));
+}
+
 TEST_F(MainWindowTest, BuddiesFromTheFileGetDisabledEntriesInOrder)
 {
     writeIni({QStringLiteral("Buddy=alice"), QStringLiteral("Buddy=Bob & co")});
