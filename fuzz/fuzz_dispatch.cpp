@@ -79,6 +79,7 @@ struct Harness
 };
 
 Harness* harness = nullptr;
+QApplication* app = nullptr;
 
 void turns(int n)
 {
@@ -118,20 +119,42 @@ bool writeIni()
     return f.write(text) == text.size();
 }
 
+// The windows, then what the harness holds, then the application: each goes while all that it
+// uses of Qt still lives. Qt makes some of its global data on first use (the pointing device the
+// application owns among them), so data made after an exit handler was registered are destroyed
+// before that handler runs: the application may only go before the exit handlers start.
+void tearDown(bool withApplication)
+{
+    if (harness) {
+        Forms::destroyAllForTest();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Forms::reapPending();
+        delete harness;
+        harness = nullptr;
+    }
+    if (withApplication) {
+        delete app;
+        app = nullptr;
+    }
+}
+
 } // namespace
+
+// The replay main calls this before it returns.
+extern "C" void FuzzTargetTearDown()
+{
+    tearDown(true);
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    app = new QApplication(*argc, *argv);
     QApplication::setQuitOnLastWindowClosed(false);
     harness = new Harness;
-    // The scratch folder goes when the run ends; registered after the application, this runs
-    // before the application is destroyed.
-    std::atexit([] {
-        delete harness;
-        harness = nullptr;
-    });
+    // libFuzzer ends with exit(): the scratch folder still goes, but the application is left
+    // alive, as in any program that exits with its application standing.
+    std::atexit([] { tearDown(false); });
     // The client holds the server's port in 16 signed bits: no ephemeral port.
     bool bound = false;
     for (int attempt = 0; attempt < 200 && !bound; ++attempt)

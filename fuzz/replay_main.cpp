@@ -2,7 +2,8 @@
 // folders given (or the files themselves), in name order. The normal build links each target
 // with this, so the targets keep compiling and every seed and saved crash input is replayed as a
 // test. Exits non-zero when the first folder or file given (the seeds) holds no input: a replay
-// never passes having run nothing, nor on saved crash inputs alone.
+// never passes having run nothing, nor on saved crash inputs alone. A target that defines
+// FuzzTargetTearDown has it called before main returns, while the exit handlers are still to run.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +16,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" __attribute__((weak)) void FuzzTargetTearDown();
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv)
+namespace {
+
+int replay(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
 
     std::vector<fs::path> inputs;
     std::size_t seeds = 0;
@@ -49,4 +52,14 @@ int main(int argc, char** argv)
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const int status = replay(argc, argv);
+    if (FuzzTargetTearDown) FuzzTargetTearDown();
+    return status;
 }

@@ -1,6 +1,7 @@
 // The windows that the main window places (centred on it, or offset from it) open where
-// their rule puts them, and wholly inside the screen when the main window lies at an edge
-// or partly off the screen; those centred on the screen open there wherever it lies.
+// their rule puts them, with the main window near the screen's corner and away from it, and
+// wholly inside the screen when the main window lies at an edge or partly off the screen;
+// those centred on the screen open there wherever it lies.
 
 #include "dialogs/frmAlertList.h"
 #include "dialogs/frmAlertShow.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -124,6 +126,45 @@ TEST_F(OwnerPlacedWindowsTest, WithRoomEachOpensWhereItsRulePutsIt)
         ASSERT_TRUE(screen.contains(QRect(expected, own))) << "no room for the case on this screen";
         Form& again = p.open();
         EXPECT_EQ(again.frameGeometry().topLeft(), expected);
+    }
+}
+
+TEST_F(OwnerPlacedWindowsTest, WithTheMainWindowAwayFromTheCornerEachOpensWhereItsRulePutsIt)
+{
+    // A rule that takes the main window's left or top wrong (as 0, or halved) misses only
+    // where neither is 0: the main window stands away from every edge.
+    main->resize(main->minimumSize());
+    const QRect screen = area();
+    const QSize mainSize = main->frameGeometry().size();
+    // How far a frame keeps from the nearest edge of the screen; negative when it crosses one.
+    const auto room = [&](const QRect& r) {
+        return std::min({r.left() - screen.left(), r.top() - screen.top(), screen.right() - r.right(),
+                         screen.bottom() - r.bottom()});
+    };
+    for (const Placed& p : ownerPlaced()) {
+        SCOPED_TRACE(p.name);
+        const QSize own = p.open().frameGeometry().size();
+        // The main window's place that leaves this window the most room on every side (a large
+        // one has little), and of those the main window the most.
+        QPoint at;
+        std::pair<int, int> most{-1, -1};
+        for (int x = screen.left(); x + mainSize.width() <= screen.right() + 1; x += 2) {
+            for (int y = screen.top(); y + mainSize.height() <= screen.bottom() + 1; y += 2) {
+                const QRect m(QPoint(x, y), mainSize);
+                const std::pair<int, int> r{std::min(room(m), room(QRect(p.rule(m, own), own))), room(m)};
+                if (r > most) {
+                    most = r;
+                    at = {x, y};
+                }
+            }
+        }
+        ASSERT_GE(most.first, 8) << "no room for the case on this screen";
+        ASSERT_GE(most.second, 20) << "no room for the case on this screen";
+        moveMain(at);
+        const QPoint got = p.open().frameGeometry().topLeft();
+        const QPoint want = p.rule(main->frameGeometry(), own);
+        EXPECT_EQ(got, want) << "at " << got.x() << "," << got.y() << ", not " << want.x() << "," << want.y()
+                             << ", with the main window at " << at.x() << "," << at.y();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
+#include "support/VirtualDisplay.h"
 #include "support/ZtTest.h"
 
 #include <QDir>
@@ -11,57 +12,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
-
-// One Xvfb display for the test. Xvfb picks a free display number itself and writes it
-// to the pipe it is given (-displayfd), so parallel tests never take the same one.
-class VirtualDisplay
-{
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return false;
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        process_.setChildProcessModifier([r = fds[0]] { ::close(r); });
-        process_.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        ::close(fds[1]);
-        const bool started = process_.waitForStarted(5000);
-        QByteArray number;
-        if (started) {
-            // Xvfb writes the number and a line break once it accepts connections.
-            pollfd p{fds[0], POLLIN, 0};
-            char c = 0;
-            while (!number.endsWith('\n') && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1)
-                number.append(c);
-        }
-        ::close(fds[0]);
-        bool ok = false;
-        const int n = number.trimmed().toInt(&ok);
-        if (!started || !ok) return false;
-        display_ = QStringLiteral(":%1").arg(n);
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000)) process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
-    QString name() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
 
 class StartupTest : public ZtTest
 {

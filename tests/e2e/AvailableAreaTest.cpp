@@ -1,0 +1,215 @@
+// Windows kept inside the screen keep out of the strips that the window manager reserves (a
+// panel, a dock): inside the screen's available area, not merely the screen. Offscreen the two
+// are the same, so the test runs itself again on an Xvfb display under openbox, whose margins
+// reserve a strip of a different width on each side of the screen.
+
+#include "dialogs/DialogKit.h"
+#include "platform/WindowHelpers.h"
+#include "support/VirtualDisplay.h"
+#include "support/ZtTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Set in the run on the display: the one that checks the windows.
+const char* const kOnDisplay = "ZT_AVAILABLE_AREA_ON_DISPLAY";
+
+// The strips that openbox keeps for itself, each side its own width.
+constexpr int kLeft = 48, kTop = 24, kRight = 32, kBottom = 64;
+
+class AvailableAreaTest : public ZtTest
+{
+protected:
+    void TearDown() override
+    {
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            if (!windowManager.waitForFinished(3000)) windowManager.kill();
+            windowManager.waitForFinished(2000);
+        }
+        ZtTest::TearDown();
+    }
+
+    // Xvfb with openbox on it, its settings and the files it writes kept in the scratch folder.
+    // False when a tool is missing.
+    bool startDesktop()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || !display.start(QStringLiteral("1024x768x24"))) return false;
+        const QDir home(scratch());
+        home.mkpath(QStringLiteral("home"));
+        const QString rc = writeScratchFile(
+            QStringLiteral("rc.xml"),
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                "  <margins><top>%1</top><bottom>%2</bottom><left>%3</left><right>%4</right></margins>\n"
+                "</openbox_config>\n")
+                .arg(kTop)
+                .arg(kBottom)
+                .arg(kLeft)
+                .arg(kRight)
+                .toLatin1());
+        const QString ready = scratchFile(QStringLiteral("wm-ready"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            env.insert(QLatin1String(name), home.filePath(QStringLiteral("home")));
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        windowManager.setProcessEnvironment(env);
+        windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        // openbox runs the start-up command once it manages the screen.
+        windowManager.start(openbox, {QStringLiteral("--config-file"), rc, QStringLiteral("--startup"),
+                                      QStringLiteral("touch '%1'").arg(ready)});
+        if (!windowManager.waitForStarted(5000)) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(ready) && windowManager.state() == QProcess::Running &&
+               waited.elapsed() < 15000)
+            QThread::msleep(20);
+        return QFile::exists(ready);
+    }
+
+    VirtualDisplay display;
+    QProcess windowManager;
+};
+
+// The outer frame of a window once the window manager has mapped and framed it at `expected`;
+// whatever it has after a while when it never gets there.
+QRect frameOnceFramed(QWidget& w, const QRect& expected)
+{
+    // Not there in time: the comparison that follows says where it is.
+    static_cast<void>(QTest::qWaitFor([&] { return w.isVisible() && w.frameGeometry() == expected; }, 10000));
+    return w.frameGeometry();
+}
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The checks, in the run on openbox's display.
+void checkOnTheDisplay()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect whole = screen->geometry();
+    const QRect area = whole.adjusted(kLeft, kTop, -kRight, -kBottom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry() == area; }, 10000))
+        << "the available area is " << text(screen->availableGeometry()) << " of the screen's " << text(whole)
+        << ", not " << text(area);
+
+    // A framed window that lends its frame to windows placed before they are shown.
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.move(area.topLeft() + QPoint(100, 100));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.frameGeometry().size() != owner.size(); }, 10000))
+        << "the window manager did not frame the window";
+    const QSize extra = owner.frameGeometry().size() - owner.size();
+
+    const QSize inner(300, 200);
+    const QSize frame = inner + extra;
+    const struct
+    {
+        const char* name;
+        std::function<void(QWidget&)> place;
+        QPoint expected;          // the frame's top left corner
+        bool framedFirst = false; // placed once shown and framed, not before it is shown
+    } cases[] = {
+        // Not into the corner: openbox places a window asked to stand at 0,0 itself.
+        {"past the left edge",
+         [&](QWidget& w) {
+             WindowHelpers::moveInsideScreen(&w, {whole.left() - 50, area.top() + 100}, &owner);
+         },
+         {area.left(), area.top() + 100}},
+        {"past the top edge",
+         [&](QWidget& w) {
+             WindowHelpers::moveInsideScreen(&w, {area.left() + 100, whole.top() - 50}, &owner);
+         },
+         {area.left() + 100, area.top()}},
+        {"past the bottom right corner",
+         [&](QWidget& w) { WindowHelpers::moveInsideScreen(&w, whole.bottomRight(), &owner); },
+         area.bottomRight() + QPoint(1, 1) - QPoint(frame.width(), frame.height())},
+        // Wider than the area and past its right edge: its left edge stays in.
+        {"wider than the area",
+         [&](QWidget& w) {
+             w.resize(area.width() + 100, inner.height());
+             WindowHelpers::moveInsideScreen(&w, {whole.right(), area.top() + 10}, &owner);
+         },
+         {area.left(), area.top() + 10}},
+        // The middle of the area, which the strips' unlike widths move off the screen's middle.
+        // Without a main window to lend its frame, a window is centred with its own once shown.
+        {"centred on the screen", [](QWidget& w) { DialogKit::centreOnScreen(&w); },
+         area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = std::make_unique<QWidget>();
+        w->resize(inner);
+        if (c.framedFirst) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().size() == inner + extra; }, 10000));
+        }
+        c.place(*w);
+        w->show();
+        const QRect expected(c.expected, w->size() + extra);
+        const QRect got = frameOnceFramed(*w, expected);
+        EXPECT_EQ(got, expected) << "at " << text(got) << ", not " << text(expected)
+                                 << "; the available area is " << text(area);
+        EXPECT_TRUE(area.contains(got) || got.width() > area.width()) << text(got);
+    }
+}
+
+} // namespace
+
+TEST_F(AvailableAreaTest, WindowsKeptInsideTheScreenKeepOutOfTheWindowManagersStrips)
+{
+    if (qEnvironmentVariableIsSet(kOnDisplay)) {
+        checkOnTheDisplay();
+        return;
+    }
+    if (!startDesktop()) {
+        // CI installs them: there a missing one is a broken set-up, not a reason to skip.
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs Xvfb and openbox";
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QLatin1String(kOnDisplay), QStringLiteral("1"));
+    // It runs this one test, whatever this run was told to shard or write.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_OUTPUT"})
+        env.remove(QLatin1String(name));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool ended = run.waitForFinished(60000);
+    if (!ended) run.kill();
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    // It ran this very test, and to its end.
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test."))) << output.toStdString();
+}
