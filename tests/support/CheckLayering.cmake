@@ -3,16 +3,18 @@
 # - The compiler's own dependencies. Every file of the folder (.cpp, .h, .hpp, subfolders too) is
 #   preprocessed with -M and the flags the build compiles the folder with (compile_commands.json);
 #   a file it reads whose real path lies in one of those folders fails the check, whatever the
-#   include's spelling: a macro, a relative path, a link, another header in between. A file that
-#   does not preprocess fails too, since what it would read is unknown.
+#   include's spelling: a macro, a relative path, a link, another header in between. It sees the
+#   branches of #if that the build takes. A file that does not preprocess fails too, since what it
+#   would read is unknown.
 # - The text. An include line naming one of those folders fails even where the compiler would not
 #   find it, and so does any mention of a window class (frm...), in a comment as well.
 # - The link, outside this script: connection/ with what lies beneath it (platform/, settings/)
 #   is the library ztchat_protocol, linked whole, every object of it, into ztchat_protocol_tests
 #   with nothing of the windows. A call into their code with no include, a function or class
 #   declared by hand, is an undefined symbol there and fails the build.
-# Not proved: the windows' code copied into the folder, or reached at run time through an
-# interface the folder declares (as the link's owner is).
+# Not proved: the windows' code copied into the folder; a call declared by hand in an inline
+# function or template of a header that no file of the library compiles; a reach at run time
+# through an interface the folder declares (as the link's owner is).
 # Run as: cmake -DDIR=<CLIENT/connection> -DCOMPILE_COMMANDS=<build/compile_commands.json>
 #   [-DCLIENT=<CLIENT>, the parent of DIR by default] [-DFLAGS_FROM=<folder whose compile command
 #   gives the flags, DIR by default>] -P CheckLayering.cmake
