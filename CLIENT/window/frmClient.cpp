@@ -942,8 +942,9 @@ void frmClient::Restore_Main_Window()
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });
     step([&] { show(); });
+    // Activation gives the window the keyboard focus and leaves it with the control that
+    // had it: the input line keeps a key that is still held, and its release.
     step([&] { WindowHelpers::bringToFront(this); });
-    step([&] { setFocus(); });
 }
 
 void frmClient::mPopRestore_Click()
