@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -660,4 +661,47 @@ TEST_F(InputLineTest, RestoringTheWindowLeavesTheFocusWithTheInputLine)
     w().Restore_Main_Window();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
+}
+
+TEST_F(InputLineTest, KeysTypedInAnOpenMenuNeverReachTheInputLine)
+{
+    ASSERT_TRUE(activate(w()));
+    type(QStringLiteral("draft"));
+    QMenuBar* bar = w().menuBar;
+    const struct
+    {
+        const char* how;
+        std::function<void(QWidget*)> open;
+    } ways[] = {
+        {"the mouse",
+         [&](QWidget*) {
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(w().mnuServer->menuAction()).center());
+         }},
+        {"its Alt key", [&](QWidget* focus) { QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        for (QWidget* focus : {static_cast<QWidget*>(w().txtSend), static_cast<QWidget*>(&w())}) {
+            SCOPED_TRACE(std::string(way.how) +
+                         (focus == &w() ? ", the window focused" : ", the line focused"));
+            focus->setFocus();
+            way.open(focus);
+            ASSERT_EQ(QApplication::activePopupWidget(), w().mnuServer);
+            QTest::keyClicks(QApplication::activePopupWidget(), QStringLiteral("qz"));
+            EXPECT_EQ(line(), QStringLiteral("draft"));
+            EXPECT_EQ(QApplication::activePopupWidget(), w().mnuServer); // the keys acted nowhere
+
+            // Escape closes the menu and leaves the menu bar taking the keys.
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+            ASSERT_EQ(QApplication::focusWidget(), bar);
+            QTest::keyClicks(bar, QStringLiteral("qz"));
+            EXPECT_EQ(line(), QStringLiteral("draft"));
+            QTest::keyClick(bar, Qt::Key_Escape);
+        }
+    }
+    // With the menus closed, typing on the window goes into the line again.
+    w().setFocus();
+    QTest::keyClicks(&w(), QStringLiteral("ok"));
+    EXPECT_EQ(line(), QStringLiteral("draftok"));
 }
