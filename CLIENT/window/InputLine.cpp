@@ -215,10 +215,13 @@ bool InputLine::keyPressed(QKeyEvent* e)
         e->text().at(0).isPrint())
         return true;
 
-    if (keyAscii == 13 || keyAscii != typed) {
-        // Every Enter becomes one plain line break, whatever modifier came with it.
+    // An Enter types no line break, whatever modifier came with it: only its release would
+    // take the break out again, and a release that goes to another window or a box leaves it
+    // in the next line, wherever the caret then puts that line's text.
+    if (keyAscii == 13) return true;
+    if (keyAscii != typed) {
         QTextCursor c = client_.txtSend->textCursor();
-        c.insertText(keyAscii == 13 ? QStringLiteral("\n") : QString(QChar(keyAscii)));
+        c.insertText(QString(QChar(keyAscii)));
         client_.txtSend->setTextCursor(c);
         return true;
     }
@@ -488,7 +491,7 @@ void InputLine::Add_To_Stack(const QString& messageText)
 
 void InputLine::txtSend_KeyUp(int, int)
 {
-    // The line break an Enter left behind in an emptied line.
+    // A line that holds nothing but a line break counts as empty.
     if (lineText() == QLatin1String("\r\n")) client_.txtSend->setPlainText(QString());
     const int tab = client_.selectedTab();
     if (tab >= 1 && tab <= Globals::kTabs) G.TabSendText[tab] = lineText();

@@ -892,10 +892,17 @@ void frmClient::mPopExit_Click()
 
 void frmClient::keyPressEvent(QKeyEvent* e)
 {
-    // Printable keys go to the input line; the others keep their meaning.
+    // Printable keys go to the input line; the others keep their meaning. An open menu, or
+    // the menu bar in its keyboard mode, has the keyboard: the keys it passes on to the
+    // window act there or nowhere.
     bool taken = false;
-    step([&] { taken = chatTabs_->forwardKeyEvent(e); });
+    if (!menuHasTheKeyboard()) step([&] { taken = chatTabs_->forwardKeyEvent(e); });
     if (!taken) Form::keyPressEvent(e);
+}
+
+bool frmClient::menuHasTheKeyboard() const
+{
+    return QApplication::activePopupWidget() || qobject_cast<const QMenuBar*>(focusWidget());
 }
 
 void frmClient::Form_KeyPress(int& keyAscii)
@@ -942,8 +949,9 @@ void frmClient::Restore_Main_Window()
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });
     step([&] { show(); });
+    // Activation gives the window the keyboard focus and leaves it with the control that
+    // had it: the input line keeps a key that is still held, and its release.
     step([&] { WindowHelpers::bringToFront(this); });
-    step([&] { setFocus(); });
 }
 
 void frmClient::mPopRestore_Click()

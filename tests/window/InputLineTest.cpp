@@ -12,6 +12,7 @@
 #include "support/UdpPeer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,11 +20,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -113,7 +117,7 @@ TEST_F(InputLineTest, PlainChatFromTabOneAndTabThreeCarriesTheTabsColour)
 {
     send(QStringLiteral("hello there"));
     EXPECT_TRUE(peer.expectFrame("CHAT", "alice", kRed + "hello there"));
-    EXPECT_EQ(line(), QString()); // the Enter's line break went at its release
+    EXPECT_EQ(line(), QString()); // an Enter types no line break
     EXPECT_EQ(G.TabSendText[1], QString());
     EXPECT_EQ(input().MessageStack[9], QStringLiteral("hello there"));
     EXPECT_EQ(input().StackPosition, 10);
@@ -294,7 +298,7 @@ TEST_F(InputLineTest, BroadcastAnsweredNoSendsNothingAndKeepsTheLine)
     script().expectMsgBox(QStringLiteral("You have chosen to broadcast"), Mb::No);
     enter();
     EXPECT_TRUE(w().chkBroadcast->isChecked());
-    EXPECT_EQ(line(), QStringLiteral("/join x\r\n")); // the line break lands at the caret
+    EXPECT_EQ(line(), QStringLiteral("/join x")); // kept as typed: the Enter adds no line break
     EXPECT_FALSE(input().boldActive);
     EXPECT_EQ(input().MessageStack[9], QString());
     w().chkBroadcast->setChecked(false);
@@ -553,4 +557,151 @@ TEST_F(InputLineTest, PressInAChatPaneSetsTheChatMenuStates)
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     pane->setSelLength(0);
     EXPECT_FALSE(w().mnuCopySelected->isEnabled());
+}
+
+// ---- Keys whose release or meaning lies elsewhere ----
+
+namespace {
+
+bool activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+} // namespace
+
+TEST_F(InputLineTest, AnEnterReleasedElsewhereLeavesNoLineBreakInTheNextLine)
+{
+    ASSERT_TRUE(activate(w()));
+    QWidget elsewhere; // another user's window, or a box's
+    elsewhere.resize(200, 100);
+    RichTextBox* pane = w().txtMessages[1];
+
+    // Each way presses Enter on the window and lets its release go where it goes.
+    const struct
+    {
+        const char* how;
+        std::function<void()> enterHeld;
+    } ways[] = {
+        {"another window activated",
+         [&] {
+             type(QStringLiteral("first line"));
+             QTest::keyPress(w().windowHandle(), Qt::Key_Return);
+             EXPECT_TRUE(peer.expectFrame("CHAT", "alice", kRed + "first line"));
+             ASSERT_TRUE(activate(elsewhere));
+             QTest::keyRelease(elsewhere.windowHandle(), Qt::Key_Return);
+         }},
+        {"a box",
+         [&] {
+             type(QStringLiteral("!probe"));
+             script().expectMsgBox(QStringLiteral("Debug mode is now")).during([&] {
+                 ASSERT_TRUE(activate(elsewhere));
+                 QTest::keyRelease(elsewhere.windowHandle(), Qt::Key_Return);
+             });
+             QTest::keyPress(w().windowHandle(), Qt::Key_Return);
+             const auto debug = peer.receiveFrame();
+             ASSERT_TRUE(debug);
+             EXPECT_EQ(debug->type, QByteArray("CHAT"));
+         }},
+        {"the own line back with its popup",
+         [&] {
+             const qsizetype before = pane->Text().count(QStringLiteral("first line"));
+             type(QStringLiteral("first line"));
+             QTest::keyPress(w().windowHandle(), Qt::Key_Return);
+             EXPECT_TRUE(peer.expectFrame("CHAT", "alice", kRed + "first line"));
+             // The server's copy of the line, dispatched as it arrives.
+             w().serverLink().Process_UDP_Message(
+                 DatagramFrame::buildText(QStringLiteral("CHAT"), QString::fromLatin1(cell("alice")),
+                                          QString::fromLatin1(kRed + "first line")));
+             ASSERT_GT(pane->Text().count(QStringLiteral("first line")), before);
+             // The popup brought the window forward; the input line kept the focus.
+             EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
+             QTest::keyRelease(w().windowHandle(), Qt::Key_Return);
+         }},
+    };
+    const struct
+    {
+        QString typed;
+        QByteArray type, data;
+    } nextLines[] = {
+        {QStringLiteral("second line after clicking"), "CHAT", kRed + "second line after clicking"},
+        {QStringLiteral("/join Lobby"), "COMMAND", "join Lobby"},
+    };
+    ASSERT_TRUE(G.MessagePopup);
+    for (const auto& way : ways) {
+        for (const auto& next : nextLines) {
+            SCOPED_TRACE(std::string(way.how) + ", then " + next.typed.toStdString());
+            ASSERT_TRUE(activate(w()));
+            way.enterHeld();
+            // The user comes back with a click at the start of the input line.
+            ASSERT_TRUE(activate(w()));
+            QTest::mouseClick(w().txtSend->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
+            EXPECT_EQ(w().txtSend->textCursor().position(), 0);
+            type(next.typed);
+            QTest::keyPress(w().windowHandle(), Qt::Key_Return);
+            QTest::keyRelease(w().windowHandle(), Qt::Key_Return);
+            EXPECT_TRUE(peer.expectFrame(next.type, "alice", next.data));
+            EXPECT_EQ(line(), QString());
+        }
+    }
+}
+
+TEST_F(InputLineTest, RestoringTheWindowLeavesTheFocusWithTheInputLine)
+{
+    ASSERT_TRUE(activate(w()));
+    w().txtSend->setFocus();
+    w().Restore_Main_Window(); // already in front
+    EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
+
+    QWidget elsewhere;
+    ASSERT_TRUE(activate(elsewhere));
+    w().Restore_Main_Window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
+}
+
+TEST_F(InputLineTest, KeysTypedInAnOpenMenuNeverReachTheInputLine)
+{
+    ASSERT_TRUE(activate(w()));
+    type(QStringLiteral("draft"));
+    QMenuBar* bar = w().menuBar;
+    const struct
+    {
+        const char* how;
+        std::function<void(QWidget*)> open;
+    } ways[] = {
+        {"the mouse",
+         [&](QWidget*) {
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(w().mnuServer->menuAction()).center());
+         }},
+        {"its Alt key", [&](QWidget* focus) { QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        for (QWidget* focus : {static_cast<QWidget*>(w().txtSend), static_cast<QWidget*>(&w())}) {
+            SCOPED_TRACE(std::string(way.how) +
+                         (focus == &w() ? ", the window focused" : ", the line focused"));
+            focus->setFocus();
+            way.open(focus);
+            ASSERT_EQ(QApplication::activePopupWidget(), w().mnuServer);
+            QTest::keyClicks(QApplication::activePopupWidget(), QStringLiteral("qz"));
+            EXPECT_EQ(line(), QStringLiteral("draft"));
+            EXPECT_EQ(QApplication::activePopupWidget(), w().mnuServer); // the keys acted nowhere
+
+            // Escape closes the menu and leaves the menu bar taking the keys.
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+            ASSERT_EQ(QApplication::focusWidget(), bar);
+            QTest::keyClicks(bar, QStringLiteral("qz"));
+            EXPECT_EQ(line(), QStringLiteral("draft"));
+            QTest::keyClick(bar, Qt::Key_Escape);
+        }
+    }
+    // With the menus closed, typing on the window goes into the line again.
+    w().setFocus();
+    QTest::keyClicks(&w(), QStringLiteral("ok"));
+    EXPECT_EQ(line(), QStringLiteral("draftok"));
 }
