@@ -1,16 +1,17 @@
 #include "window/WindowPlace.h"
 
 #include "platform/Screen.h"
+#include "platform/WindowHelpers.h"
 
 #include <QWidget>
 
 void WindowPlace::move(QWidget* w, int32_t left, int32_t top)
 {
     if (!w) return;
-    w->move(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    placedPos_ = QPoint(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    w->move(placedPos_);
     left_ = left;
     top_ = top;
-    placedPos_ = w->pos();
 }
 
 void WindowPlace::resize(QWidget* w, int32_t width, int32_t height)
@@ -31,7 +32,7 @@ void WindowPlace::place(QWidget* w, int32_t left, int32_t top, int32_t width, in
 void WindowPlace::read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const
 {
     if (!w) return;
-    const QPoint pos = w->pos();
+    const QPoint pos = WindowHelpers::framePosition(w);
     const QSize size = w->size();
     left = pos.x() == placedPos_.x() ? left_ : Screen::toTwipsX(pos.x());
     top = pos.y() == placedPos_.y() ? top_ : Screen::toTwipsY(pos.y());
