@@ -3,6 +3,8 @@
 #include "platform/Screen.h"
 #include "platform/WindowHelpers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 void WindowPlace::move(QWidget* w, int32_t left, int32_t top)
@@ -27,6 +29,27 @@ void WindowPlace::place(QWidget* w, int32_t left, int32_t top, int32_t width, in
 {
     move(w, left, top);
     resize(w, width, height);
+}
+
+void WindowPlace::keepInsideScreen(QWidget* w, const QWidget* framed)
+{
+    if (!w) return;
+    const QPoint at = WindowHelpers::framePosition(w);
+    QSize outer = WindowHelpers::frameSize(w, framed);
+    const QScreen* screen = QGuiApplication::screenAt(QRect(at, outer).center());
+    if (!screen) screen = w->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    const QSize fitting = outer.boundedTo(area.size());
+    if (fitting != outer) {
+        // The frame stays what it is: only the window's own size gives way.
+        w->resize(w->size() - (outer - fitting));
+        outer = WindowHelpers::frameSize(w, framed);
+    }
+    const QPoint inside = WindowHelpers::insideArea(QRect(at, outer), area);
+    if (inside != at) w->move(inside);
 }
 
 void WindowPlace::read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const
