@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace WindowHelpers {
@@ -22,10 +23,15 @@ bool setWindowFlagKeepingState(QWidget* window, Qt::WindowType flag, bool on)
     flags.setFlag(flag, on);
     const bool visible = window->isVisible();
     const bool minimised = window->isMinimized();
-    const QRect geometry = window->geometry();
+    // The frame's place, not the inner geometry: a window that the window manager has not
+    // framed yet has its inside where its frame was asked, and would come back framed
+    // around that, one caption higher.
+    const QPoint place = framePosition(window);
+    const QSize size = window->size();
     window->setWindowFlags(flags);
     if (visible) {
-        window->setGeometry(geometry);
+        window->move(place);
+        window->resize(size);
         if (minimised)
             window->showMinimized();
         else
@@ -57,6 +63,14 @@ void bringToFront(QWidget* window)
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
+}
+
+QPoint framePosition(const QWidget* window)
+{
+    if (!window) return {};
+    const QWindow* handle = window->windowHandle();
+    if (window->isWindow() && handle && handle->handle()) return handle->framePosition();
+    return window->pos();
 }
 
 QSize frameSize(const QWidget* window, const QWidget* framed)

@@ -22,6 +22,9 @@ bool setCloseButtonShown(QWidget* window, bool shown);
 // raise() and activateWindow(); a hidden window stays hidden.
 void bringToFront(QWidget* window);
 
+// Where the window's frame stands: from the window system's present frame margins (the
+// widget's own copy dates from its last move or resize, and the frame may come after it).
+QPoint framePosition(const QWidget* window);
 // The window's outer size: its frame's once the window manager has framed it, before that
 // its own size with the frame that `framed` (a window already shown) has.
 QSize frameSize(const QWidget* window, const QWidget* framed = nullptr);

@@ -1,16 +1,19 @@
 #include "window/WindowPlace.h"
 
 #include "platform/Screen.h"
+#include "platform/WindowHelpers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 void WindowPlace::move(QWidget* w, int32_t left, int32_t top)
 {
     if (!w) return;
-    w->move(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    placedPos_ = QPoint(Screen::toPixelsX(left), Screen::toPixelsY(top));
+    w->move(placedPos_);
     left_ = left;
     top_ = top;
-    placedPos_ = w->pos();
 }
 
 void WindowPlace::resize(QWidget* w, int32_t width, int32_t height)
@@ -28,10 +31,31 @@ void WindowPlace::place(QWidget* w, int32_t left, int32_t top, int32_t width, in
     resize(w, width, height);
 }
 
+void WindowPlace::keepInsideScreen(QWidget* w, const QWidget* framed)
+{
+    if (!w) return;
+    const QPoint at = WindowHelpers::framePosition(w);
+    QSize outer = WindowHelpers::frameSize(w, framed);
+    const QScreen* screen = QGuiApplication::screenAt(QRect(at, outer).center());
+    if (!screen) screen = w->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    const QSize fitting = outer.boundedTo(area.size());
+    if (fitting != outer) {
+        // The frame stays what it is: only the window's own size gives way.
+        w->resize(w->size() - (outer - fitting));
+        outer = WindowHelpers::frameSize(w, framed);
+    }
+    const QPoint inside = WindowHelpers::insideArea(QRect(at, outer), area);
+    if (inside != at) w->move(inside);
+}
+
 void WindowPlace::read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const
 {
     if (!w) return;
-    const QPoint pos = w->pos();
+    const QPoint pos = WindowHelpers::framePosition(w);
     const QSize size = w->size();
     left = pos.x() == placedPos_.x() ? left_ : Screen::toTwipsX(pos.x());
     top = pos.y() == placedPos_.y() ? top_ : Screen::toTwipsY(pos.y());

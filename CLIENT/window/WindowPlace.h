@@ -18,6 +18,11 @@ public:
     void move(QWidget* w, int32_t left, int32_t top);
     void resize(QWidget* w, int32_t width, int32_t height);
     void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height);
+    // Brings a placed window inside the available area of its screen (a saved place may
+    // come from a larger screen): shrunk only where it is larger than that area, moved in
+    // only across the edges it crosses. `framed`: a window already shown, whose frame this
+    // one gets when it has none yet. A window that fits where it is keeps its twips.
+    void keepInsideScreen(QWidget* w, const QWidget* framed = nullptr);
 
     void read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const;
 

@@ -751,8 +751,7 @@ void frmClient::Form_Load()
         if (!G.ShowPreviewWindow) return;
         frmOnTop& preview = Forms::get<frmOnTop>();
         preview.show();
-        preview.place.place(&preview, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth,
-                            G.OnTopWindowHeight);
+        preview.placeFromSettings();
         popShowPreview->setVisible(true);
         popRestore->setVisible(true);
         popChatDashes->setVisible(true);
@@ -763,6 +762,8 @@ void frmClient::Form_Load()
     step([&] {
         if (G.RestoreWindowSize) place_.resize(this, G.WindowWidth, G.WindowHeight);
     });
+    // A place saved on a larger screen would leave the window partly out of this one.
+    step([&] { place_.keepInsideScreen(this); });
     // From here on a save writes the window's present place, not the one read from the file.
     Capture_Window_Places = [this] { captureWindowPlaces(); };
     step([&] { Set_Disconnected_State(); });

@@ -49,10 +49,16 @@ frmOnTop::frmOnTop()
 
 void frmOnTop::Form_Load()
 {
-    place.place(this, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth, G.OnTopWindowHeight);
+    placeFromSettings();
     const frmClient* main = Forms::find<frmClient>();
     followTab(main ? main->selectedTab() : 1);
     Form_Resize();
+}
+
+void frmOnTop::placeFromSettings()
+{
+    place.place(this, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth, G.OnTopWindowHeight);
+    place.keepInsideScreen(this, Forms::find<frmClient>());
 }
 
 void frmOnTop::Form_Unload(int&)

@@ -44,6 +44,8 @@ public:
     QAction* popHidePreview = nullptr;
     // Its place in twips as the settings keep it (read by the settings file's save).
     WindowPlace place;
+    // Placed from the settings, inside the screen.
+    void placeFromSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -6,6 +6,7 @@
 #include "dialogs/DialogKit.h"
 #include "platform/WindowHelpers.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
 #include "support/ZtTest.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,8 @@
 #include <QTest>
 #include <QThread>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -34,59 +35,23 @@ constexpr int kLeft = 48, kTop = 24, kRight = 32, kBottom = 64;
 class AvailableAreaTest : public ZtTest
 {
 protected:
-    void TearDown() override
-    {
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.terminate();
-            if (!windowManager.waitForFinished(3000)) windowManager.kill();
-            windowManager.waitForFinished(2000);
-        }
-        ZtTest::TearDown();
-    }
-
     // Xvfb with openbox on it, its settings and the files it writes kept in the scratch folder.
     // False when a tool is missing.
     bool startDesktop()
     {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty() || !display.start(QStringLiteral("1024x768x24"))) return false;
-        const QDir home(scratch());
-        home.mkpath(QStringLiteral("home"));
-        const QString rc = writeScratchFile(
-            QStringLiteral("rc.xml"),
-            QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                "  <margins><top>%1</top><bottom>%2</bottom><left>%3</left><right>%4</right></margins>\n"
-                "</openbox_config>\n")
-                .arg(kTop)
-                .arg(kBottom)
-                .arg(kLeft)
-                .arg(kRight)
-                .toLatin1());
-        const QString ready = scratchFile(QStringLiteral("wm-ready"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-            env.insert(QLatin1String(name), home.filePath(QStringLiteral("home")));
-        env.remove(QStringLiteral("SESSION_MANAGER"));
-        windowManager.setProcessEnvironment(env);
-        windowManager.setProcessChannelMode(QProcess::MergedChannels);
-        // openbox runs the start-up command once it manages the screen.
-        windowManager.start(openbox, {QStringLiteral("--config-file"), rc, QStringLiteral("--startup"),
-                                      QStringLiteral("touch '%1'").arg(ready)});
-        if (!windowManager.waitForStarted(5000)) return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(ready) && windowManager.state() == QProcess::Running &&
-               waited.elapsed() < 15000)
-            QThread::msleep(20);
-        return QFile::exists(ready);
+        if (!display.start(QStringLiteral("1024x768x24"))) return false;
+        return windowManager.start(display.name(), scratch(),
+                                   QStringLiteral("  <margins><top>%1</top><bottom>%2</bottom><left>%3</left>"
+                                                  "<right>%4</right></margins>\n")
+                                       .arg(kTop)
+                                       .arg(kBottom)
+                                       .arg(kLeft)
+                                       .arg(kRight));
     }
 
+    // The window manager ends before the display it runs on.
     VirtualDisplay display;
-    QProcess windowManager;
+    WindowManager windowManager;
 };
 
 // The outer frame of a window once the window manager has mapped and framed it at `expected`;

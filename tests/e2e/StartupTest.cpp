@@ -3,114 +3,14 @@
 
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
-#include "support/VirtualDisplay.h"
-#include "support/ZtTest.h"
+#include "X11Session.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-class StartupTest : public ZtTest
+class StartupTest : public ClientOnDisplayTest
 {
-protected:
-    void SetUp() override
-    {
-        ZtTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !display.start()) {
-            // CI installs both: there a missing one is a broken set-up, not a reason to skip.
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs Xvfb and xdotool";
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        }
-        program = copyProgramToScratch(QStringLiteral("ztchat"));
-        ASSERT_FALSE(program.isEmpty());
-    }
-    void TearDown() override
-    {
-        if (client.state() != QProcess::NotRunning) {
-            client.kill();
-            client.waitForFinished(3000);
-        }
-        ZtTest::TearDown();
-    }
-
-    void startClient()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        client.setProcessEnvironment(env);
-        client.setWorkingDirectory(scratch());
-        client.start(program, {});
-        ASSERT_TRUE(client.waitForStarted(5000));
-    }
-
-    // Runs xdotool on the test's display; returns its output, trimmed.
-    QString xdotool(const QStringList& args, bool* ok = nullptr)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        const bool done = p.waitForFinished(15000);
-        if (ok) *ok = done && p.exitCode() == 0;
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-
-    // The first window whose name matches the pattern, waiting for it to appear.
-    QString waitForWindow(const QString& pattern)
-    {
-        for (int i = 0; i < 100; ++i) {
-            bool ok = false;
-            const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), pattern},
-                                        &ok);
-            if (ok && !ids.isEmpty()) return ids.section('\n', 0, 0);
-            if (client.state() == QProcess::NotRunning) return {};
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
-    void pressKeys(const QString& window, const QStringList& keys)
-    {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QString& k : keys) xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
-    }
-
-    // File > Exit (Ctrl+F4) and Yes in the "Confirm Exit" box.
-    void exitThroughMenu(const QString& mainWindow)
-    {
-        pressKeys(mainWindow, {QStringLiteral("ctrl+F4")});
-        const QString box = waitForWindow(QStringLiteral("^Confirm Exit$"));
-        ASSERT_FALSE(box.isEmpty()) << "no Confirm Exit box";
-        pressKeys(box, {QStringLiteral("y")});
-        ASSERT_TRUE(client.waitForFinished(15000)) << "the client did not end";
-        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-    }
-
-    QByteArray readIni() const
-    {
-        QFile f(QDir(scratch()).filePath(QStringLiteral("Client.INI")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static QStringList keysOf(const QByteArray& ini)
-    {
-        QStringList keys;
-        for (const QByteArray& line : ini.split('\n'))
-            if (const int eq = line.indexOf('='); eq > 0) keys << QString::fromLatin1(line.left(eq));
-        return keys;
-    }
-
-    VirtualDisplay display;
-    QProcess client;
-    QString program;
 };
 
 TEST_F(StartupTest, StartsNotConnectedAndWritesTheFileBackAsRead)
