@@ -94,6 +94,10 @@ void PaneLayout::reset()
     settings_ = currentSettings();
     estimate_ = std::max(1, int(std::ceil(QFontMetricsF(settings_.font).lineSpacing())));
     dropAllCached();
+    // The layouts Qt keeps in the blocks, which the view's cursor and selection code reads, have
+    // the old width: laid out again when next measured.
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        b.clearLayout();
     const size_t count = size_t(std::max(1, document()->blockCount()));
     heights_.assign(count, estimate_);
     naturalWidth_ = 0;
