@@ -204,6 +204,7 @@ void ChatServer::onConnect(Request& r)
     say(QStringLiteral("%1 is %2").arg(r.key, nick));
     send(user, Server, QStringLiteral("CONNECT"), QString());
     grantModes(user);
+    grantRights(user);
     announceAlertTo(user);
 
     QString channel = r.data.mid(ConnectChannelAt, DatagramFrame::NameWidth).trimmed();
@@ -223,6 +224,13 @@ void ChatServer::grantModes(User& user)
     user.isAdmin = named(options_.admins);
     if (user.isOperator) send(user, Server, QStringLiteral("OPERATOR"), QStringLiteral("TRUE"));
     if (user.isAdmin) send(user, Server, QStringLiteral("ADMIN"), QString());
+}
+
+// Every user may broadcast, page, refuse to be disturbed and post sticky messages on top. The last
+// place, "N", leaves every user the Lock button: any member may lock a channel here (onLock).
+void ChatServer::grantRights(const User& user)
+{
+    send(user, QStringLiteral("STATUS"), DatagramFrame::nameCell(user.nick), QStringLiteral("YYYYN"));
 }
 
 void ChatServer::onInfo(Request& r)

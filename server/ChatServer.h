@@ -94,6 +94,7 @@ private:
     // The handlers, one per request word.
     void onConnect(Request& r);
     void grantModes(User& user);
+    void grantRights(const User& user); // "STATUS" with the user's rights
     void onInfo(Request& r);
     void onPing(Request& r);
     void onPong(Request& r);

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,10 @@ void PaneLayout::reset()
     settings_ = currentSettings();
     estimate_ = std::max(1, int(std::ceil(QFontMetricsF(settings_.font).lineSpacing())));
     dropAllCached();
+    // The layouts Qt keeps in the blocks, which the view's cursor and selection code reads, have
+    // the old width: laid out again when next measured.
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        b.clearLayout();
     const size_t count = size_t(std::max(1, document()->blockCount()));
     heights_.assign(count, estimate_);
     naturalWidth_ = 0;
@@ -195,6 +200,8 @@ void PaneLayout::recordHeight(int i, qreal height) const
     add(i, h - heights_[size_t(i)]);
     heights_[size_t(i)] = h;
     sizeChanged_ = true;
+    const qreal top = settings_.margin + qreal(prefix(i));
+    if (movedFrom_ < 0 || top < movedFrom_) movedFrom_ = top;
 }
 
 QTextLayout* PaneLayout::layoutFor(const QTextBlock& block) const
@@ -258,21 +265,30 @@ void PaneLayout::announceSize() const
 
 void PaneLayout::announceSizeLater() const
 {
-    if (!sizeChanged_ || announcePending_) return;
+    if ((!sizeChanged_ && movedFrom_ < 0) || announcePending_) return;
     announcePending_ = true;
     QMetaObject::invokeMethod(
         const_cast<PaneLayout*>(this),
         [this] {
             announcePending_ = false;
+            announceMoved();
             announceSize();
         },
         Qt::QueuedConnection);
+}
+
+void PaneLayout::announceMoved() const
+{
+    if (movedFrom_ < 0) return;
+    const qreal y = std::exchange(movedFrom_, -1);
+    emit const_cast<PaneLayout*>(this)->update(QRectF(0, y, 1e9, 1e9));
 }
 
 void PaneLayout::ensureTailLaidOut(qreal height)
 {
     tailHeight_ = height;
     layOutTail(height);
+    announceMoved();
     announceSize();
 }
 
@@ -336,7 +352,8 @@ void PaneLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (documentSize().height() != oldHeight) sizeChanged_ = true;
     announceSizeLater();
     const qreal y = settings_.margin + qreal(prefix(repaintFrom));
-    emit update(QRectF(0, y, 1e9, 1e9));
+    if (movedFrom_ < 0 || y < movedFrom_) movedFrom_ = y;
+    announceMoved();
 }
 
 // ---- geometry ----
@@ -364,6 +381,7 @@ QRectF PaneLayout::blockBoundingRect(const QTextBlock& block) const
     const qreal m = settings_.margin;
     const qreal width = settings_.width > 0 ? settings_.width - 2 * m : naturalWidth_;
     const QRectF r(m, m + qreal(prefix(i)), width, heights_[size_t(i)]);
+    announceMoved();
     announceSizeLater();
     return r;
 }
@@ -377,6 +395,7 @@ int PaneLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
     const QTextBlock block = doc->findBlockByNumber(blockAtY(point.y() - m));
     if (!block.isValid()) return -1;
     const QTextLayout* tl = layoutFor(block);
+    announceMoved();
     announceSizeLater();
     const QPointF local = point - QPointF(m, m + qreal(prefix(block.blockNumber())));
     if (tl->lineCount() == 0) return accuracy == Qt::ExactHit ? -1 : block.position();
@@ -438,7 +457,8 @@ void PaneLayout::draw(QPainter* painter, const PaintContext& context)
         block = block.next();
     }
     painter->restore();
-    // Heights found while drawing move what lies below; the view learns it after this paint.
+    // Heights found while drawing move what lies below, also outside this paint's region; the
+    // view learns it after this paint.
     announceSizeLater();
 }
 

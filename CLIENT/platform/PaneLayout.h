@@ -75,6 +75,9 @@ private:
     void announceSize() const;
     // From inside a paint or a measurement: after the events now pending.
     void announceSizeLater() const;
+    // A paragraph that changed height moved all that lies below it: the view repaints from there,
+    // or it would keep (and a scroll would carry along) what it drew of them where they were.
+    void announceMoved() const;
     qreal textWidth() const;
 
     struct Cached
@@ -93,6 +96,7 @@ private:
     mutable qreal naturalWidth_ = 0;
     mutable bool sizeChanged_ = false;
     mutable bool announcePending_ = false;
+    mutable qreal movedFrom_ = -1; // top of the highest paragraph that changed height; -1: none
     QObject* pictures_ = nullptr;
     qreal tailHeight_ = 0; // the view's height at the last scroll to the end
 };

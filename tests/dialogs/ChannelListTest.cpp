@@ -6,6 +6,7 @@
 #include "dialogs/frmCreateChannel.h"
 #include "dialogs/frmPage.h"
 #include "platform/RichTextBox.h"
+#include "window/ServerConnectedWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -373,6 +374,58 @@ TEST_F(ChannelListTest, PageUserNeedsThePageRightAndOpensThePromptOverTheList)
         EXPECT_TRUE(d.isVisible()); // the list stays open
     });
     EXPECT_EQ(G.SelectedNames, QStringLiteral("bob             "));
+}
+
+// ---- The rights that ztchat-server grants ----
+
+class ChannelListAtServerTest : public ServerConnectedWindowTest
+{
+};
+
+TEST_F(ChannelListAtServerTest, TheServersRightsLetTheUserPageFromTheChannelList)
+{
+    PeerUser bob("Bob");
+    ASSERT_TRUE(login(bob));
+    ASSERT_TRUE(Pump::waitFor([] { return !G.UserRights.isEmpty(); }));
+    EXPECT_EQ(G.UserRights, QStringLiteral("YYYYN"));
+    EXPECT_TRUE(w().mnuPage->isEnabled());
+    EXPECT_TRUE(w().mnuPageUser->isEnabled());
+    EXPECT_TRUE(G.CanBroadcast);
+    EXPECT_TRUE(G.CanStickyOnTop);
+    EXPECT_TRUE(w().Toolbar1Button(24)->isEnabled()); // "N" last: the Lock button for everyone
+
+    bool paged = false;
+    script().expectModal(QStringLiteral("frmChannels"), [&](QWidget* widget) {
+        auto* d = qobject_cast<frmChannels*>(widget);
+        ASSERT_NE(d, nullptr);
+        QApplication::setActiveWindow(d);
+        // The list asks for the users of its first channel, Public, where Bob is.
+        ASSERT_TRUE(Pump::waitFor([&] { return d->lstUsers->count() == 2; }));
+        const auto bobRow = d->lstUsers->findItems(QStringLiteral("Bob "), Qt::MatchStartsWith);
+        ASSERT_EQ(bobRow.size(), 1);
+        const QPoint at = d->lstUsers->visualItemRect(bobRow.first()).center();
+        QTest::mouseClick(d->lstUsers->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(d->lstUsers->viewport(), Qt::RightButton, {}, at);
+        ASSERT_TRUE(d->mnuUserMenu->isVisible());
+        EXPECT_TRUE(d->mnuPage->isEnabled());
+        d->mnuUserMenu->hide();
+        script().expectModal(QStringLiteral("frmPage"), [](QWidget* page) {
+            auto* p = qobject_cast<frmPage*>(page);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->txtUser->text(), QStringLiteral("Bob"));
+            QTest::keyClicks(p->txtMessage, QStringLiteral("call me"));
+            QTest::mouseClick(p->cmdPage, Qt::LeftButton);
+        });
+        d->mnuPage->trigger();
+        paged = true;
+        QTest::mouseClick(d->cmdReturn, Qt::LeftButton);
+    });
+    w().mnuListChannels->trigger();
+    ASSERT_TRUE(Pump::waitFor([&] { return paged; }, 5000)) << "the channel list never opened";
+    // The page reaches Bob through the server.
+    const auto page = bob.waitFor("SERVER", "PAGE");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->data, DatagramFrame::nameCell(QByteArray("me")) + "call me");
 }
 
 } // namespace

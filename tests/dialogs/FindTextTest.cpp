@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +41,18 @@ protected:
     }
 
     RichTextBox* pane(int n = 1) { return w().txtMessages[size_t(n)]; }
+    // A server notice in the selected tab's pane, as the plug-ins' lines arrive.
+    void notice(const QString& text)
+    {
+        w().Handle_Server_Message(QStringLiteral("MESSAGE"), int16_t(text.size()), text);
+    }
+    // One line of many rows in any font, with "everlasting" three times.
+    static QString verse()
+    {
+        return QStringLiteral("For God so loved the world, that he gave his only begotten Son, that "
+                              "whosoever believeth in him should not perish, but have everlasting life. ")
+            .repeated(3);
+    }
     void type(const QString& text)
     {
         find->txtFindText->clear();
@@ -130,6 +145,77 @@ TEST_F(FindTextTest, EnterFindsNextAndAnotherTabIsSearchedFromTheLastHit)
     find->cmdExit->click();
     Pump::events();
     EXPECT_FALSE(Forms::find<frmFindText>());
+}
+
+// What the pane shows on the screen: the window's pixels as last painted, which a scroll moves
+// rather than paints again.
+QImage onScreen(const QWidget* viewport)
+{
+    const QWidget* window = viewport->window();
+    const QImage whole = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+    return whole.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same text at the same place drawn anew, from nothing the screen holds.
+QImage drawnAfresh(QWidget* viewport)
+{
+    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(FindTextTest, AHitThatScrollsThePaneShowsWhatThePaneDrawsAfresh)
+{
+    showActive();
+    RichTextBox* p = pane();
+    const QScrollBar* bar = p->verticalScrollBar();
+    // The hit is in a line of many rows at the top, not measured yet: the pane was written in one
+    // burst and shows its end. Finding the hit measures that line, which moves every line below
+    // it; the scroll up to the hit, shorter than the pane, keeps the pixels it had drawn of them.
+    // The share of the pane that the scroll keeps depends on the fonts: a range of lengths.
+    int kept = 0;
+    for (int lines = 2; lines < 40; ++lines) {
+        p->clearText();
+        Pump::events();
+        notice(verse());
+        for (int i = 0; i < lines; ++i)
+            notice(QStringLiteral("line %1").arg(i));
+        Pump::events();
+        const int atEnd = bar->value();
+        if (atEnd == 0) continue; // all of it fits
+        find->SearchStart = 0;
+        type(QStringLiteral("everlasting"));
+        QTest::mouseClick(find->cmdFindNext, Qt::LeftButton);
+        ASSERT_EQ(p->SelText(), QStringLiteral("everlasting")) << lines;
+        Pump::events();
+        ASSERT_LE(bar->value(), atEnd) << lines;
+        if (atEnd - bar->value() >= p->viewport()->height()) break; // scrolled past all it kept
+        ++kept;
+        EXPECT_TRUE(onScreen(p->viewport()) == drawnAfresh(p->viewport()))
+            << lines << " lines, scrolled from " << atEnd << " to " << bar->value();
+    }
+    EXPECT_GT(kept, 0); // some scroll kept a share of what the pane showed
+}
+
+TEST_F(FindTextTest, AfterTheWidthChangesEachHitIsDrawnWhereThePaneShowsIt)
+{
+    showActive();
+    pane()->clearText();
+    notice(verse());
+    Pump::events();
+    type(QStringLiteral("everlasting"));
+    QTest::mouseClick(find->cmdFindNext, Qt::LeftButton);
+    Pump::events();
+    // The hit's line was measured at the old width; its rows wrap elsewhere now.
+    const int narrow = pane()->width();
+    w().resize(w().width() + 300, w().height());
+    Pump::events();
+    ASSERT_GT(pane()->width(), narrow);
+    for (int hit = 2; hit <= 3; ++hit) {
+        QTest::mouseClick(find->cmdFindNext, Qt::LeftButton);
+        Pump::events();
+        ASSERT_EQ(pane()->SelText(), QStringLiteral("everlasting")) << hit;
+        EXPECT_TRUE(onScreen(pane()->viewport()) == drawnAfresh(pane()->viewport())) << "hit " << hit;
+    }
 }
 
 TEST(FindInText, TestsOnlyPositionsWhereTheWholeStringFits)

@@ -37,6 +37,12 @@ QByteArray serverFrame(const QByteArray& sub, const QByteArray& data = "")
     return build("SERVER", sub, data);
 }
 
+// The rights every user gets right after the acceptance (and the operator modes).
+QByteArray rightsFrame(const QByteArray& nick)
+{
+    return build("STATUS", cell(nick), "YYYYN");
+}
+
 class ServerTest : public ::testing::Test
 {
 protected:
@@ -51,11 +57,12 @@ protected:
         }
     }
 
-    // Logs in and takes the "CONNECT" and "CHANNEL" answers; the user list is the caller's.
+    // Logs in and takes the "CONNECT", "STATUS" and "CHANNEL" answers; the user list is the caller's.
     ::testing::AssertionResult login(UdpPeer& p, const QByteArray& nick, const QByteArray& channel = "Public")
     {
         p.sendFrame("CONNECT", nick, connectRecord(channel));
         if (auto r = p.expect(serverFrame("CONNECT")); !r) return r;
+        if (auto r = p.expect(rightsFrame(nick)); !r) return r;
         return p.expect(serverFrame("CHANNEL", channel));
     }
 
@@ -79,10 +86,11 @@ protected:
     UdpPeer alice, bob, carol;
 };
 
-TEST_F(ServerTest, ConnectIsAnsweredWithConnectChannelAndTheUserListOfTheChannel)
+TEST_F(ServerTest, ConnectIsAnsweredWithConnectRightsChannelAndTheUserListOfTheChannel)
 {
     alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
     EXPECT_TRUE(alice.expect("SERVER      CONNECT         0000"));
+    EXPECT_TRUE(alice.expect("STATUS      Alice           0005YYYYN"));
     EXPECT_TRUE(alice.expect("SERVER      CHANNEL         0006Public"));
     EXPECT_TRUE(alice.expect("REFRESH     Public          0016Alice           "));
 
@@ -98,6 +106,7 @@ TEST_F(ServerTest, EmptyStartChannelMeansPublic)
 {
     alice.sendFrame("CONNECT", "Alice", connectRecord(""));
     EXPECT_TRUE(alice.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(alice.expect(rightsFrame("Alice")));
     EXPECT_TRUE(alice.expect(serverFrame("CHANNEL", "Public")));
 }
 
@@ -191,6 +200,7 @@ TEST_F(ServerTest, FirstCreateSetsThePasswordOthersMustGiveIt)
     // At connect time the password follows the start channel; refused, the user lands in Public.
     carol.sendFrame("CONNECT", "Carol", connectRecord("vault", "nope"));
     EXPECT_TRUE(carol.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(carol.expect(rightsFrame("Carol")));
     EXPECT_TRUE(carol.expect(serverFrame("PASSWORD")));
     EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
 
@@ -384,6 +394,7 @@ TEST_F(ServerTest, PrintsALinePerDatagramWithPasswordsMasked)
 {
     alice.sendFrame("CONNECT", "Alice", connectRecord("Secret", "hunter2"));
     ASSERT_TRUE(alice.expect(serverFrame("CONNECT")));
+    ASSERT_TRUE(alice.expect(rightsFrame("Alice")));
     ASSERT_TRUE(alice.expect(serverFrame("CHANNEL", "Secret")));
     alice.sendFrame("CREATE2", "Alice", cell("Vault") + "swordfish");
     catchUp(alice);
@@ -455,11 +466,14 @@ TEST_F(ServerOperatorTest, NamedUsersGetTheirModesRightAfterTheAcceptance)
     alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
     EXPECT_TRUE(alice.expect(serverFrame("CONNECT")));
     EXPECT_TRUE(alice.expect(serverFrame("OPERATOR", "TRUE")));
+    EXPECT_TRUE(alice.expect(rightsFrame("Alice")));
     bob.sendFrame("CONNECT", "Bob", connectRecord("Public"));
     EXPECT_TRUE(bob.expect(serverFrame("CONNECT")));
     EXPECT_TRUE(bob.expect(serverFrame("ADMIN")));
+    EXPECT_TRUE(bob.expect(rightsFrame("Bob")));
     carol.sendFrame("CONNECT", "Carol", connectRecord("Public"));
     EXPECT_TRUE(carol.expect(serverFrame("CONNECT")));
+    EXPECT_TRUE(carol.expect(rightsFrame("Carol")));
     EXPECT_TRUE(carol.expect(serverFrame("CHANNEL", "Public")));
 }
 
