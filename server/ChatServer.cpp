@@ -227,10 +227,11 @@ void ChatServer::grantModes(User& user)
 }
 
 // Every user may broadcast, page, refuse to be disturbed and post sticky messages on top. The last
-// place, "N", leaves every user the Lock button: any member may lock a channel here (onLock).
+// place works the other way round: its "Y" leaves the Lock button as it was, off for a user and
+// on for an operator or administrator.
 void ChatServer::grantRights(const User& user)
 {
-    send(user, QStringLiteral("STATUS"), DatagramFrame::nameCell(user.nick), QStringLiteral("YYYYN"));
+    send(user, QStringLiteral("STATUS"), DatagramFrame::nameCell(user.nick), QStringLiteral("YYYYY"));
 }
 
 void ChatServer::onInfo(Request& r)

@@ -387,12 +387,12 @@ TEST_F(ChannelListAtServerTest, TheServersRightsLetTheUserPageFromTheChannelList
     PeerUser bob("Bob");
     ASSERT_TRUE(login(bob));
     ASSERT_TRUE(Pump::waitFor([] { return !G.UserRights.isEmpty(); }));
-    EXPECT_EQ(G.UserRights, QStringLiteral("YYYYN"));
+    EXPECT_EQ(G.UserRights, QStringLiteral("YYYYY"));
     EXPECT_TRUE(w().mnuPage->isEnabled());
     EXPECT_TRUE(w().mnuPageUser->isEnabled());
     EXPECT_TRUE(G.CanBroadcast);
     EXPECT_TRUE(G.CanStickyOnTop);
-    EXPECT_TRUE(w().Toolbar1Button(24)->isEnabled()); // "N" last: the Lock button for everyone
+    EXPECT_FALSE(w().Toolbar1Button(24)->isEnabled()); // "Y" last: no Lock button for a user
 
     bool paged = false;
     script().expectModal(QStringLiteral("frmChannels"), [&](QWidget* widget) {

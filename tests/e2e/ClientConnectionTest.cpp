@@ -130,7 +130,7 @@ protected:
         p.setTarget(server->port());
         p.sendFrame("CONNECT", nick, "5.01127.0.0.1      3999 " + cell("Public"));
         if (auto r = p.expectFrame("SERVER", "CONNECT", ""); !r) return r;
-        if (auto r = p.expectFrame("STATUS", cell(nick), "YYYYN"); !r) return r;
+        if (auto r = p.expectFrame("STATUS", cell(nick), "YYYYY"); !r) return r;
         return p.expectFrame("SERVER", "CHANNEL", "Public");
     }
 

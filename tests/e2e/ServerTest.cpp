@@ -40,7 +40,7 @@ QByteArray serverFrame(const QByteArray& sub, const QByteArray& data = "")
 // The rights every user gets right after the acceptance (and the operator modes).
 QByteArray rightsFrame(const QByteArray& nick)
 {
-    return build("STATUS", cell(nick), "YYYYN");
+    return build("STATUS", cell(nick), "YYYYY");
 }
 
 class ServerTest : public ::testing::Test
@@ -90,7 +90,7 @@ TEST_F(ServerTest, ConnectIsAnsweredWithConnectRightsChannelAndTheUserListOfTheC
 {
     alice.sendFrame("CONNECT", "Alice", connectRecord("Public"));
     EXPECT_TRUE(alice.expect("SERVER      CONNECT         0000"));
-    EXPECT_TRUE(alice.expect("STATUS      Alice           0005YYYYN"));
+    EXPECT_TRUE(alice.expect("STATUS      Alice           0005YYYYY"));
     EXPECT_TRUE(alice.expect("SERVER      CHANNEL         0006Public"));
     EXPECT_TRUE(alice.expect("REFRESH     Public          0016Alice           "));
 
