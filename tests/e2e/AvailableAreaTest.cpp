@@ -19,8 +19,8 @@
 #include <QTest>
 #include <QThread>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
