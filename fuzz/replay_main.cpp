@@ -24,7 +24,6 @@ namespace {
 
 int replay(int argc, char** argv)
 {
-
     std::vector<fs::path> inputs;
     std::size_t seeds = 0;
     for (int i = 1; i < argc; ++i) {

@@ -30,10 +30,12 @@ struct BoxWatcher
                 if (l->text().contains(QLatin1String("bold")) && l->textFormat() != Qt::PlainText) plain = false;
             if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
         });
-        QTimer::singleShot(5000, [] {
+        // Bound to the watcher, so that it never closes a later test's box.
+        QTimer::singleShot(5000, &lifetime, [] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
         });
     }
+    QObject lifetime;
 };
 
 TEST(RealPrompts, TextFromOutsideStaysPlainInBoxesAndTooltips)
@@ -81,7 +83,7 @@ TEST(RealPrompts, ABoxIsWideEnoughForItsWholeTitle)
             frame = box->frameGeometry();
             if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
         });
-        QTimer::singleShot(5000, [] {
+        QTimer::singleShot(5000, &owner, [] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
         });
         QApplication::setActiveWindow(&owner);

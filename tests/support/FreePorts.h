@@ -9,3 +9,7 @@
 // client moves up to nine ports on "port in use").
 uint16_t freeUdpPort(int run = 1);
 uint16_t freeTcpPort();
+
+// Gives back the claims that keep the ports handed out from other test processes; the test
+// main calls it as each test ends, when what the test bound is closed again.
+void releasePortClaims();

@@ -8,6 +8,7 @@
 #include "platform/LocalAddresses.h"
 #include "platform/Prompts.h"
 #include "platform/Timer.h"
+#include "support/FreePorts.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestResolver.h"
 
@@ -19,7 +20,11 @@ namespace {
 class NetworkSeams : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { reset(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        reset();
+        releasePortClaims(); // the test's sockets are closed by now
+    }
     static void reset()
     {
         TestResolver::useLoopback();
