@@ -28,26 +28,24 @@
 #include <QUdpSocket>
 #include <QWidget>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-const char* const kTypes[] = {"SERVER",   "SERVER",   "SERVER",   "CHAT",     "CHAT2",    "CHAT3",
-                              "CHAT4",    "CHAT5",    "CHAT6",    "WHISPER",  "STICKY1",  "STICKY2",
-                              "BROAD",    "REFRESH",  "REFRESH2", "REFRESH6", "STATUS",   "BUILD",
-                              "FILESEND", "NOSUCH"};
+const char* const kTypes[] = {"SERVER",   "SERVER",   "SERVER",  "CHAT",    "CHAT2",    "CHAT3", "CHAT4",
+                              "CHAT5",    "CHAT6",    "WHISPER", "STICKY1", "STICKY2",  "BROAD", "REFRESH",
+                              "REFRESH2", "REFRESH6", "STATUS",  "BUILD",   "FILESEND", "NOSUCH"};
 const char* const kSubCommands[] = {
-    "CONNECT",   "DUPUSER",  "FULL",       "CHANNEL",     "REFRESH",    "LIST",      "TOPIC",
-    "PASSWORD",  "LOCKED",   "UNLOCKED",   "MSGBOARD",    "KICKED",     "DOWN",      "ZAP",
-    "PING",      "PONG",     "MESSAGE",    "MESSAGE1",    "MESSAGE6",   "RESET",     "USERLIST",
-    "CHANNELLIST", "R_USERLIST", "PAGE",   "RESPONSE",    "SIGNON",     "SIGNOFF",   "BUDDYLIST",
-    "ALERT",     "ALERTOFF", "ALERTLIST",  "SHOWALERT",   "EDITALERT",  "OPERATOR",  "ADMIN",
-    "OPERPANEL", "SHOWMOTD", "REQPRIVATE", "BEGPRIVATE",  "OUTPRIVATE", "PRIVATE",   "DENYFILE",
-    "ACCEPTFILE", "NOSUCH",  "VERSION",   "NAME",        "MESSAGE2",   "MESSAGE3",  "MESSAGE4",
-    "MESSAGE5"};
+    "CONNECT",   "DUPUSER",  "FULL",       "CHANNEL",   "REFRESH",  "LIST",        "TOPIC",      "PASSWORD",
+    "LOCKED",    "UNLOCKED", "MSGBOARD",   "KICKED",    "DOWN",     "ZAP",         "PING",       "PONG",
+    "MESSAGE",   "MESSAGE1", "MESSAGE6",   "RESET",     "USERLIST", "CHANNELLIST", "R_USERLIST", "PAGE",
+    "RESPONSE",  "SIGNON",   "SIGNOFF",    "BUDDYLIST", "ALERT",    "ALERTOFF",    "ALERTLIST",  "SHOWALERT",
+    "EDITALERT", "OPERATOR", "ADMIN",      "OPERPANEL", "SHOWMOTD", "REQPRIVATE",  "BEGPRIVATE", "OUTPRIVATE",
+    "PRIVATE",   "DENYFILE", "ACCEPTFILE", "NOSUCH",    "VERSION",  "NAME",        "MESSAGE2",   "MESSAGE3",
+    "MESSAGE4",  "MESSAGE5"};
 constexpr int kMaxTurns = 1000;
 
 // Every box takes its default button, input boxes their default text; file and colour dialogs
@@ -57,7 +55,10 @@ class AutoPrompts : public Prompts
 {
 public:
     int msgBox(const QString&, int style, const QString&) override { return Mb::defaultAnswer(style); }
-    QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override
+    {
+        return defaultText;
+    }
     QString openFile(const FileDialogRequest&) override { return {}; }
     QString saveFile(const FileDialogRequest&) override { return {}; }
     bool chooseColor(QColor&) override { return false; }
@@ -74,8 +75,8 @@ struct Harness
     RecordingSoundSink sound;
     RecordingDesktop desktop;
     QTimer turnCounter; // fires once per turn of whatever loop runs
-    int turnsInOne = 0;  // turns since the outermost one began
-    QUdpSocket server; // the client's server: every request it sends arrives here
+    int turnsInOne = 0; // turns since the outermost one began
+    QUdpSocket server;  // the client's server: every request it sends arrives here
 };
 
 Harness* harness = nullptr;
@@ -114,8 +115,8 @@ bool writeIni()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QByteArray text = "SplashScreen=False\r\nAutosave=False\r\nAutoConnect=False\r\n"
                             "NickName=fuzz\r\nLastServer=127.0.0.1\r\nServerPort=" +
-                            QByteArray::number(harness->server.localPort()) + "\r\nLocalPort=" +
-                            QByteArray::number(freeLocalPort()) + "\r\n";
+                            QByteArray::number(harness->server.localPort()) +
+                            "\r\nLocalPort=" + QByteArray::number(freeLocalPort()) + "\r\n";
     return f.write(text) == text.size();
 }
 
@@ -123,7 +124,7 @@ bool writeIni()
 // uses of Qt still lives. Qt makes some of its global data on first use (the pointing device the
 // application owns among them), so data made after an exit handler was registered are destroyed
 // before that handler runs: the application may only go before the exit handlers start.
-void tearDown(bool withApplication)
+void tearDown()
 {
     if (harness) {
         Forms::destroyAllForTest();
@@ -132,10 +133,8 @@ void tearDown(bool withApplication)
         delete harness;
         harness = nullptr;
     }
-    if (withApplication) {
-        delete app;
-        app = nullptr;
-    }
+    delete app;
+    app = nullptr;
 }
 
 } // namespace
@@ -143,7 +142,7 @@ void tearDown(bool withApplication)
 // The replay main calls this before it returns.
 extern "C" void FuzzTargetTearDown()
 {
-    tearDown(true);
+    tearDown();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -152,9 +151,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     app = new QApplication(*argc, *argv);
     QApplication::setQuitOnLastWindowClosed(false);
     harness = new Harness;
-    // libFuzzer ends with exit(): the scratch folder still goes, but the application is left
-    // alive, as in any program that exits with its application standing.
-    std::atexit([] { tearDown(false); });
+    // libFuzzer ends with exit(): by then Qt's global data may be gone, so only the scratch
+    // folder goes; the windows and the application stand, as in any program that exits so.
+    std::atexit([] {
+        if (harness) harness->folder.remove();
+    });
     // The client holds the server's port in 16 signed bits: no ephemeral port.
     bool bound = false;
     for (int attempt = 0; attempt < 200 && !bound; ++attempt)
