@@ -62,6 +62,21 @@ protected:
         return write(name, CutShortTransfer::fileBytes());
     }
 
+    // The sender sends the big file to a peer of the test's, whose end of the connection,
+    // with its buffers pinned, is returned.
+    std::unique_ptr<QTcpSocket> sendBigTo(QTcpServer& peer, FileTransfer& sender)
+    {
+        const QString path = writeBig(QStringLiteral("big.bin"));
+        if (!peer.listen(QHostAddress::LocalHost, 0)) return nullptr;
+        record(sender);
+        QObject::connect(&sender, &FileTransfer::connected, [&sender, path] { sender.send(path, BigSize); });
+        sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
+        if (!Pump::waitFor([&] { return peer.hasPendingConnections(); })) return nullptr;
+        std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+        CutShortTransfer::pinPeer(*in);
+        return in;
+    }
+
     QTemporaryDir dir;
     quint16 port = 0;
     std::vector<FileTransfer::Result> results;
@@ -229,16 +244,10 @@ TEST_F(FileTransferTest, AListenerThatCannotOpenTellsWhy)
 
 TEST_F(FileTransferTest, ASenderWhoseReceiverClosesMidwayIsCutShort)
 {
-    const QString path = writeBig(QStringLiteral("big.bin"));
     QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     FileTransfer sender;
-    record(sender);
-    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
-    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
-    ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
-    CutShortTransfer::pinPeer(*in);
+    const auto in = sendBigTo(peer, sender);
+    ASSERT_TRUE(in);
     qint64 got = 0;
     ASSERT_TRUE(Pump::waitFor([&] {
         got += in->readAll().size();
@@ -258,16 +267,10 @@ TEST_F(FileTransferTest, ASenderWhoseReceiverClosesMidwayIsCutShort)
 // queue when the receiver resets never leaves, and the sender must say so.
 TEST_F(FileTransferTest, ASenderWhoseReceiverClosesWithTheLastBlocksStillQueuedIsCutShort)
 {
-    const QString path = writeBig(QStringLiteral("big.bin"));
     QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
     FileTransfer sender;
-    record(sender);
-    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, BigSize); });
-    sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
-    ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
-    CutShortTransfer::pinPeer(*in);
+    const auto in = sendBigTo(peer, sender);
+    ASSERT_TRUE(in);
     const auto reset = CutShortTransfer::resetAtAllSent(sender, *in);
     ASSERT_TRUE(Pump::waitFor(
         [&] {

@@ -128,6 +128,16 @@ protected:
         window()->tmrTransferReady.tick();
         ASSERT_TRUE(Pump::waitFor([&] { return bobSide.state() == FileTransfer::Connected; }));
     }
+    // The window sends a big file to Bob, whose end of the connection, with its buffers pinned,
+    // is returned.
+    std::unique_ptr<QTcpSocket> bobTakesTheBigFile(QTcpServer& bobListener)
+    {
+        offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
+        if (HasFatalFailure()) return nullptr;
+        auto in = bobAccepts(bobListener);
+        if (in) CutShortTransfer::pinPeer(*in);
+        return in;
+    }
     // Bob's own transfer sends a big file to the window.
     void windowReceivesFrom(FileTransfer& bobSide)
     {
@@ -592,12 +602,10 @@ TEST(FileTransferWindowLayoutTest, EveryCaptionFitsItsControl)
 
 TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFailureBox)
 {
-    offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
-    if (HasFatalFailure()) return;
     QTcpServer bobListener;
-    auto in = bobAccepts(bobListener);
+    const auto in = bobTakesTheBigFile(bobListener);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(in);
-    CutShortTransfer::pinPeer(*in);
     qint64 got = 0;
     ASSERT_TRUE(Pump::waitFor([&] {
         got += in->readAll().size();
@@ -617,12 +625,10 @@ TEST_F(FileTransferWindowTest, AReceiverThatClosesMidwayEndsTheSenderWithTheFail
 // the last blocks still sit in its own queue when Bob resets: that is no complete transfer.
 TEST_F(FileTransferWindowTest, AReceiverThatClosesWithTheLastBlocksStillQueuedEndsTheSenderWithTheFailureBox)
 {
-    offerToBob(writeBigFile(QStringLiteral("big.bin")), QByteArray::number(BigSize) + " big.bin");
-    if (HasFatalFailure()) return;
     QTcpServer bobListener;
-    auto in = bobAccepts(bobListener);
+    const auto in = bobTakesTheBigFile(bobListener);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(in);
-    CutShortTransfer::pinPeer(*in);
     frmFileTransfer* win = window();
     QString status; // as the window shows it once everything is handed over
     QObject::connect(win->Winsock1, &FileTransfer::allSent, win, [&] { status = win->lblStatus->text(); });
