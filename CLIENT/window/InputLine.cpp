@@ -396,8 +396,6 @@ void InputLine::txtSend_KeyPress(int& keyAscii)
             return;
         }
     }
-    // The waits and boxes let the user switch tabs: the line break belongs to no other tab's text.
-    if (enter && (client_.selectedTab() != tab || client_.Unloading)) keyAscii = 0;
 }
 
 bool InputLine::runStep(const TypedStep& s, int tab)

@@ -23,7 +23,7 @@ QString chatType(int tab)
     return tab >= 2 && tab <= 6 ? QStringLiteral("CHAT") + QString::number(tab) : QStringLiteral("CHAT");
 }
 
-// A line break left at the start by a box that took the key's release.
+// A line break at the start, which a paste can leave there, is not sent.
 QString withoutLeadingBreak(const QString& line)
 {
     if (line.startsWith(QStringLiteral("\r\n"))) return line.mid(2);
