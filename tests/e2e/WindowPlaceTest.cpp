@@ -104,3 +104,38 @@ TEST_F(WindowPlaceTest, UntouchedWindowsKeepTheirPlacesOverThreeRuns)
 }
 
 } // namespace
+
+TEST_F(WindowPlaceTest, AWindowPlacedAtTheScreensEdgeBeforeItsFrameCameIsMovedInOnceFramed)
+{
+    // The inside reaches the screen's right and bottom edges exactly: it fits, but its frame,
+    // unknown when the window is placed, does not. (xdotool's reading of a framed window's
+    // place counts the frame's offset twice, so the place is judged by what the client saves.)
+    const QSize screen(1280, 1024);
+    const QSize size(600, 450);
+    G.SplashScreen = false;
+    G.RestoreWindowSize = true;
+    G.WindowLeft = Screen::toTwipsX(screen.width() - size.width());
+    G.WindowTop = Screen::toTwipsY(screen.height() - size.height());
+    G.WindowWidth = Screen::toTwipsX(size.width());
+    G.WindowHeight = Screen::toTwipsY(size.height());
+    const int32_t width = G.WindowWidth, height = G.WindowHeight;
+    writeScratchFile(QStringLiteral("Client.INI"), Settings_File_Text().toLatin1());
+    const QPoint asked(Screen::toPixelsX(G.WindowLeft), Screen::toPixelsY(G.WindowTop));
+
+    startClient();
+    const QString main = waitForWindow(QStringLiteral("^Zolvane Trevik Chat Client - NOT CONNECTED$"));
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    waitForFrameAt(main, asked);
+    exitThroughMenu(main);
+
+    Reset_Globals();
+    Read_Settings_Text(QString::fromLatin1(readIni()));
+    const QPoint frame(Screen::toPixelsX(G.WindowLeft), Screen::toPixelsY(G.WindowTop));
+    // Moved in by its frame's sides and caption, no further; the size is kept.
+    EXPECT_LT(frame.y(), asked.y());
+    EXPECT_GT(frame.y(), asked.y() - 80);
+    EXPECT_LE(frame.x(), asked.x());
+    EXPECT_GT(frame.x(), asked.x() - 20);
+    EXPECT_EQ(G.WindowWidth, width);
+    EXPECT_EQ(G.WindowHeight, height);
+}
