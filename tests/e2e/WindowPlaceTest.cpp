@@ -119,6 +119,14 @@ TEST_F(WindowPlaceTest, AWindowPlacedAtTheScreensEdgeBeforeItsFrameCameIsMovedIn
     G.WindowWidth = Screen::toTwipsX(size.width());
     G.WindowHeight = Screen::toTwipsY(size.height());
     const int32_t width = G.WindowWidth, height = G.WindowHeight;
+    // The preview window, shown and put on top (its native window made anew) before framing.
+    const QSize previewSize(380, 70);
+    G.ShowPreviewWindow = true;
+    G.OnTopWindowLeft = Screen::toTwipsX(screen.width() - previewSize.width());
+    G.OnTopWindowTop = Screen::toTwipsY(screen.height() - previewSize.height());
+    G.OnTopWindowWidth = Screen::toTwipsX(previewSize.width());
+    G.OnTopWindowHeight = Screen::toTwipsY(previewSize.height());
+    const QPoint previewAsked(Screen::toPixelsX(G.OnTopWindowLeft), Screen::toPixelsY(G.OnTopWindowTop));
     writeScratchFile(QStringLiteral("Client.INI"), Settings_File_Text().toLatin1());
     const QPoint asked(Screen::toPixelsX(G.WindowLeft), Screen::toPixelsY(G.WindowTop));
 
@@ -126,6 +134,9 @@ TEST_F(WindowPlaceTest, AWindowPlacedAtTheScreensEdgeBeforeItsFrameCameIsMovedIn
     const QString main = waitForWindow(QStringLiteral("^Zolvane Trevik Chat Client - NOT CONNECTED$"));
     ASSERT_FALSE(main.isEmpty()) << "no main window";
     waitForFrameAt(main, asked);
+    const QString preview = windowOfSize(QStringLiteral("^Trevik Chat Client$"), previewSize);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window";
+    waitForFrameAt(preview, previewAsked);
     exitThroughMenu(main);
 
     Reset_Globals();
@@ -138,4 +149,8 @@ TEST_F(WindowPlaceTest, AWindowPlacedAtTheScreensEdgeBeforeItsFrameCameIsMovedIn
     EXPECT_GT(frame.x(), asked.x() - 20);
     EXPECT_EQ(G.WindowWidth, width);
     EXPECT_EQ(G.WindowHeight, height);
+    const QPoint previewFrame(Screen::toPixelsX(G.OnTopWindowLeft), Screen::toPixelsY(G.OnTopWindowTop));
+    EXPECT_LT(previewFrame.y(), previewAsked.y());
+    EXPECT_GT(previewFrame.y(), previewAsked.y() - 80);
+    EXPECT_LE(previewFrame.x(), previewAsked.x());
 }
