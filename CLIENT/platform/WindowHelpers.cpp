@@ -1,10 +1,12 @@
 #include "platform/WindowHelpers.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace WindowHelpers {
 
@@ -102,6 +104,42 @@ void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner
     if (!screen && owner) screen = owner->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     window->move(screen ? insideArea(frame, screen->availableGeometry()) : frameTopLeft);
+}
+
+namespace {
+class FramedWatch : public QObject
+{
+public:
+    FramedWatch(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    {
+        setObjectName(QStringLiteral("WindowHelpers.onceFramed"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+            window->frameGeometry().size() != window->size()) {
+            window->removeEventFilter(this);
+            deleteLater();
+            if (const auto then = std::exchange(then_, nullptr)) then();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+} // namespace
+
+void onceFramed(QWidget* window, std::function<void()> then)
+{
+    if (!window) return;
+    delete window->findChild<FramedWatch*>(QStringLiteral("WindowHelpers.onceFramed"),
+                                           Qt::FindDirectChildrenOnly);
+    new FramedWatch(window, std::move(then));
 }
 
 void centreIn(QWidget* window, const QRect& area, const QWidget* owner)

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -34,6 +35,9 @@ QPoint insideArea(const QRect& frame, const QRect& area);
 // Moves the window's frame to `frameTopLeft`, or as near as lies wholly inside the
 // available area of the screen it lands on (without one: the screen of `owner`).
 void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner = nullptr);
+// Runs `then` once, at the first move or resize after which the window manager has framed
+// the window. A later call replaces an earlier one that has not run yet.
+void onceFramed(QWidget* window, std::function<void()> then);
 // Moves the window's frame to the middle of `area`, kept inside the screen as above.
 void centreIn(QWidget* window, const QRect& area, const QWidget* owner = nullptr);
 } // namespace WindowHelpers

@@ -34,6 +34,14 @@ void WindowPlace::place(QWidget* w, int32_t left, int32_t top, int32_t width, in
 void WindowPlace::keepInsideScreen(QWidget* w, const QWidget* framed)
 {
     if (!w) return;
+    fitScreen(w, framed);
+    // Before the window manager frames it the frame is a guess: a window brought to the edge
+    // could still hang over it by its frame. Check again once the frame is known.
+    if (w->frameGeometry().size() == w->size()) WindowHelpers::onceFramed(w, [w] { fitScreen(w, nullptr); });
+}
+
+void WindowPlace::fitScreen(QWidget* w, const QWidget* framed)
+{
     const QPoint at = WindowHelpers::framePosition(w);
     QSize outer = WindowHelpers::frameSize(w, framed);
     const QScreen* screen = QGuiApplication::screenAt(QRect(at, outer).center());

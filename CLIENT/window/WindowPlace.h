@@ -21,12 +21,14 @@ public:
     // Brings a placed window inside the available area of its screen (a saved place may
     // come from a larger screen): shrunk only where it is larger than that area, moved in
     // only across the edges it crosses. `framed`: a window already shown, whose frame this
-    // one gets when it has none yet. A window that fits where it is keeps its twips.
+    // one gets when it has none yet; once the window manager frames it, it is checked again
+    // with its real frame. A window that fits where it is keeps its twips.
     void keepInsideScreen(QWidget* w, const QWidget* framed = nullptr);
 
     void read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const;
 
 private:
+    static void fitScreen(QWidget* w, const QWidget* framed);
     // What was last asked for, and the pixels it gave.
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     QPoint placedPos_{INT32_MIN, INT32_MIN};

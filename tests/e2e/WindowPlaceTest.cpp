@@ -104,3 +104,53 @@ TEST_F(WindowPlaceTest, UntouchedWindowsKeepTheirPlacesOverThreeRuns)
 }
 
 } // namespace
+
+TEST_F(WindowPlaceTest, AWindowPlacedAtTheScreensEdgeBeforeItsFrameCameIsMovedInOnceFramed)
+{
+    // The inside reaches the screen's right and bottom edges exactly: it fits, but its frame,
+    // unknown when the window is placed, does not. (xdotool's reading of a framed window's
+    // place counts the frame's offset twice, so the place is judged by what the client saves.)
+    const QSize screen(1280, 1024);
+    const QSize size(600, 450);
+    G.SplashScreen = false;
+    G.RestoreWindowSize = true;
+    G.WindowLeft = Screen::toTwipsX(screen.width() - size.width());
+    G.WindowTop = Screen::toTwipsY(screen.height() - size.height());
+    G.WindowWidth = Screen::toTwipsX(size.width());
+    G.WindowHeight = Screen::toTwipsY(size.height());
+    const int32_t width = G.WindowWidth, height = G.WindowHeight;
+    // The preview window, shown and put on top (its native window made anew) before framing.
+    const QSize previewSize(380, 70);
+    G.ShowPreviewWindow = true;
+    G.OnTopWindowLeft = Screen::toTwipsX(screen.width() - previewSize.width());
+    G.OnTopWindowTop = Screen::toTwipsY(screen.height() - previewSize.height());
+    G.OnTopWindowWidth = Screen::toTwipsX(previewSize.width());
+    G.OnTopWindowHeight = Screen::toTwipsY(previewSize.height());
+    const QPoint previewAsked(Screen::toPixelsX(G.OnTopWindowLeft), Screen::toPixelsY(G.OnTopWindowTop));
+    writeScratchFile(QStringLiteral("Client.INI"), Settings_File_Text().toLatin1());
+    const QPoint asked(Screen::toPixelsX(G.WindowLeft), Screen::toPixelsY(G.WindowTop));
+
+    startClient();
+    const QString main = waitForWindow(QStringLiteral("^Zolvane Trevik Chat Client - NOT CONNECTED$"));
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    waitForFrameAt(main, asked);
+    const QString preview = windowOfSize(QStringLiteral("^Trevik Chat Client$"), previewSize);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview window";
+    waitForFrameAt(preview, previewAsked);
+    exitThroughMenu(main);
+
+    Reset_Globals();
+    Read_Settings_Text(QString::fromLatin1(readIni()));
+    const QPoint frame(Screen::toPixelsX(G.WindowLeft), Screen::toPixelsY(G.WindowTop));
+    // Moved in by its frame's sides and caption, no further; the size is kept.
+    EXPECT_LT(frame.y(), asked.y());
+    EXPECT_GT(frame.y(), asked.y() - 80);
+    EXPECT_LE(frame.x(), asked.x());
+    EXPECT_GT(frame.x(), asked.x() - 20);
+    EXPECT_EQ(G.WindowWidth, width);
+    EXPECT_EQ(G.WindowHeight, height);
+    const QPoint previewFrame(Screen::toPixelsX(G.OnTopWindowLeft), Screen::toPixelsY(G.OnTopWindowTop));
+    EXPECT_LT(previewFrame.y(), previewAsked.y());
+    EXPECT_GT(previewFrame.y(), previewAsked.y() - 80);
+    EXPECT_LE(previewFrame.x(), previewAsked.x());
+}
