@@ -31,11 +31,15 @@ bool VirtualDisplay::start(const QString& size)
     return true;
 }
 
+void endHelperProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) process.kill();
+    process.waitForFinished(2000);
+}
+
 VirtualDisplay::~VirtualDisplay()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
+    endHelperProcess(process_);
 }

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QString>
 
+// Ends a helper program a test started: politely first, then by force.
+void endHelperProcess(QProcess& process);
+
 class VirtualDisplay
 {
 public:

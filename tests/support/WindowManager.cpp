@@ -1,5 +1,7 @@
 #include "support/WindowManager.h"
 
+#include "support/VirtualDisplay.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,9 +62,5 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
 
 WindowManager::~WindowManager()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
+    endHelperProcess(process_);
 }
