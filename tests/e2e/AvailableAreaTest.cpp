@@ -5,20 +5,16 @@
 
 #include "dialogs/DialogKit.h"
 #include "platform/WindowHelpers.h"
+#include "support/DesktopTools.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/ZtTest.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,7 +32,7 @@ class AvailableAreaTest : public ZtTest
 {
 protected:
     // Xvfb with openbox on it, its settings and the files it writes kept in the scratch folder.
-    // False when a tool is missing.
+    // False when either did not start.
     bool startDesktop()
     {
         if (!display.start(QStringLiteral("1024x768x24"))) return false;
@@ -150,11 +146,9 @@ TEST_F(AvailableAreaTest, WindowsKeptInsideTheScreenKeepOutOfTheWindowManagersSt
         checkOnTheDisplay();
         return;
     }
-    if (!startDesktop()) {
-        // CI installs them: there a missing one is a broken set-up, not a reason to skip.
-        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs Xvfb and openbox";
-        GTEST_SKIP() << "needs Xvfb and openbox";
-    }
+    requireDesktopTools({"Xvfb", "openbox"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(startDesktop()) << "Xvfb or openbox did not start";
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -3,16 +3,15 @@
 // only a configuration the test writes into its scratch folder, and a fixture that runs
 // the built client there and drives it with xdotool.
 
+#include "support/DesktopTools.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/ZtTest.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -22,11 +21,9 @@ protected:
     void SetUp() override
     {
         ZtTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !display.start()) {
-            // CI installs both: there a missing one is a broken set-up, not a reason to skip.
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs Xvfb and xdotool";
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        }
+        requireDesktopTools({"Xvfb", "xdotool"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
         program = copyProgramToScratch(QStringLiteral("ztchat"));
         ASSERT_FALSE(program.isEmpty());
     }
@@ -113,10 +110,8 @@ protected:
     // Openbox on the display, its files in the scratch folder.
     void startWindowManager()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "needs openbox";
-            GTEST_SKIP() << "needs openbox";
-        }
+        requireDesktopTools({"openbox"});
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(windowManager.start(display.name(), scratch())) << "openbox did not start";
     }
 
