@@ -28,24 +28,26 @@
 #include <QUdpSocket>
 #include <QWidget>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-const char* const kTypes[] = {"SERVER",   "SERVER",   "SERVER",  "CHAT",    "CHAT2",    "CHAT3", "CHAT4",
-                              "CHAT5",    "CHAT6",    "WHISPER", "STICKY1", "STICKY2",  "BROAD", "REFRESH",
-                              "REFRESH2", "REFRESH6", "STATUS",  "BUILD",   "FILESEND", "NOSUCH"};
+const char* const kTypes[] = {"SERVER",   "SERVER",   "SERVER",   "CHAT",     "CHAT2",    "CHAT3",
+                              "CHAT4",    "CHAT5",    "CHAT6",    "WHISPER",  "STICKY1",  "STICKY2",
+                              "BROAD",    "REFRESH",  "REFRESH2", "REFRESH6", "STATUS",   "BUILD",
+                              "FILESEND", "NOSUCH"};
 const char* const kSubCommands[] = {
-    "CONNECT",   "DUPUSER",  "FULL",       "CHANNEL",   "REFRESH",  "LIST",        "TOPIC",      "PASSWORD",
-    "LOCKED",    "UNLOCKED", "MSGBOARD",   "KICKED",    "DOWN",     "ZAP",         "PING",       "PONG",
-    "MESSAGE",   "MESSAGE1", "MESSAGE6",   "RESET",     "USERLIST", "CHANNELLIST", "R_USERLIST", "PAGE",
-    "RESPONSE",  "SIGNON",   "SIGNOFF",    "BUDDYLIST", "ALERT",    "ALERTOFF",    "ALERTLIST",  "SHOWALERT",
-    "EDITALERT", "OPERATOR", "ADMIN",      "OPERPANEL", "SHOWMOTD", "REQPRIVATE",  "BEGPRIVATE", "OUTPRIVATE",
-    "PRIVATE",   "DENYFILE", "ACCEPTFILE", "NOSUCH",    "VERSION",  "NAME",        "MESSAGE2",   "MESSAGE3",
-    "MESSAGE4",  "MESSAGE5"};
+    "CONNECT",   "DUPUSER",  "FULL",       "CHANNEL",     "REFRESH",    "LIST",      "TOPIC",
+    "PASSWORD",  "LOCKED",   "UNLOCKED",   "MSGBOARD",    "KICKED",     "DOWN",      "ZAP",
+    "PING",      "PONG",     "MESSAGE",    "MESSAGE1",    "MESSAGE6",   "RESET",     "USERLIST",
+    "CHANNELLIST", "R_USERLIST", "PAGE",   "RESPONSE",    "SIGNON",     "SIGNOFF",   "BUDDYLIST",
+    "ALERT",     "ALERTOFF", "ALERTLIST",  "SHOWALERT",   "EDITALERT",  "OPERATOR",  "ADMIN",
+    "OPERPANEL", "SHOWMOTD", "REQPRIVATE", "BEGPRIVATE",  "OUTPRIVATE", "PRIVATE",   "DENYFILE",
+    "ACCEPTFILE", "NOSUCH",  "VERSION",   "NAME",        "MESSAGE2",   "MESSAGE3",  "MESSAGE4",
+    "MESSAGE5"};
 constexpr int kMaxTurns = 1000;
 
 // Every box takes its default button, input boxes their default text; file and colour dialogs
@@ -55,10 +57,7 @@ class AutoPrompts : public Prompts
 {
 public:
     int msgBox(const QString&, int style, const QString&) override { return Mb::defaultAnswer(style); }
-    QString inputBox(const QString&, const QString&, const QString& defaultText) override
-    {
-        return defaultText;
-    }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
     QString openFile(const FileDialogRequest&) override { return {}; }
     QString saveFile(const FileDialogRequest&) override { return {}; }
     bool chooseColor(QColor&) override { return false; }
@@ -75,8 +74,8 @@ struct Harness
     RecordingSoundSink sound;
     RecordingDesktop desktop;
     QTimer turnCounter; // fires once per turn of whatever loop runs
-    int turnsInOne = 0; // turns since the outermost one began
-    QUdpSocket server;  // the client's server: every request it sends arrives here
+    int turnsInOne = 0;  // turns since the outermost one began
+    QUdpSocket server; // the client's server: every request it sends arrives here
 };
 
 Harness* harness = nullptr;
@@ -115,8 +114,8 @@ bool writeIni()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QByteArray text = "SplashScreen=False\r\nAutosave=False\r\nAutoConnect=False\r\n"
                             "NickName=fuzz\r\nLastServer=127.0.0.1\r\nServerPort=" +
-                            QByteArray::number(harness->server.localPort()) +
-                            "\r\nLocalPort=" + QByteArray::number(freeLocalPort()) + "\r\n";
+                            QByteArray::number(harness->server.localPort()) + "\r\nLocalPort=" +
+                            QByteArray::number(freeLocalPort()) + "\r\n";
     return f.write(text) == text.size();
 }
 

@@ -96,13 +96,18 @@ QPoint insideArea(const QRect& frame, const QRect& area)
             within(frame.y(), frame.height(), area.y(), area.height())};
 }
 
+const QScreen* screenFor(const QRect& frame, const QWidget* near)
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen && near) screen = near->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner)
 {
     if (!window) return;
     const QRect frame(frameTopLeft, frameSize(window, owner));
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen && owner) screen = owner->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = screenFor(frame, owner);
     window->move(screen ? insideArea(frame, screen->availableGeometry()) : frameTopLeft);
 }
 

@@ -10,6 +10,7 @@
 #include <Qt>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 namespace WindowHelpers {
@@ -32,6 +33,8 @@ QSize frameSize(const QWidget* window, const QWidget* framed = nullptr);
 // Where a frame of that size goes so that no part of it lies outside `area`: moved in
 // from each edge it would cross; one larger than the area keeps its top left corner in.
 QPoint insideArea(const QRect& frame, const QRect& area);
+// The screen a frame lands on; off every screen, that of `near`, else the primary one.
+const QScreen* screenFor(const QRect& frame, const QWidget* near);
 // Moves the window's frame to `frameTopLeft`, or as near as lies wholly inside the
 // available area of the screen it lands on (without one: the screen of `owner`).
 void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* owner = nullptr);

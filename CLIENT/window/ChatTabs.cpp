@@ -1,11 +1,11 @@
 #include "window/ChatTabs.h"
-#include "platform/PlainTip.h"
-#include "platform/Step.h"
-#include "platform/Blanks.h"
 
+#include "platform/Blanks.h"
 #include "platform/Desktop.h"
 #include "platform/Forms.h"
+#include "platform/PlainTip.h"
 #include "platform/RichTextBox.h"
+#include "platform/Step.h"
 #include "platform/WinColor.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
@@ -16,10 +16,12 @@
 #include "window/frmOnTop.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -59,6 +61,13 @@ bool isPrintable(const QString& text)
     if (text.isEmpty()) return false;
     const QList<uint> codes = text.toUcs4();
     return std::all_of(codes.begin(), codes.end(), [](uint c) { return QChar::isPrint(char32_t(c)); });
+}
+
+// An open menu, or the menu bar in its keyboard mode, has the keyboard: the keys it passes on to
+// the window act there or nowhere.
+bool menuHasTheKeyboard(const QWidget& window)
+{
+    return QApplication::activePopupWidget() || qobject_cast<const QMenuBar*>(window.focusWidget());
 }
 
 // Control and Alt combinations are commands, not typing; Ctrl+Alt together is how some
@@ -409,7 +418,8 @@ bool ChatTabs::forwardTypedText(const QString& text)
 
 bool ChatTabs::forwardKeyEvent(const QKeyEvent* key)
 {
-    return key && isTypingModifiers(key->modifiers()) && forwardTypedText(key->text());
+    return key && !menuHasTheKeyboard(client_) && isTypingModifiers(key->modifiers()) &&
+           forwardTypedText(key->text());
 }
 
 int ChatTabs::userListIndex(const QObject* viewport) const

@@ -54,7 +54,8 @@ public:
     // the input line, which takes the focus, or dropped while it is disabled. True when the key
     // was taken; other keys (control keys, navigation) keep their meaning where they were pressed.
     bool forwardTypedText(const QString& text);
-    // The same for a key event; Ctrl or Alt combinations are commands and are not taken.
+    // The same for a key event; Ctrl or Alt combinations are commands and are not taken, and
+    // neither is a key that an open menu, or the menu bar in its keyboard mode, passes on.
     bool forwardKeyEvent(const QKeyEvent* key);
 
 protected:

@@ -3,7 +3,6 @@
 #include "platform/Screen.h"
 #include "platform/WindowHelpers.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -44,9 +43,7 @@ void WindowPlace::fitScreen(QWidget* w, const QWidget* framed)
 {
     const QPoint at = WindowHelpers::framePosition(w);
     QSize outer = WindowHelpers::frameSize(w, framed);
-    const QScreen* screen = QGuiApplication::screenAt(QRect(at, outer).center());
-    if (!screen) screen = w->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = WindowHelpers::screenFor(QRect(at, outer), w);
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     if (area.isEmpty()) return;

@@ -893,17 +893,10 @@ void frmClient::mPopExit_Click()
 
 void frmClient::keyPressEvent(QKeyEvent* e)
 {
-    // Printable keys go to the input line; the others keep their meaning. An open menu, or
-    // the menu bar in its keyboard mode, has the keyboard: the keys it passes on to the
-    // window act there or nowhere.
+    // Printable keys go to the input line; the others keep their meaning.
     bool taken = false;
-    if (!menuHasTheKeyboard()) step([&] { taken = chatTabs_->forwardKeyEvent(e); });
+    step([&] { taken = chatTabs_->forwardKeyEvent(e); });
     if (!taken) Form::keyPressEvent(e);
-}
-
-bool frmClient::menuHasTheKeyboard() const
-{
-    return QApplication::activePopupWidget() || qobject_cast<const QMenuBar*>(focusWidget());
 }
 
 void frmClient::Form_KeyPress(int& keyAscii)

@@ -407,8 +407,6 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    // A menu is open or the menu bar takes the keys: none of them is typing for the input line.
-    bool menuHasTheKeyboard() const;
     void createMenus();
     void createPopupMenus();
     void createToolbar();

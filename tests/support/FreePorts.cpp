@@ -75,14 +75,14 @@ uint16_t freeUdpPort(int run)
     run = std::max(1, run);
     for (int attempt = 0; attempt < 500; ++attempt) {
         const uint16_t first = candidate();
-        std::vector<std::unique_ptr<QUdpSocket>> held;
+        std::vector<std::unique_ptr<QUdpSocket>> probes;
         bool ok = true;
         for (int i = 0; i < run && ok; ++i) {
             auto s = std::make_unique<QUdpSocket>();
             ok = s->bind(QHostAddress::AnyIPv4, first + i, QAbstractSocket::DontShareAddress);
-            held.push_back(std::move(s));
+            probes.push_back(std::move(s));
         }
-        if (ok && claimRun(first, run)) return first; // all closed again when held goes
+        if (ok && claimRun(first, run)) return first; // the probes close again as they go
     }
     return 0;
 }

@@ -561,20 +561,9 @@ TEST_F(InputLineTest, PressInAChatPaneSetsTheChatMenuStates)
 
 // ---- Keys whose release or meaning lies elsewhere ----
 
-namespace {
-
-bool activate(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
-} // namespace
-
 TEST_F(InputLineTest, AnEnterReleasedElsewhereLeavesNoLineBreakInTheNextLine)
 {
-    ASSERT_TRUE(activate(w()));
+    ASSERT_TRUE(showActive(w()));
     QWidget elsewhere; // another user's window, or a box's
     elsewhere.resize(200, 100);
     RichTextBox* pane = w().txtMessages[1];
@@ -590,14 +579,14 @@ TEST_F(InputLineTest, AnEnterReleasedElsewhereLeavesNoLineBreakInTheNextLine)
              type(QStringLiteral("first line"));
              QTest::keyPress(w().windowHandle(), Qt::Key_Return);
              EXPECT_TRUE(peer.expectFrame("CHAT", "alice", kRed + "first line"));
-             ASSERT_TRUE(activate(elsewhere));
+             ASSERT_TRUE(showActive(elsewhere));
              QTest::keyRelease(elsewhere.windowHandle(), Qt::Key_Return);
          }},
         {"a box",
          [&] {
              type(QStringLiteral("!probe"));
              script().expectMsgBox(QStringLiteral("Debug mode is now")).during([&] {
-                 ASSERT_TRUE(activate(elsewhere));
+                 ASSERT_TRUE(showActive(elsewhere));
                  QTest::keyRelease(elsewhere.windowHandle(), Qt::Key_Return);
              });
              QTest::keyPress(w().windowHandle(), Qt::Key_Return);
@@ -633,10 +622,10 @@ TEST_F(InputLineTest, AnEnterReleasedElsewhereLeavesNoLineBreakInTheNextLine)
     for (const auto& way : ways) {
         for (const auto& next : nextLines) {
             SCOPED_TRACE(std::string(way.how) + ", then " + next.typed.toStdString());
-            ASSERT_TRUE(activate(w()));
+            ASSERT_TRUE(showActive(w()));
             way.enterHeld();
             // The user comes back with a click at the start of the input line.
-            ASSERT_TRUE(activate(w()));
+            ASSERT_TRUE(showActive(w()));
             QTest::mouseClick(w().txtSend->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
             EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
             EXPECT_EQ(w().txtSend->textCursor().position(), 0);
@@ -651,13 +640,13 @@ TEST_F(InputLineTest, AnEnterReleasedElsewhereLeavesNoLineBreakInTheNextLine)
 
 TEST_F(InputLineTest, RestoringTheWindowLeavesTheFocusWithTheInputLine)
 {
-    ASSERT_TRUE(activate(w()));
+    ASSERT_TRUE(showActive(w()));
     w().txtSend->setFocus();
     w().Restore_Main_Window(); // already in front
     EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
 
     QWidget elsewhere;
-    ASSERT_TRUE(activate(elsewhere));
+    ASSERT_TRUE(showActive(elsewhere));
     w().Restore_Main_Window();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
@@ -665,7 +654,7 @@ TEST_F(InputLineTest, RestoringTheWindowLeavesTheFocusWithTheInputLine)
 
 TEST_F(InputLineTest, KeysTypedInAnOpenMenuNeverReachTheInputLine)
 {
-    ASSERT_TRUE(activate(w()));
+    ASSERT_TRUE(showActive(w()));
     type(QStringLiteral("draft"));
     QMenuBar* bar = w().menuBar;
     const struct

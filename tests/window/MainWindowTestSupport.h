@@ -9,6 +9,15 @@
 #include <QFile>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
+
+// Shows the window and makes it the active one, so that focus moves as for the user.
+inline bool showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
 
 class MainWindowTest : public ZtTest
 {

@@ -39,13 +39,7 @@ protected:
 
     frmClient& w() { return *main; }
 
-    // Shows the window and makes it the active one, so that focus moves as for the user.
-    void showActive()
-    {
-        w().show();
-        w().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
-    }
+    void showActive() { ASSERT_TRUE(::showActive(w())); }
 
     // The next frame the peer gets is of this type, name and data.
     ::testing::AssertionResult sent(const QByteArray& type, const QString& data)
