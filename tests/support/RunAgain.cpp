@@ -40,7 +40,8 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
     ASSERT_TRUE(ran.hasMatch()) << shown;
     const int count = ran.captured(1).toInt();
     EXPECT_GT(count, 0) << shown;
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test%2.").arg(count).arg(count == 1 ? "" : "s")))
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("[  PASSED  ] %1 test%2.").arg(count).arg(count == 1 ? "" : "s")))
         << shown;
     EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << shown;
 }
