@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,7 +64,8 @@ struct ShownBox
     QRect frame;
 };
 
-ShownBox showBoxOn(QWidget& owner, const QString& title)
+// `open` shows the box and returns once it is closed.
+ShownBox showBoxOn(QWidget& owner, const std::function<void()>& open)
 {
     ShownBox shown;
     QTimer::singleShot(0, [&] {
@@ -79,8 +82,14 @@ ShownBox showBoxOn(QWidget& owner, const QString& title)
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
     });
     QApplication::setActiveWindow(&owner);
-    QtPrompts().msgBox(QStringLiteral("Hi"), Mb::OKOnly | Mb::Information, title);
+    open();
     return shown;
+}
+
+ShownBox showBoxOn(QWidget& owner, const QString& title)
+{
+    return showBoxOn(owner,
+                     [&] { QtPrompts().msgBox(QStringLiteral("Hi"), Mb::OKOnly | Mb::Information, title); });
 }
 
 // The sender of a page stands only in the box's title: the title bar must show it whole. The
@@ -113,9 +122,9 @@ TEST(RealPrompts, ABoxIsWideEnoughForItsWholeTitle)
     }
 }
 
-// A box widened for its title grows on both sides: it stays centred on its owner, as Qt placed
-// it before it grew. The owner stands away from the screen's middle, so that a box centred on
-// the screen instead is wrong too.
+// A box widened for its title grows on both sides: it stays centred on its owner, where Qt
+// centres a box it sizes itself. The owner stands away from the screen's middle, so that a box
+// centred on the screen instead is wrong too.
 TEST(RealPrompts, ABoxWidenedForItsTitleStaysCentredOnItsOwner)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -126,11 +135,23 @@ TEST(RealPrompts, ABoxWidenedForItsTitleStaysCentredOnItsOwner)
     owner.move(area.topLeft() + QPoint(area.width() / 3 - 150, area.height() / 3 - 100));
     owner.show();
 
+    const ShownBox own = showBoxOn(owner, [&] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("Hi"), QMessageBox::Ok,
+                        &owner);
+        box.exec();
+    });
     const ShownBox plain = showBoxOn(owner, QStringLiteral("t"));
     const ShownBox grown = showBoxOn(owner, QStringLiteral("Page from Christopher_Lee1"));
+    ASSERT_GT(plain.width, own.width) << "the title did not widen the box";
     ASSERT_GT(grown.width, plain.width) << "the title did not widen the box";
     ASSERT_TRUE(area.contains(grown.frame)) << "a box held in by the screen's edge shows nothing here";
-    const QPoint centre = owner.frameGeometry().center();
+    // Qt centres its box on the owner's frame; where no window manager frames the owner, it
+    // allows for a frame of its own guess and puts the box that much up and left.
+    const QPoint centre = own.frame.center();
+    if (owner.frameGeometry() != owner.geometry()) {
+        EXPECT_NEAR(centre.x(), owner.frameGeometry().center().x(), 1);
+        EXPECT_NEAR(centre.y(), owner.frameGeometry().center().y(), 1);
+    }
     for (const ShownBox& box : {plain, grown}) {
         SCOPED_TRACE(box.width);
         // Halving an odd width may round either way.
