@@ -148,9 +148,5 @@ TEST_F(AvailableAreaTest, WindowsKeptInsideTheScreenKeepOutOfTheWindowManagersSt
     requireDesktopTools({"Xvfb", "openbox"});
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(startDesktop()) << "Xvfb or openbox did not start";
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QLatin1String(kOnDisplay), QStringLiteral("1"));
-    runTestsAgain(currentTestFilter(), env);
+    runThisTestOnDisplay(display.name(), kOnDisplay);
 }

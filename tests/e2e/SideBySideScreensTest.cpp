@@ -86,9 +86,5 @@ TEST_F(SideBySideScreensTest, AWindowAcrossTwoScreensIsKeptInsideTheOneThatHolds
     requireDesktopTools({"Xvfb", "xrandr"});
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(display.startMonitors({kLeftScreen, kRightScreen})) << "Xvfb or xrandr did not start";
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QLatin1String(kOnDisplay), QStringLiteral("1"));
-    runTestsAgain(currentTestFilter(), env);
+    runThisTestOnDisplay(display.name(), kOnDisplay);
 }

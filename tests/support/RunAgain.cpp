@@ -45,3 +45,12 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
         << shown;
     EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << shown;
 }
+
+void runThisTestOnDisplay(const QString& display, const char* marker)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QLatin1String(marker), QStringLiteral("1"));
+    runTestsAgain(currentTestFilter(), env);
+}

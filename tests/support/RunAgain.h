@@ -12,3 +12,7 @@ QString currentTestFilter();
 // Runs the tests that `filter` selects with `changes` laid over this process's environment, and
 // fails the running test unless they all ran, to their end, and passed within `timeoutMs`.
 void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, int timeoutMs = 60000);
+
+// Runs the running test again on the X display `display`, on Qt's xcb platform, with the
+// variable `marker` set so that it knows to do the checks there.
+void runThisTestOnDisplay(const QString& display, const char* marker);
