@@ -215,9 +215,9 @@ void frmConnect::txtNickName_Change()
     const bool sendable = sendableNickname(typed);
     txtNickName->setToolTip(sendable || typed.isEmpty() ? QString() : kUnsendableNickTip);
     if (!sendable) {
-        // The setting keeps the last nickname the wire can carry: a cancelled dialog would
-        // otherwise save this one and log in with "?" in place of each character it cannot.
-        if (typed.isEmpty()) G.NickName.clear();
+        // The setting keeps the last nickname that can go out, also through an emptied box: a
+        // cancelled dialog would otherwise save this one and log in with no name, or with "?"
+        // in place of each character the wire cannot carry.
         cmdConnect->setEnabled(false);
         return;
     }

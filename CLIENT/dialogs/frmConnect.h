@@ -1,7 +1,7 @@
 #pragma once
 // The connect dialog: who the user is and where and how to connect. Every field
-// writes its setting as it changes, but for a nickname the wire cannot carry, which
-// leaves the last one it can; the only result is ConnectConfirmed.
+// writes its setting as it changes, but for an empty nickname or one the wire cannot
+// carry, which leaves the last one it can; the only result is ConnectConfirmed.
 
 #include "platform/Forms.h"
 

@@ -405,6 +405,82 @@ TEST_F(ConnectDialogTest, ACancelledUnsendableNicknameIsNeitherSavedNorSent)
     EXPECT_EQ(request->name, QByteArray("Bob             "));
 }
 
+// Emptied with Ctrl+A and Backspace, the box holds no nickname either, and neither does what is
+// typed into it while Connect is off: cancelled, with the window closed and the settings saved
+// at exit, the next start would log in with no name, which the server takes for a duplicate. The
+// setting keeps the last name that can go out; a sendable one typed after the empty box replaces
+// it, in the setting, the saved Client.INI and the next start's "CONNECT".
+TEST_F(ConnectDialogTest, AnEmptiedNicknameBoxKeepsTheLastNameThatCanGoOut)
+{
+    struct Case
+    {
+        const char* what;
+        QString typed; // after the emptied box
+        QString kept;
+    };
+    const Case cases[] = {
+        {"emptied", QString(), QStringLiteral("Bob")},
+        {"emptied, then a name the wire cannot carry", QString::fromUtf8("Иван"), QStringLiteral("Bob")},
+        {"emptied, then a sendable name", QStringLiteral("zed"), QStringLiteral("Zed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UdpPeer server;
+        ASSERT_TRUE(server.bound());
+        writeIni({QStringLiteral("NickName=bob"), QStringLiteral("LastServer=127.0.0.1"),
+                  QStringLiteral("ServerPort=%1").arg(server.port()),
+                  QStringLiteral("LocalPort=%1").arg(freeUdpPort(10)), QStringLiteral("AutoConnect=True"),
+                  QStringLiteral("Autosave=True")});
+        frmClient& w = load();
+        ASSERT_TRUE(showActive(w));
+        ASSERT_TRUE(server.receiveFrame());
+        server.clear();
+
+        script().expectModal(QStringLiteral("frmConnect"), [&](QWidget* shown) {
+            auto* d = qobject_cast<frmConnect*>(shown);
+            ASSERT_NE(d, nullptr);
+            QApplication::setActiveWindow(d);
+            d->txtNickName->setFocus();
+            QTest::keyClick(d->txtNickName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(d->txtNickName, Qt::Key_Backspace);
+            ASSERT_EQ(d->txtNickName->text(), QString());
+            EXPECT_FALSE(d->cmdConnect->isEnabled());
+            EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
+            // One key event a character: QTest's own typing knows only Latin-1.
+            for (const QChar ch : c.typed)
+                QTest::sendKeyEvent(QTest::Click, d->txtNickName, Qt::Key_unknown, QString(ch), {});
+            ASSERT_EQ(d->txtNickName->text(), c.typed);
+            EXPECT_EQ(d->cmdConnect->isEnabled(), c.kept != QStringLiteral("Bob"));
+            QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+        });
+        w.mnuConnect->trigger();
+        Pump::events();
+        script().verifyAllUsed();
+        EXPECT_FALSE(G.ConnectConfirmed);
+        EXPECT_EQ(G.NickName, c.kept);
+        EXPECT_EQ(G.NickNameBase, c.kept);
+        EXPECT_TRUE(server.expectNothingYet()) << "the cancelled dialog sent something";
+
+        // The exit saves the settings.
+        w.close();
+        ASSERT_FALSE(Forms::isLoaded<frmClient>());
+        EXPECT_EQ(iniValue(QStringLiteral("NickName")), c.kept);
+
+        Forms::destroyAllForTest();
+        Pump::events();
+        Reset_Globals();
+        load();
+        EXPECT_EQ(G.NickName, c.kept);
+        const auto request = server.receiveFrame();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->type, QByteArray("CONNECT"));
+        EXPECT_EQ(request->name, (c.kept + QString(16 - c.kept.size(), QLatin1Char(' '))).toLatin1());
+        Forms::destroyAllForTest();
+        Pump::events();
+        Reset_Globals();
+    }
+}
+
 TEST_F(ConnectDialogTest, OpeningStopsTheReplyTimeOutAndSelectsWholeTextOnFocus)
 {
     writeIni({});

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,42 @@ TEST(RealPrompts, TextFromOutsideStaysPlainInBoxesAndTooltips)
     EXPECT_TRUE(input.plain);
 }
 
+// What a box opened on `owner` (made the active window) looks like once shown: its width and
+// its frame after a later layout pass, as activation or any change of a child asks for.
+struct ShownBox
+{
+    int width = 0;
+    QRect frame;
+};
+
+// `open` shows the box and returns once it is closed.
+ShownBox showBoxOn(QWidget& owner, const std::function<void()>& open)
+{
+    ShownBox shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        QApplication::setActiveWindow(box);
+        box->layout()->update();
+        QCoreApplication::sendPostedEvents();
+        shown.width = box->width();
+        shown.frame = box->frameGeometry();
+        if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+    });
+    QTimer::singleShot(5000, &owner, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    QApplication::setActiveWindow(&owner);
+    open();
+    return shown;
+}
+
+ShownBox showBoxOn(QWidget& owner, const QString& title)
+{
+    return showBoxOn(owner,
+                     [&] { QtPrompts().msgBox(QStringLiteral("Hi"), Mb::OKOnly | Mb::Information, title); });
+}
+
 // The sender of a page stands only in the box's title: the title bar must show it whole. The
 // bar holds the title, drawn bold by many window managers, and at least the minimise, maximise
 // and close buttons, each about as wide as the bar is high. Offscreen there is no bar, so the
@@ -70,24 +108,7 @@ TEST(RealPrompts, ABoxIsWideEnoughForItsWholeTitle)
     owner.show();
     for (const QString& title : {QStringLiteral("Page from ") + QStringLiteral("Christopher_Lee1"), wide}) {
         SCOPED_TRACE(title.left(30).toStdString());
-        QRect frame;
-        int width = 0;
-        QTimer::singleShot(0, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box) return;
-            // A later layout pass, as activation or any change of a child asks for, keeps it.
-            QApplication::setActiveWindow(box);
-            box->layout()->update();
-            QCoreApplication::sendPostedEvents();
-            width = box->width();
-            frame = box->frameGeometry();
-            if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
-        });
-        QTimer::singleShot(5000, &owner, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-        });
-        QApplication::setActiveWindow(&owner);
-        QtPrompts().msgBox(QStringLiteral("Hi"), Mb::OKOnly | Mb::Information, title);
+        const ShownBox box = showBoxOn(owner, title);
 
         QFont font = QApplication::font("QTitleBar");
         font.setBold(true);
@@ -96,8 +117,46 @@ TEST(RealPrompts, ABoxIsWideEnoughForItsWholeTitle)
             std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height());
         const int needed = metrics.horizontalAdvance(title) + 4 * bar;
         const int sides = owner.frameGeometry().width() - owner.width();
-        EXPECT_GE(width, std::min(needed, available - sides));
-        EXPECT_TRUE(screen->availableGeometry().contains(frame)) << frame.x() << "," << frame.y();
+        EXPECT_GE(box.width, std::min(needed, available - sides));
+        EXPECT_TRUE(screen->availableGeometry().contains(box.frame)) << box.frame.x() << "," << box.frame.y();
+    }
+}
+
+// A box widened for its title grows on both sides: it stays centred on its owner, where Qt
+// centres a box it sizes itself. The owner stands away from the screen's middle, so that a box
+// centred on the screen instead is wrong too.
+TEST(RealPrompts, ABoxWidenedForItsTitleStaysCentredOnItsOwner)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.move(area.topLeft() + QPoint(area.width() / 3 - 150, area.height() / 3 - 100));
+    owner.show();
+
+    const ShownBox own = showBoxOn(owner, [&] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("Hi"), QMessageBox::Ok,
+                        &owner);
+        box.exec();
+    });
+    const ShownBox plain = showBoxOn(owner, QStringLiteral("t"));
+    const ShownBox grown = showBoxOn(owner, QStringLiteral("Page from Christopher_Lee1"));
+    ASSERT_GT(plain.width, own.width) << "the title did not widen the box";
+    ASSERT_GT(grown.width, plain.width) << "the title did not widen the box";
+    ASSERT_TRUE(area.contains(grown.frame)) << "a box held in by the screen's edge shows nothing here";
+    // Qt centres its box on the owner's frame; where no window manager frames the owner, it
+    // allows for a frame of its own guess and puts the box that much up and left.
+    const QPoint centre = own.frame.center();
+    if (owner.frameGeometry() != owner.geometry()) {
+        EXPECT_NEAR(centre.x(), owner.frameGeometry().center().x(), 1);
+        EXPECT_NEAR(centre.y(), owner.frameGeometry().center().y(), 1);
+    }
+    for (const ShownBox& box : {plain, grown}) {
+        SCOPED_TRACE(box.width);
+        // Halving an odd width may round either way.
+        EXPECT_NEAR(box.frame.center().x(), centre.x(), 1) << "the box's frame is at " << box.frame.x();
+        EXPECT_NEAR(box.frame.center().y(), centre.y(), 1) << "the box's frame is at " << box.frame.y();
     }
 }
 

@@ -491,6 +491,48 @@ TEST_F(InputLineTest, KeyUpKeepsTheUnsentTextOfTheSelectedTab)
     EXPECT_EQ(G.TabSendText[1], QStringLiteral("draf"));
 }
 
+// A line holding nothing but a pasted line break counts as empty: the key's release clears it,
+// and the tab keeps no unsent text. Pasted with Ctrl+V (its release is the key-up) or from the
+// line's menu, the clipboard's CR LF and its lone LF alike.
+TEST_F(InputLineTest, APastedLoneLineBreakIsEmptiedWhenAKeyIsReleased)
+{
+    struct Case
+    {
+        const char* what;
+        QString clipboard;
+        bool fromMenu;
+    };
+    const Case cases[] = {
+        {"Ctrl+V, LF", QStringLiteral("\n"), false},
+        {"menu Paste, LF", QStringLiteral("\n"), true},
+        {"menu Paste, CR LF", QStringLiteral("\r\n"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().txtSend->clear();
+        G.TabSendText[1] = QStringLiteral("stale");
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        if (c.fromMenu) {
+            w().mPaste->trigger();
+            ASSERT_EQ(line(), QStringLiteral("\r\n")) << "the paste put in no lone line break";
+            key(Qt::Key_Shift);
+        } else {
+            QTest::keyPress(w().txtSend, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(line(), QStringLiteral("\r\n")) << "Ctrl+V put in no lone line break";
+            QTest::keyRelease(w().txtSend, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(line(), QString());
+        EXPECT_EQ(w().txtSend->document()->blockCount(), 1);
+        EXPECT_EQ(G.TabSendText[1], QString());
+    }
+    // A break with text beside it is a line of its own and stays.
+    w().txtSend->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\n"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(line(), QStringLiteral("a\r\n"));
+    EXPECT_EQ(G.TabSendText[1], QStringLiteral("a\r\n"));
+}
+
 // ---- The popup menu ----
 
 TEST_F(InputLineTest, PopupMacrosShowTheirTrimmedTextAndSendAsStored)

@@ -6,6 +6,7 @@
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
+#include "support/RunAgain.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 
@@ -13,6 +14,9 @@
 #include <QScreen>
 
 namespace {
+
+// Set in the run on a screen wider than it is tall.
+const char* const kOnWideScreen = "ZT_SAVED_PLACE_ON_WIDE_SCREEN";
 
 struct SavedPlace
 {
@@ -149,4 +153,22 @@ TEST_F(SavedPlaceTest, WindowsThatFitWhereTheyAreKeepTheirTwips)
         EXPECT_EQ(iniValue(QStringLiteral("OnTopWindowTop")), QLatin1Char(' ') + values[1]);
         again();
     }
+}
+
+// The cases above once more on a screen wider than it is tall, as most are: on the test main's
+// square screen a height held to the area's width, or a width to its height, looks right.
+TEST_F(SavedPlaceTest, OnAScreenWiderThanItIsTallTheWindowsComeInsideItToo)
+{
+    if (qEnvironmentVariableIsSet(kOnWideScreen)) {
+        // In that run the other tests do the checks; this one sees that the screen is that one.
+        EXPECT_EQ(area().size(), QSize(1280, 800));
+        return;
+    }
+    const QString config = writeScratchFile(
+        QStringLiteral("screen.json"),
+        R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96}]})");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QLatin1String(kOnWideScreen), QStringLiteral("1"));
+    runTestsAgain(QStringLiteral("SavedPlaceTest.*"), env);
 }
