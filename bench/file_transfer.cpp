@@ -130,7 +130,8 @@ Run transfer(const QString& source, const QString& target, qint64 size)
     auto ended = [&](const char* side, const FileTransfer::Result& r) {
         if (r.outcome != FileTransfer::Outcome::Complete) {
             std::fprintf(stderr, "%s: %s after %lld of %lld bytes %s\n", side, outcomeName(r.outcome),
-                         static_cast<long long>(r.done), static_cast<long long>(r.size), qPrintable(r.reason));
+                         static_cast<long long>(r.done), static_cast<long long>(r.size),
+                         qPrintable(r.reason));
             ok = false;
         }
         if (++endings == 2 || !ok) loop.quit();
@@ -144,7 +145,8 @@ Run transfer(const QString& source, const QString& target, qint64 size)
         receiver.close(); // the sender takes the close as the end
         ended("receiver", r);
     });
-    QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { ended("sender", r); });
+    QObject::connect(&sender, &FileTransfer::ended,
+                     [&](const FileTransfer::Result& r) { ended("sender", r); });
     QObject::connect(&sender, &FileTransfer::connected, [&] {
         clock.start();
         if (!sender.send(source, size)) {
@@ -226,8 +228,9 @@ void report(const char* name, const Run& run)
 {
     std::printf("%-13s %4lld MB in %7.3f s, %7.1f MB/s, byte-exact %s, largest arrival %7lld bytes, sender's "
                 "largest queue %lld bytes (bound %lld)\n",
-                name, static_cast<long long>(run.size / 1000000), run.seconds, run.rate(), run.ok ? "yes" : "NO",
-                static_cast<long long>(run.largestArrival), static_cast<long long>(run.maxQueued),
+                name, static_cast<long long>(run.size / 1000000), run.seconds, run.rate(),
+                run.ok ? "yes" : "NO", static_cast<long long>(run.largestArrival),
+                static_cast<long long>(run.maxQueued),
                 static_cast<long long>(FileTransfer::QueueLimit + FileTransfer::BlockSize - 1));
 }
 

@@ -208,7 +208,7 @@ TEST_F(FileTransferTest, ReceiverStopsAtTheOfferedSizeAndTakesOneConnection)
 // holds many of the receiver's pieces and the last one runs past the offered size.
 TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
 {
-    constexpr qint64 Size = 42 << 20; // 44 MB
+    constexpr qint64 Size = (42 << 20) + 777; // 44 MB, its last piece and block partial
     const QByteArray bytes = randomBytes(Size + 3 * FileTransfer::ReadPiece + 123);
     const QByteArrayView want = QByteArrayView(bytes).first(Size);
     const QString source = write(QStringLiteral("big.bin"), bytes); // the sender offers its start
@@ -229,8 +229,9 @@ TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
         std::unique_ptr<QTcpSocket> peer;
         if (paced) {
             listenOn(receiver, target, Size);
-            QObject::connect(&receiver, &FileTransfer::ended, [&] { receiver.close(); }); // as the window does
-            QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
+            QObject::connect(&receiver, &FileTransfer::ended, [&] { receiver.close(); }); // the sender ends
+            QObject::connect(&sender, &FileTransfer::ended,
+                             [&](const FileTransfer::Result& r) { sent.push_back(r); });
             QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(source, Size); });
             sender.connectTo(QHostAddress::LocalHost, port);
         } else {
@@ -244,7 +245,7 @@ TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
             QObject::connect(side, &FileTransfer::ended, &loop, [&] {
                 if (ended()) loop.quit();
             });
-        ASSERT_TRUE(Pump::nested(loop, 30000));
+        ASSERT_TRUE(Pump::nested(loop, 20000));
         Pump::events(5);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
