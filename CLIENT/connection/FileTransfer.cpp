@@ -186,27 +186,41 @@ void FileTransfer::pump()
     }
 }
 
+// Takes what has arrived, in pieces of at most ReadPiece bytes through one buffer: a read asked
+// for the rest of the file would make a buffer that large for every arrival. One arrival is one
+// step of progress.
 void FileTransfer::receive()
 {
     if (!socket_ || sending_) return;
     if (finished_ || !file_.isOpen()) {
-        socket_->readAll(); // beyond the offered size, or after the end: dropped
+        dropArrived(); // beyond the offered size, or after the end
         return;
     }
-    const QByteArray bytes = socket_->read(size_ - count_);
-    if (bytes.isEmpty()) return;
-    if (file_.write(bytes) != bytes.size()) {
-        fail(Failure::Target, file_.errorString());
-        return;
+    if (piece_.empty()) piece_.resize(ReadPiece);
+    const qint64 before = count_;
+    while (count_ < size_) {
+        const qint64 n = socket_->read(piece_.data(), std::min(ReadPiece, size_ - count_));
+        if (n <= 0) break;
+        if (file_.write(piece_.data(), n) != n) {
+            fail(Failure::Target, file_.errorString());
+            return;
+        }
+        count_ += n;
     }
-    count_ += bytes.size();
+    if (count_ == before) return;
     emit progress(count_);
     if (finished_ || !socket_) return;
     if (count_ >= size_) {
         file_.close();
-        socket_->readAll();
+        dropArrived();
         finish({Outcome::Complete, Failure::None, count_, size_, {}});
     }
+}
+
+// Bytes beyond the offered size mean nothing; they are let go without being copied.
+void FileTransfer::dropArrived()
+{
+    if (socket_) socket_->skip(socket_->bytesAvailable());
 }
 
 void FileTransfer::onDisconnected()

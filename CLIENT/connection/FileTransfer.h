@@ -2,6 +2,8 @@
 // One file moved over a direct TCP connection, without widgets: the receiving side listens,
 // takes exactly one connection and writes up to the offered size into its target; the sending
 // side connects and hands the socket paced blocks of 2048 bytes, never more than 64 KiB queued.
+// The receiving side takes what has arrived in pieces of at most 64 KiB, so that a byte costs the
+// same in a file of any size.
 // The stream carries the file's bytes only. Every ending is reported once, as a Result.
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -19,6 +22,7 @@ class FileTransfer : public QObject
 public:
     static constexpr qint64 BlockSize = 2048;
     static constexpr qint64 QueueLimit = 64 * 1024; // a block is handed only below this
+    static constexpr qint64 ReadPiece = 64 * 1024;  // the receiver's largest read
     static constexpr quint16 DefaultPort = 27101;
 
     // The port both sides use; tests move it to a free one (0: back to the default).
@@ -114,6 +118,7 @@ private:
     void attach(QTcpSocket* socket);
     void pump();
     void receive();
+    void dropArrived();
     void onDisconnected();
     void onSocketError();
     void finish(Result result);
@@ -123,6 +128,7 @@ private:
     QPointer<QTcpSocket> socket_;
     QFile file_;
     QString targetPath_;
+    std::vector<char> piece_; // receiving: one piece of what arrived, on its way to the file
     QString error_;
     qint64 size_ = 0;
     qint64 count_ = 0;

@@ -7,6 +7,7 @@
 #include "support/Pump.h"
 #include "support/TestBytes.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -36,8 +37,8 @@ protected:
         QObject::connect(&t, &FileTransfer::ended, [this](const FileTransfer::Result& r) { results.push_back(r); });
         QObject::connect(&t, &FileTransfer::blockWritten, [this](qint64 n) { blocks.push_back(n); });
     }
-    // A receiving transfer listening on 127.0.0.1 and a test socket connected to it.
-    std::unique_ptr<QTcpSocket> connectTo(FileTransfer& receiver, const QString& target, qint64 size)
+    // A receiving transfer listening on 127.0.0.1 at port.
+    void listenOn(FileTransfer& receiver, const QString& target, qint64 size)
     {
         record(receiver);
         for (int attempt = 0; attempt < 20 && !receiver.isListening(); ++attempt) {
@@ -48,6 +49,11 @@ protected:
             receiver.listen(QHostAddress::LocalHost, port, target, size);
         }
         EXPECT_TRUE(receiver.isListening());
+    }
+    // A receiving transfer listening on 127.0.0.1 and a test socket connected to it.
+    std::unique_ptr<QTcpSocket> connectTo(FileTransfer& receiver, const QString& target, qint64 size)
+    {
+        listenOn(receiver, target, size);
         auto s = std::make_unique<QTcpSocket>();
         s->connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(Pump::waitFor([&] { return receiver.state() == FileTransfer::Connected; }));
@@ -195,6 +201,67 @@ TEST_F(FileTransferTest, ReceiverStopsAtTheOfferedSizeAndTakesOneConnection)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
     EXPECT_EQ(readWholeFile(target), bytes.left(5000));
+}
+
+// A file past 40 MB comes byte-exact from the client's own sender, whose paced blocks arrive a
+// few at a time, and from a peer that writes it whole with more behind it, so that one arrival
+// holds many of the receiver's pieces and the last one runs past the offered size.
+TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
+{
+    constexpr qint64 Size = (42 << 20) + 777; // 44 MB, its last piece and block partial
+    const QByteArray bytes = randomBytes(Size + 3 * FileTransfer::ReadPiece + 123);
+    const QByteArrayView want = QByteArrayView(bytes).first(Size);
+    const QString source = write(QStringLiteral("big.bin"), bytes); // the sender offers its start
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "the client's sender" : "a peer writing the file whole");
+        results.clear();
+        QFile::remove(target);
+        FileTransfer receiver;
+        qint64 shown = 0;
+        qint64 largestArrival = 0;
+        QObject::connect(&receiver, &FileTransfer::progress, [&](qint64 n) {
+            largestArrival = std::max(largestArrival, n - shown);
+            shown = n;
+        });
+        FileTransfer sender;
+        std::vector<FileTransfer::Result> sent;
+        std::unique_ptr<QTcpSocket> peer;
+        if (paced) {
+            listenOn(receiver, target, Size);
+            QObject::connect(&receiver, &FileTransfer::ended, [&] { receiver.close(); }); // the sender ends
+            QObject::connect(&sender, &FileTransfer::ended,
+                             [&](const FileTransfer::Result& r) { sent.push_back(r); });
+            QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(source, Size); });
+            sender.connectTo(QHostAddress::LocalHost, port);
+        } else {
+            peer = connectTo(receiver, target, Size);
+            peer->write(bytes);
+        }
+        // At full speed: a wait that sleeps between turns would take the file at a few MB/s.
+        QEventLoop loop;
+        const auto ended = [&] { return !results.empty() && (!paced || !sent.empty()); };
+        for (FileTransfer* side : {&receiver, &sender})
+            QObject::connect(side, &FileTransfer::ended, &loop, [&] {
+                if (ended()) loop.quit();
+            });
+        ASSERT_TRUE(Pump::nested(loop, 20000));
+        Pump::events(5);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
+        EXPECT_EQ(results[0].done, Size);
+        EXPECT_EQ(shown, Size);
+        if (paced) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].outcome, FileTransfer::Outcome::Complete);
+            EXPECT_EQ(sent[0].done, Size);
+        } else {
+            EXPECT_GT(largestArrival, FileTransfer::ReadPiece) << "no arrival held more than one piece";
+        }
+        const QByteArray got = readWholeFile(target);
+        EXPECT_EQ(got.size(), Size);
+        EXPECT_EQ(firstDifference(got, want), -1);
+    }
 }
 
 TEST_F(FileTransferTest, ReceiverReportsACloseBeforeTheEndAsCutShort)

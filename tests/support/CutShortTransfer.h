@@ -8,10 +8,10 @@
 // that block still waits in the sender's own queue, which the kernel has not taken.
 
 #include "connection/FileTransfer.h"
+#include "support/TestBytes.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <memory>
 #include <poll.h>
@@ -31,9 +31,7 @@ static_assert(CutAfter + MaxInFlight < FileSize);
 
 inline QByteArray fileBytes()
 {
-    QByteArray bytes(FileSize, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), FileSize / 4);
-    return bytes;
+    return randomBytes(FileSize);
 }
 
 // A test's own socket that takes the file: its kernel and read buffers pinned too.

@@ -5,12 +5,17 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QString>
+#include <algorithm>
 
 inline QByteArray randomBytes(qsizetype n)
 {
     QByteArray b(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        b[i] = char(QRandomGenerator::global()->bounded(256));
+    // A word at a time from a generator of the test's own: files of many megabytes come at once.
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const qsizetype words = n / 4;
+    random.fillRange(reinterpret_cast<quint32*>(b.data()), words);
+    for (qsizetype i = words * 4; i < n; ++i)
+        b[i] = char(random.bounded(256));
     return b;
 }
 
@@ -19,4 +24,14 @@ inline QByteArray readWholeFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where two byte strings first differ (the shorter one's end counts); -1 when they are equal.
+inline qsizetype firstDifference(QByteArrayView a, QByteArrayView b)
+{
+    if (a == b) return -1;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? -1 : n;
 }
