@@ -240,8 +240,8 @@ void RichTextBox::setCursorInView(const QTextCursor& c)
 {
     // The view scrolls to the caret by the places of the lines above it, where a line not laid
     // out yet counts one row: below lines of many rows not seen yet the scroll would land short,
-    // and a paint, laying them out, push the caret below the view. What the view shows above the
-    // caret is laid out first, a view's height and no more however far the caret goes.
+    // and the paint that lays them out would push the caret below the view. What the view shows
+    // above the caret is laid out first, a view's height and no more however far the caret goes.
     if (isVisible())
         if (auto* layout = qobject_cast<PaneLayout*>(QTextEdit::document()->documentLayout()))
             layout->ensureLaidOutAbove(c.block(), viewport()->height());
