@@ -105,13 +105,15 @@ void PaneLayout::reset()
     // The view decides on its scroll bar from the size it reads right after a new width:
     // with only estimates there, a tail that overflows would read as fitting, and the bar
     // would go (and the view stop at the top) until enough lines came to cover the guess.
-    if (tailHeight_ > 0) layOutTail(tailHeight_);
+    if (tailHeight_ > 0) layOutAbove(document()->lastBlock(), tailHeight_);
 }
 
-void PaneLayout::layOutTail(qreal height) const
+void PaneLayout::layOutAbove(QTextBlock block, qreal height) const
 {
+    if (!block.isValid()) return;
+    layoutFor(block);
     qreal covered = 0;
-    for (QTextBlock b = document()->lastBlock(); b.isValid() && covered < height; b = b.previous()) {
+    for (QTextBlock b = block.previous(); b.isValid() && covered < height; b = b.previous()) {
         layoutFor(b);
         covered += heights_[size_t(b.blockNumber())];
     }
@@ -287,7 +289,12 @@ void PaneLayout::announceMoved() const
 void PaneLayout::ensureTailLaidOut(qreal height)
 {
     tailHeight_ = height;
-    layOutTail(height);
+    ensureLaidOutAbove(document()->lastBlock(), height);
+}
+
+void PaneLayout::ensureLaidOutAbove(const QTextBlock& block, qreal height)
+{
+    layOutAbove(block, height);
     announceMoved();
     announceSize();
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QTextBlock;
 class QTextLayout;
 
 class PaneLayout : public QAbstractTextDocumentLayout
@@ -34,6 +35,10 @@ public:
     // Lays out the last paragraphs until they fill height, so that a scroll to the end
     // lands on the true end. Announces a changed document size at once.
     void ensureTailLaidOut(qreal height);
+    // Lays out block and the paragraphs before it until they fill height, so that a scroll that
+    // brings the block to the bottom of a view that high lands where a paint then draws it.
+    // Announces a changed document size at once.
+    void ensureLaidOutAbove(const QTextBlock& block, qreal height);
 
     // For tests and the benchmark: paragraphs that hold a layout of this class now.
     int laidOutCount() const { return int(cache_.size()); }
@@ -53,7 +58,7 @@ private:
     Settings currentSettings() const;
     bool sameSettings(const Settings& s) const;
     void reset();
-    void layOutTail(qreal height) const;
+    void layOutAbove(QTextBlock block, qreal height) const;
     int estimate() const { return estimate_; }
 
     // Paragraph heights as a Fenwick tree over block numbers.

@@ -215,7 +215,7 @@ void RichTextBox::setSelStart(int pos)
     const int q = toDocPosition(pos);
     if (!c.hasSelection() && c.position() == q) return; // keeps the insertion format
     c.setPosition(q);
-    setTextCursor(c);
+    setCursorInView(c);
 }
 
 int RichTextBox::SelLength() const
@@ -233,6 +233,18 @@ void RichTextBox::setSelLength(int length)
     if (end == start && !c.hasSelection()) return;
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
+    setCursorInView(c);
+}
+
+void RichTextBox::setCursorInView(const QTextCursor& c)
+{
+    // The view scrolls to the caret by the places of the lines above it, where a line not laid
+    // out yet counts one row: below lines of many rows not seen yet the scroll would land short,
+    // and the paint that lays them out would push the caret below the view. What the view shows
+    // above the caret is laid out first, a view's height and no more however far the caret goes.
+    if (isVisible())
+        if (auto* layout = qobject_cast<PaneLayout*>(QTextEdit::document()->documentLayout()))
+            layout->ensureLaidOutAbove(c.block(), viewport()->height());
     setTextCursor(c);
 }
 

@@ -175,6 +175,8 @@ private:
     void writeAtEnd(const QString& text, const QTextCharFormat& format);
     QString clientText(QString raw) const;
     QTextCharFormat formatAtSelection() const;
+    // setTextCursor, the view scrolled to where the caret is drawn.
+    void setCursorInView(const QTextCursor& c);
     QTextCharFormat& insertFormat();
     void mergeSelection(const QTextCharFormat& change);
     QString pictureResource(const QImage& image, const QString& key);

@@ -4,18 +4,21 @@
 #include "dialogs/frmFindText.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
+#include "support/ScreenPixels.h"
 #include "window/PeerConnectedWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QWindow>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -147,22 +150,6 @@ TEST_F(FindTextTest, EnterFindsNextAndAnotherTabIsSearchedFromTheLastHit)
     EXPECT_FALSE(Forms::find<frmFindText>());
 }
 
-// What the pane shows on the screen: the window's pixels as last painted, which a scroll moves
-// rather than paints again.
-QImage onScreen(const QWidget* viewport)
-{
-    const QWidget* window = viewport->window();
-    const QImage whole = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
-    return whole.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The same text at the same place drawn anew, from nothing the screen holds.
-QImage drawnAfresh(QWidget* viewport)
-{
-    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 TEST_F(FindTextTest, AHitThatScrollsThePaneShowsWhatThePaneDrawsAfresh)
 {
     showActive();
@@ -215,6 +202,100 @@ TEST_F(FindTextTest, AfterTheWidthChangesEachHitIsDrawnWhereThePaneShowsIt)
         Pump::events();
         ASSERT_EQ(pane()->SelText(), QStringLiteral("everlasting")) << hit;
         EXPECT_TRUE(onScreen(pane()->viewport()) == drawnAfresh(pane()->viewport())) << "hit " << hit;
+    }
+}
+
+// The hit's first and last character lie inside the viewport.
+::testing::AssertionResult hitInView(const RichTextBox& p)
+{
+    const QTextCursor sel = p.textCursor();
+    QTextCursor start = sel;
+    start.setPosition(sel.selectionStart());
+    const QRect first = p.cursorRect(start);
+    const QRect last = p.cursorRect(sel);
+    const QRect view = p.viewport()->rect();
+    if (view.contains(first) && view.contains(last)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "hit at " << first.top() << ".." << last.bottom() << ", view 0.." << view.bottom();
+}
+
+TEST_F(FindTextTest, EachHitFarBelowOrAboveTheViewOverWrappedLinesIsInTheView)
+{
+    showActive();
+    RichTextBox* p = pane();
+    p->clearText();
+    Pump::events();
+    // Paragraphs of three to four rows in the pane's font, each holding a word of its own in its
+    // middle, written in one burst: the pane shows the end and has measured only what it showed.
+    const QFontMetricsF metrics(p->document()->defaultFont());
+    const qreal width = p->viewport()->width();
+    auto paragraph = [&](int n) {
+        const QString tag = QStringLiteral(" w%1x ").arg(n);
+        QString half;
+        while (metrics.horizontalAdvance(half) < width * (1.6 + 0.2 * (n % 3)))
+            half += QStringLiteral("and the light shineth in darkness ");
+        return half + tag + half;
+    };
+    constexpr int kParagraphs = 150;
+    for (int n = 0; n < kParagraphs; ++n)
+        notice(paragraph(n));
+    Pump::events();
+    const QScrollBar* bar = p->verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    // Each notice is a paragraph; the pane may hold a line before them.
+    const QTextDocument* doc = p->document();
+    int first = 0;
+    while (first < doc->blockCount() &&
+           !doc->findBlockByNumber(first).text().contains(QLatin1String(" w0x ")))
+        ++first;
+    ASSERT_TRUE(doc->findBlockByNumber(first + kParagraphs - 1)
+                    .text()
+                    .contains(QStringLiteral(" w%1x ").arg(kParagraphs - 1)));
+    const QTextBlock last = doc->findBlockByNumber(first + kParagraphs - 1);
+    ASSERT_GE(doc->documentLayout()->blockBoundingRect(last).height(), 3 * metrics.lineSpacing())
+        << "paragraphs must wrap";
+
+    // Paragraphs in view, first and last (partly shown ones included).
+    auto inView = [&](int y) { return p->cursorForPosition(QPoint(1, y)).block().blockNumber(); };
+    auto tagOf = [&](int block) { return block - first; };
+    enum Dir
+    {
+        Next,
+        Previous
+    };
+    const struct
+    {
+        const char* what;
+        Dir dir;
+        // The paragraph to find: n paragraphs past the last shown (below), or before the first (above).
+        int below;
+        int above;
+    } steps[] = {
+        {"far above, from the end", Previous, 0, 60},
+        {"near the top first", Next, 0, 0},
+        {"five paragraphs below", Next, 5, 0},
+        {"just below", Next, 1, 0},
+        {"far below", Next, 40, 0},
+        {"above", Previous, 0, 8},
+        {"far below again", Next, 50, 0},
+        {"far above again", Previous, 0, 40},
+    };
+    int hit = kParagraphs;
+    for (const auto& s : steps) {
+        int n = 1; // near the top, searched from the start as the dialog does when it opens
+        if (s.below == 0 && s.above == 0) find->SearchStart = 0;
+        // Past the last hit too: a hit left out of view must not make the next step go back.
+        if (s.below > 0) n = std::max(tagOf(inView(p->viewport()->height() - 1)), hit) + s.below;
+        if (s.above > 0) n = std::min(tagOf(inView(0)), hit) - s.above;
+        ASSERT_GE(n, 0) << s.what;
+        ASSERT_LT(n, kParagraphs) << s.what;
+        type(QStringLiteral("w%1x").arg(n));
+        QTest::mouseClick(s.dir == Next ? find->cmdFindNext : find->cmdFindPrevious, Qt::LeftButton);
+        ASSERT_EQ(p->SelText(), find->txtFindText->text()) << s.what;
+        hit = n;
+        Pump::events(); // drawn, which lays out and places what it shows
+        EXPECT_TRUE(hitInView(*p)) << s.what << ": w" << n << "x";
+        EXPECT_TRUE(onScreen(p->viewport()) == drawnAfresh(p->viewport())) << s.what;
     }
 }
 

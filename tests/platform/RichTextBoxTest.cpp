@@ -2,6 +2,7 @@
 
 #include "platform/PaneLayout.h"
 #include "support/Pump.h"
+#include "support/ScreenPixels.h"
 #include "support/ZtTest.h"
 
 #include <QApplication>
@@ -448,6 +449,48 @@ TEST_F(PaneViewTest, PicturesAreDrawnAndAWidthChangeLaysOutAgain)
     Pump::events();
     EXPECT_GT(box.document()->documentLayout()->documentSize().height(), wide);
     EXPECT_TRUE(endInView());
+}
+
+TEST_F(PaneViewTest, ScrollingUpThroughABurstShowsWhatThePaneDrawsAfresh)
+{
+    // Lines of one to several rows written in one burst: the pane laid out only the end it shows.
+    // A line the scroll brings in grows from its estimate of one row to its true height when it
+    // is drawn, and moves all below it, the pixels the scroll kept on screen among them.
+    const QString words = QStringLiteral("words that wrap in this narrow pane ");
+    const struct
+    {
+        const char* how;
+        QAbstractSlider::SliderAction action;
+    } ways[] = {
+        // The last page up, shorter than a page, keeps a share of the pane: a few lengths of
+        // burst make that share differ.
+        {"a page at a time", QAbstractSlider::SliderPageStepSub},
+        {"a row at a time", QAbstractSlider::SliderSingleStepSub},
+    };
+    QScrollBar* bar = box.verticalScrollBar();
+    for (const auto& way : ways) {
+        int kept = 0;
+        for (int lines : {37, 53, 71, 89, 107}) {
+            box.clearText();
+            for (int i = 0; i < lines; ++i)
+                box.appendText(QStringLiteral("\r\n%1 ").arg(i) + words.repeated(i * 7 % 5));
+            box.scrollToEnd();
+            Pump::events();
+            ASSERT_GT(bar->value(), box.viewport()->height()) << lines;
+            while (bar->value() > 0) {
+                const int from = bar->value();
+                bar->triggerAction(way.action);
+                Pump::events();
+                kept += from - bar->value() < box.viewport()->height();
+                if (onScreen(box.viewport()) != drawnAfresh(box.viewport())) {
+                    ADD_FAILURE() << way.how << ", " << lines << " lines: stale pixels after the scroll from "
+                                  << from << " to " << bar->value();
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(kept, 0) << way.how; // some scroll kept a share of what the pane showed
+    }
 }
 
 TEST_F(PaneViewTest, AHiddenPaneScrollsToItsEndWhenShown)
