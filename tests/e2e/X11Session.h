@@ -1,5 +1,5 @@
 #pragma once
-// An X server of the test's own (Xvfb), a window manager on it (openbox) that reads
+// An X server of the test's own (Xvfb), a window manager on it (openbox or xfwm4) that reads
 // only a configuration the test writes into its scratch folder, and a fixture that runs
 // the built client there and drives it with xdotool.
 
