@@ -91,12 +91,14 @@ void TrayIcon::Handle_Tray_Mouse(int32_t message)
     case LeftButtonUp:
         // A hidden window counts as minimised: a click must bring it back, not just raise it.
         if (w.isVisible() && !(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-            // Raising lifts it above the others without leaving it on top, without the
-            // native window's re-creation that a stays-on-top round trip costs.
-            step([&] { WindowHelpers::bringToFront(&w); });
+            // The preview goes on top first: a window manager may take a raise for a request
+            // of the keyboard (xfwm4 does), which must end with the main window.
             step([&] {
                 if (G.ShowPreviewWindow) Set_Always_On_Top(&Forms::get<frmOnTop>(), true);
             });
+            // Raising lifts it above the others without leaving it on top, without the
+            // native window's re-creation that a stays-on-top round trip costs.
+            step([&] { WindowHelpers::bringToFront(&w); });
         } else {
             w.Restore_Main_Window();
         }

@@ -1,5 +1,6 @@
 #include "window/frmOnTop.h"
 
+#include "platform/OffTaskbar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "platform/WinColor.h"
@@ -22,8 +23,11 @@ frmOnTop::frmOnTop()
     setObjectName(QStringLiteral("frmOnTop"));
     setWindowTitle(QStringLiteral("Trevik Chat Client"));
     setWindowIcon(Program_Icon());
-    // A sizable tool window: small caption, no buttons, no task-bar button.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A sizable window with a caption and no buttons, kept off the task bar. Not a tool window:
+    // on X11 that is one of its program's group, which a window manager may stack with the main
+    // window, below the next program's window, whatever its stays-on-top state.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    OffTaskbar::keep(this);
     Screen::placeTwips(this, 60, 300, 5745, 690);
 
     txtChat = new RichTextBox(this);

@@ -21,20 +21,6 @@ protected:
         startWindowManager();
     }
 
-    // The visible window of that caption whose inside has that size (the preview shares its
-    // caption with the task-bar window).
-    QString windowOfSize(const QString& caption, const QSize& size)
-    {
-        for (int i = 0; i < 100 && client.state() != QProcess::NotRunning; ++i) {
-            const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), caption});
-            for (const QString& id : ids.split('\n', Qt::SkipEmptyParts))
-                if (windowGeometry(id).size() == size) return id;
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
     // Waits until the window manager has framed the window: its inside then lies below and
     // right of the place asked for its frame. Returns the inside's place.
     QPoint waitForFrameAt(const QString& window, const QPoint& frame)

@@ -1,5 +1,5 @@
 #pragma once
-// An X server of the test's own (Xvfb), a window manager on it (openbox) that reads
+// An X server of the test's own (Xvfb), a window manager on it (openbox or xfwm4) that reads
 // only a configuration the test writes into its scratch folder, and a fixture that runs
 // the built client there and drives it with xdotool.
 
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -107,12 +108,26 @@ protected:
         return keys;
     }
 
-    // Openbox on the display, its files in the scratch folder.
-    void startWindowManager()
+    // A window manager on the display (openbox unless named), its files in the scratch folder.
+    void startWindowManager(const char* name = "openbox")
     {
-        requireDesktopTools({"openbox"});
+        requireDesktopTools(WindowManager::programsOf(name));
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(windowManager.start(display.name(), scratch())) << "openbox did not start";
+        ASSERT_TRUE(windowManager.start(name, display.name(), scratch())) << name << " did not start";
+    }
+
+    // The visible window of that caption whose inside has that size (the preview shares its
+    // caption with the task-bar window).
+    QString windowOfSize(const QString& caption, const QSize& size)
+    {
+        for (int i = 0; i < 100 && client.state() != QProcess::NotRunning; ++i) {
+            const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), caption});
+            for (const QString& id : ids.split('\n', Qt::SkipEmptyParts))
+                if (windowGeometry(id).size() == size) return id;
+            QThread::msleep(100);
+        }
+        return {};
     }
 
     // The window's inside on the screen, as xdotool reads it (x, y, width, height).

@@ -97,10 +97,12 @@ set(src "${WORK}/link/src")
 set(project "cmake_minimum_required(VERSION 3.25)\nproject(layering_link LANGUAGES CXX)\n\
 set(CMAKE_CXX_STANDARD 20)\n\
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport Multimedia)\n\
+find_package(PkgConfig REQUIRED)\n\
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)\n\
 add_library(ztchat_protocol STATIC IMPORTED)\n\
 set_target_properties(ztchat_protocol PROPERTIES IMPORTED_LOCATION \"${PROTOCOL_LIB}\")\n\
 target_link_libraries(ztchat_protocol INTERFACE\n\
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Multimedia)\n")
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Multimedia PkgConfig::XCB)\n")
 file(WRITE "${src}/main.cpp" "int main() { return 0; }\n")
 foreach(p IN LISTS plants)
   string(REPLACE "|" ";" fields "${p}")

@@ -1,12 +1,15 @@
 #include "support/WindowManager.h"
 
 #include "support/VirtualDisplay.h"
+#include "support/XWindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
+#include <unistd.h>
 
 bool WindowManager::start(const QString& display, const QString& folder, const QString& extraConfig)
 {
@@ -37,15 +40,7 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
     const QString ready = dir.filePath(QStringLiteral("wm/ready"));
     QFile::remove(ready);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("wm")));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-        env.insert(QLatin1String(name), dir.filePath(QStringLiteral("wm/xdg")));
-    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        env.insert(QLatin1String(name), dir.filePath(QStringLiteral("wm")));
-    env.remove(QStringLiteral("SESSION_MANAGER"));
-    process_.setProcessEnvironment(env);
+    process_.setProcessEnvironment(environment(display, dir.filePath(QStringLiteral("wm"))));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Openbox runs the start-up command once it manages the screen.
     process_.start(openbox, {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable"),
@@ -60,7 +55,59 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
     return true;
 }
 
+QProcessEnvironment WindowManager::environment(const QString& display, const QString& home) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        env.insert(QLatin1String(name), home + QStringLiteral("/xdg"));
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        env.insert(QLatin1String(name), home);
+    for (const char* name : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"})
+        env.remove(QLatin1String(name));
+    // No accessibility bus to start beside the window manager.
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("none"));
+    return env;
+}
+
+bool WindowManager::startXfwm4(const QString& display, const QString& folder)
+{
+    const QString xfwm4 = QStandardPaths::findExecutable(QStringLiteral("xfwm4"));
+    const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (xfwm4.isEmpty() || bus.isEmpty()) return false;
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("wm/xdg"))) return false;
+    XWindows x;
+    if (!x.connect(display)) return false;
+    process_.setProcessEnvironment(environment(display, dir.filePath(QStringLiteral("wm"))));
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own: the bus starts the settings daemon outside xfwm4's line of children.
+    process_.setChildProcessModifier([] { ::setsid(); });
+    process_.start(bus, {QStringLiteral("--"), xfwm4, QStringLiteral("--compositor=off")});
+    if (!process_.waitForStarted(5000)) return false;
+    group_ = process_.processId();
+    return XWindows::waitFor(
+        [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 15000);
+}
+
+bool WindowManager::start(const char* name, const QString& display, const QString& folder)
+{
+    return qstrcmp(name, "xfwm4") == 0 ? startXfwm4(display, folder) : start(display, folder);
+}
+
+std::initializer_list<const char*> WindowManager::programsOf(const char* name)
+{
+    static const std::initializer_list<const char*> xfwm4 = {"xfwm4", "dbus-run-session"};
+    static const std::initializer_list<const char*> openbox = {"openbox"};
+    return qstrcmp(name, "xfwm4") == 0 ? xfwm4 : openbox;
+}
+
 WindowManager::~WindowManager()
 {
+    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGTERM);
     endHelperProcess(process_);
+    // Whatever of the group outlived the bus.
+    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// Openbox on a test's display, with its configuration, its home and its XDG folders all inside a
-// folder of the test's: nothing of the user's own set-up is read. Alt+F4 sends the focused window
-// the window manager's close message. Ended with the object.
+// A window manager on a test's display, with its configuration, its home and its XDG folders all
+// inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
+// the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
+// message bus of its own (it keeps its settings in a daemon on the session bus), without its
+// compositor. Ended with the object, the bus and its daemons with it.
 
 #include <QProcess>
 #include <QString>
+#include <initializer_list>
 
 class WindowManager
 {
@@ -12,8 +15,17 @@ public:
     // False when openbox is not installed or did not come up. `extraConfig` goes into the
     // configuration as it stands (for example a <margins> element).
     bool start(const QString& display, const QString& folder, const QString& extraConfig = {});
+    // False when xfwm4 or the session bus is not installed, or it did not come up.
+    bool startXfwm4(const QString& display, const QString& folder);
+    // By name: "openbox" or "xfwm4".
+    bool start(const char* name, const QString& display, const QString& folder);
+    // The programs that the one of that name needs.
+    static std::initializer_list<const char*> programsOf(const char* name);
     ~WindowManager();
 
 private:
+    QProcessEnvironment environment(const QString& display, const QString& home) const;
+
     QProcess process_;
+    qint64 group_ = 0; // the process group of xfwm4's bus and daemons
 };

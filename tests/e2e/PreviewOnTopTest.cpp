@@ -1,0 +1,166 @@
+// The preview window stays above every other program's window under real window managers, and a
+// left click on the tray icon leaves the keyboard with the main window, the preview still above
+// it. Offscreen there is no stacking and no keyboard to give; each case runs under openbox and
+// under xfwm4, which stacks a program's group its own way.
+
+#include "X11Session.h"
+#include "platform/Screen.h"
+#include "settings/Globals.h"
+#include "settings/SettingsFile.h"
+#include "support/RunAgain.h"
+#include "support/XWindows.h"
+#include "window/MainWindowTestSupport.h"
+#include "window/frmOnTop.h"
+
+#include <algorithm>
+
+namespace {
+
+// Set in the run on the display: the one that drives the windows.
+const char* const kOnDisplay = "ZT_PREVIEW_ON_TOP_ON_DISPLAY";
+
+std::string text(const QList<quint32>& windows)
+{
+    QStringList ids;
+    for (const quint32 w : windows)
+        ids << QString::number(w, 16);
+    return ids.join(QLatin1Char(' ')).toStdString();
+}
+
+class PreviewOnTopTest : public ClientOnDisplayTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        ClientOnDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startWindowManager(GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(x.connect(display.name()));
+    }
+
+    XWindows x;
+};
+
+TEST_P(PreviewOnTopTest, ThePreviewStaysAboveAnotherProgramsWindowThatIsActivatedOverIt)
+{
+    G.SplashScreen = false;
+    G.ShowPreviewWindow = true;
+    G.RestoreWindowSize = true;
+    G.WindowLeft = Screen::toTwipsX(40);
+    G.WindowTop = Screen::toTwipsY(40);
+    G.WindowWidth = Screen::toTwipsX(600);
+    G.WindowHeight = Screen::toTwipsY(450);
+    const QSize previewSize(380, 70);
+    G.OnTopWindowLeft = Screen::toTwipsX(500);
+    G.OnTopWindowTop = Screen::toTwipsY(300);
+    G.OnTopWindowWidth = Screen::toTwipsX(previewSize.width());
+    G.OnTopWindowHeight = Screen::toTwipsY(previewSize.height());
+    writeScratchFile(QStringLiteral("Client.INI"), Settings_File_Text().toLatin1());
+
+    startClient();
+    const QString main = waitForWindow(QStringLiteral("^Zolvane Trevik Chat Client - NOT CONNECTED$"));
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    const QString previewId = windowOfSize(QStringLiteral("^Trevik Chat Client$"), previewSize);
+    ASSERT_FALSE(previewId.isEmpty()) << "no preview window";
+    const quint32 preview = previewId.toUInt();
+    // On top, and no task-bar button (nor a place in the pager) although it is no tool window.
+    const QStringList wanted = {QStringLiteral("_NET_WM_STATE_ABOVE"),
+                                QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                                QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+    EXPECT_TRUE(XWindows::waitFor([&] {
+        const QStringList states = x.states(preview);
+        return std::all_of(wanted.begin(), wanted.end(),
+                           [&](const QString& s) { return states.contains(s); });
+    })) << x.states(preview).join(QLatin1Char(' ')).toStdString();
+
+    // Another program's window over both of the client's, activated and clicked.
+    const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 1000, 700));
+    ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+    const QString otherId = QString::number(other);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId, QStringLiteral("100"),
+             QStringLiteral("100"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == other; }))
+        << "active: " << std::hex << x.activeWindow();
+
+    const QList<quint32> stacking = x.stacking();
+    EXPECT_TRUE(stackedAbove(stacking, preview, other))
+        << "preview " << std::hex << preview << ", other " << other << ", bottom up: " << text(stacking);
+    EXPECT_TRUE(stackedAbove(stacking, other, main.toUInt())) << text(stacking);
+}
+
+class TrayClickOnDisplayTest : public MainWindowTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    // The run on the display: the main window in the normal state, covered by another program's
+    // active window, the preview on top; then the tray icon's left release.
+    void trayClickOnTheDisplay(XWindows& x)
+    {
+        writeIni({QStringLiteral("ShowPreviewWindow=True"), QStringLiteral("Autosave=False"),
+                  QStringLiteral("RestoreWindowSize=True"),
+                  QStringLiteral("WindowLeft=%1").arg(Screen::toTwipsX(40)),
+                  QStringLiteral("WindowTop=%1").arg(Screen::toTwipsY(40)),
+                  QStringLiteral("WindowWidth=%1").arg(Screen::toTwipsX(600)),
+                  QStringLiteral("WindowHeight=%1").arg(Screen::toTwipsY(450)),
+                  QStringLiteral("OnTopWindowLeft=%1").arg(Screen::toTwipsX(500)),
+                  QStringLiteral("OnTopWindowTop=%1").arg(Screen::toTwipsY(300))});
+        frmClient& w = Forms::get<frmClient>();
+        ASSERT_TRUE(showActive(w));
+        frmOnTop* previewForm = Forms::find<frmOnTop>();
+        ASSERT_NE(previewForm, nullptr);
+        const quint32 main = static_cast<quint32>(w.windowHandle()->winId());
+        const auto preview = [&] { return static_cast<quint32>(previewForm->windowHandle()->winId()); };
+        ASSERT_TRUE(XWindows::waitFor([&] {
+            return x.stacking().contains(preview()) && x.activeWindow() == main;
+        })) << "active: "
+            << std::hex << x.activeWindow();
+
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 700, 560));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+        x.activate(other);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == other && !w.isActiveWindow(); }))
+            << "the other program's window did not become active: " << std::hex << x.activeWindow();
+        ASSERT_TRUE(stackedAbove(x.stacking(), other, main)) << text(x.stacking());
+        ASSERT_FALSE(w.isMinimized());
+
+        w.Handle_Tray_Mouse(514);
+        EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == main && w.isActiveWindow(); }))
+            << "active: " << std::hex << x.activeWindow() << ", main " << main << ", preview " << preview();
+        // Nor handed on a moment later.
+        EXPECT_FALSE(XWindows::waitFor([&] { return x.activeWindow() != main; }, 500))
+            << "active: " << std::hex << x.activeWindow() << ", main " << main << ", preview " << preview();
+        const QList<quint32> stacking = x.stacking();
+        EXPECT_TRUE(stackedAbove(stacking, main, other)) << text(stacking);
+        EXPECT_TRUE(stackedAbove(stacking, preview(), main)) << text(stacking);
+    }
+};
+
+TEST_P(TrayClickOnDisplayTest, ALeftClickLeavesTheKeyboardWithTheMainWindowAndThePreviewAboveIt)
+{
+    if (qEnvironmentVariableIsSet(kOnDisplay)) {
+        XWindows x;
+        ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+        trayClickOnTheDisplay(x);
+        return;
+    }
+    requireDesktopTools({"Xvfb"});
+    requireDesktopTools(WindowManager::programsOf(GetParam()));
+    if (IsSkipped() || HasFatalFailure()) return;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    WindowManager windowManager;
+    ASSERT_TRUE(windowManager.start(GetParam(), display.name(), scratch())) << GetParam() << " did not start";
+    runThisTestOnDisplay(display.name(), kOnDisplay);
+}
+
+const auto kWindowManagers = ::testing::Values("openbox", "xfwm4");
+std::string nameOf(const ::testing::TestParamInfo<const char*>& info)
+{
+    return info.param;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, kWindowManagers, nameOf);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, kWindowManagers, nameOf);

@@ -1,0 +1,138 @@
+#include "support/XWindows.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+XWindows::~XWindows()
+{
+    if (connection_) xcb_disconnect(connection_);
+}
+
+bool XWindows::connect(const QString& display)
+{
+    connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection_)) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    if (!screen) return false;
+    root_ = screen->root;
+    return true;
+}
+
+quint32 XWindows::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const quint32 a = reply ? reply->atom : 0;
+    std::free(reply);
+    return a;
+}
+
+QList<quint32> XWindows::windowList(quint32 window, const char* property)
+{
+    QList<quint32> values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool XWindows::windowManagerRunning()
+{
+    return connection_ && !windowList(root_, "_NET_SUPPORTING_WM_CHECK").isEmpty();
+}
+
+QList<quint32> XWindows::stacking()
+{
+    return windowList(root_, "_NET_CLIENT_LIST_STACKING");
+}
+
+quint32 XWindows::activeWindow()
+{
+    const QList<quint32> active = windowList(root_, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
+}
+
+QStringList XWindows::states(quint32 window)
+{
+    QStringList names;
+    for (const quint32 a : windowList(window, "_NET_WM_STATE")) {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, a), nullptr);
+        if (reply)
+            names << QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+    }
+    return names;
+}
+
+quint32 XWindows::createWindow(const QString& title, const QRect& rect)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const quint32 values[] = {screen->white_pixel};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const QByteArray name = title.toUtf8();
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(name.size()), name.constData());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"),
+                        8, static_cast<uint32_t>(name.size()), name.constData());
+    static const char wmClass[] = "other\0Other";
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    // Placed where it was asked, as a program that gives its place does.
+    const quint32 hints[18] = {1u | 4u, static_cast<quint32>(rect.x()),
+                               static_cast<quint32>(rect.y())}; // US/PPosition
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_map_window(connection_, window);
+    xcb_flush(connection_);
+    return window;
+}
+
+void XWindows::activate(quint32 window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // from a pager: no focus-stealing rule holds it back
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+bool XWindows::waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > milliseconds) return false;
+        // A test's own windows answer the window manager meanwhile.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool stackedAbove(const QList<quint32>& stacking, quint32 above, quint32 below)
+{
+    const qsizetype a = stacking.indexOf(above), b = stacking.indexOf(below);
+    return a >= 0 && b >= 0 && a > b;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A connection of a test's own to an X display: what the window manager says of the windows
+// there (their stacking, the active one, their states), and windows of "another program" that
+// the test puts on the screen. Window ids are the clients' own windows, as xdotool gives them.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct xcb_connection_t;
+
+class XWindows
+{
+public:
+    XWindows() = default;
+    XWindows(const XWindows&) = delete;
+    XWindows& operator=(const XWindows&) = delete;
+    ~XWindows();
+    // False when the display cannot be reached.
+    bool connect(const QString& display);
+
+    // A window manager that follows the extended hints runs on the display.
+    bool windowManagerRunning();
+    // The managed windows from the bottom up (_NET_CLIENT_LIST_STACKING).
+    QList<quint32> stacking();
+    // The active window (_NET_ACTIVE_WINDOW), 0 for none.
+    quint32 activeWindow();
+    // The names of the window's _NET_WM_STATE atoms.
+    QStringList states(quint32 window);
+    // Maps a plain window of a program of its own (its own connection, group and class) there.
+    quint32 createWindow(const QString& title, const QRect& rect);
+    // Asks the window manager to activate the window, as a pager or a task bar does.
+    void activate(quint32 window);
+
+    // Polls until the condition holds or the time is up; says whether it held.
+    static bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000);
+
+private:
+    quint32 atom(const char* name);
+    QList<quint32> windowList(quint32 window, const char* property);
+
+    xcb_connection_t* connection_ = nullptr;
+    quint32 root_ = 0;
+};
+
+// Where `above` stands over `below` in the stacking (both there).
+bool stackedAbove(const QList<quint32>& stacking, quint32 above, quint32 below);
