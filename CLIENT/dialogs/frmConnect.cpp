@@ -25,11 +25,18 @@ const QString kUnsendableNickTip =
     QStringLiteral("This nickname has characters that the server cannot receive.  Use letters, "
                    "digits and the characters of Western European languages.");
 
-// A nickname the datagrams can carry: not empty, and every character has a byte of the wire's
+// No name at all: an empty box, or one of blanks only, pasted past the blank rule, which the
+// blank-padded name field carries as an empty name.
+bool blankNickname(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// A nickname the datagrams can carry: not blank, and every character has a byte of the wire's
 // code page (any other would go out as "?", and two such names would be one).
 bool sendableNickname(const QString& text)
 {
-    return !text.isEmpty() && Ansi::representable(text);
+    return !blankNickname(text) && Ansi::representable(text);
 }
 
 // The number at the start of a text, as far as it reads: blanks skipped, a sign, digits.
@@ -213,11 +220,11 @@ void frmConnect::txtNickName_Change()
 {
     const QString typed = txtNickName->text();
     const bool sendable = sendableNickname(typed);
-    txtNickName->setToolTip(sendable || typed.isEmpty() ? QString() : kUnsendableNickTip);
+    txtNickName->setToolTip(sendable || blankNickname(typed) ? QString() : kUnsendableNickTip);
     if (!sendable) {
-        // The setting keeps the last nickname that can go out, also through an emptied box: a
-        // cancelled dialog would otherwise save this one and log in with no name, or with "?"
-        // in place of each character the wire cannot carry.
+        // The setting keeps the last nickname that can go out, also through an emptied or blank
+        // box: a cancelled dialog would otherwise save this one and log in with no name, or with
+        // "?" in place of each character the wire cannot carry.
         cmdConnect->setEnabled(false);
         return;
     }

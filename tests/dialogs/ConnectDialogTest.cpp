@@ -10,6 +10,7 @@
 #include "window/MainWindowTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -407,9 +408,10 @@ TEST_F(ConnectDialogTest, ACancelledUnsendableNicknameIsNeitherSavedNorSent)
 
 // Emptied with Ctrl+A and Backspace, the box holds no nickname either, and neither does what is
 // typed into it while Connect is off: cancelled, with the window closed and the settings saved
-// at exit, the next start would log in with no name, which the server takes for a duplicate. The
-// setting keeps the last name that can go out; a sendable one typed after the empty box replaces
-// it, in the setting, the saved Client.INI and the next start's "CONNECT".
+// at exit, the next start would log in with no name, which the server takes for a duplicate; so
+// would blanks pasted past the blank rule. The setting keeps the last name that can go out; a
+// sendable one typed after the empty box replaces it, in the setting, the saved Client.INI and
+// the next start's "CONNECT".
 TEST_F(ConnectDialogTest, AnEmptiedNicknameBoxKeepsTheLastNameThatCanGoOut)
 {
     struct Case
@@ -417,11 +419,14 @@ TEST_F(ConnectDialogTest, AnEmptiedNicknameBoxKeepsTheLastNameThatCanGoOut)
         const char* what;
         QString typed; // after the emptied box
         QString kept;
+        bool pasted = false; // with Ctrl+V, past the rule that turns a typed blank into "_"
     };
     const Case cases[] = {
         {"emptied", QString(), QStringLiteral("Bob")},
         {"emptied, then a name the wire cannot carry", QString::fromUtf8("Иван"), QStringLiteral("Bob")},
         {"emptied, then a sendable name", QStringLiteral("zed"), QStringLiteral("Zed")},
+        // The name field is blank-padded: blanks alone go out as no name.
+        {"emptied, then blanks pasted", QStringLiteral("   "), QStringLiteral("Bob"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,11 +451,19 @@ TEST_F(ConnectDialogTest, AnEmptiedNicknameBoxKeepsTheLastNameThatCanGoOut)
             ASSERT_EQ(d->txtNickName->text(), QString());
             EXPECT_FALSE(d->cmdConnect->isEnabled());
             EXPECT_EQ(G.NickName, QStringLiteral("Bob"));
-            // One key event a character: QTest's own typing knows only Latin-1.
-            for (const QChar ch : c.typed)
-                QTest::sendKeyEvent(QTest::Click, d->txtNickName, Qt::Key_unknown, QString(ch), {});
+            if (c.pasted) {
+                QGuiApplication::clipboard()->setText(c.typed);
+                QTest::keyClick(d->txtNickName, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                // One key event a character: QTest's own typing knows only Latin-1.
+                for (const QChar ch : c.typed)
+                    QTest::sendKeyEvent(QTest::Click, d->txtNickName, Qt::Key_unknown, QString(ch), {});
+            }
             ASSERT_EQ(d->txtNickName->text(), c.typed);
             EXPECT_EQ(d->cmdConnect->isEnabled(), c.kept != QStringLiteral("Bob"));
+            if (c.pasted) {
+                EXPECT_EQ(d->txtNickName->toolTip(), QString()) << "blanks are no name, not a foreign one";
+            }
             QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
         });
         w.mnuConnect->trigger();

@@ -22,7 +22,9 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    // Uncoloured, whatever GTEST_COLOR says: the summary lines are read below.
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_color=no")});
     ASSERT_TRUE(run.waitForStarted(5000));
     const bool ended = run.waitForFinished(timeoutMs);
     if (!ended) {
