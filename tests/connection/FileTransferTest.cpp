@@ -3,6 +3,7 @@
 
 #include "connection/FileTransfer.h"
 #include "support/CutShortTransfer.h"
+#include "support/FileSizeLimit.h"
 #include "support/FreePorts.h"
 #include "support/Pump.h"
 #include "support/TestBytes.h"
@@ -297,6 +298,32 @@ TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
     EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
     EXPECT_FALSE(results[0].reason.isEmpty());
+}
+
+// A target that takes no more bytes, as on a full disk, fails the transfer: where the pieces go
+// to the file straight through, and where the whole file waits in the file's own buffer until
+// the end. Neither is ever reported complete.
+TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
+{
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    for (const qint64 size : {4 * FileTransfer::ReadPiece + 5, qint64(5000)}) {
+        SCOPED_TRACE(size);
+        results.clear();
+        QFile::remove(target);
+        FileTransfer receiver;
+        auto s = connectTo(receiver, target, size);
+        {
+            const FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.held());
+            s->write(randomBytes(size));
+            ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+        }
+        Pump::events(5);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
+        EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
+        EXPECT_FALSE(results[0].reason.isEmpty());
+    }
 }
 
 TEST_F(FileTransferTest, AListenerThatCannotOpenTellsWhy)
