@@ -239,14 +239,15 @@ TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
             peer = connectTo(receiver, target, Size);
             peer->write(bytes);
         }
-        // At full speed: a wait that sleeps between turns would take the file at a few MB/s.
+        // At full speed: a wait that sleeps between turns would take the file at a few MB/s. The
+        // deadline only ends a hang, far beyond the 12 s the test has taken in a full parallel run.
         QEventLoop loop;
         const auto ended = [&] { return !results.empty() && (!paced || !sent.empty()); };
         for (FileTransfer* side : {&receiver, &sender})
             QObject::connect(side, &FileTransfer::ended, &loop, [&] {
                 if (ended()) loop.quit();
             });
-        ASSERT_TRUE(Pump::nested(loop, 20000));
+        ASSERT_TRUE(Pump::nested(loop, 60000));
         Pump::events(5);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
