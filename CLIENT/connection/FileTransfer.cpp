@@ -211,6 +211,11 @@ void FileTransfer::receive()
     emit progress(count_);
     if (finished_ || !socket_) return;
     if (count_ >= size_) {
+        // The last bytes may still wait in the file's own buffer: a full disk shows only here.
+        if (!file_.flush()) {
+            fail(Failure::Target, file_.errorString());
+            return;
+        }
         file_.close();
         dropArrived();
         finish({Outcome::Complete, Failure::None, count_, size_, {}});

@@ -3,6 +3,7 @@
 
 #include "connection/FileTransfer.h"
 #include "support/CutShortTransfer.h"
+#include "support/FileSizeLimit.h"
 #include "support/FreePorts.h"
 #include "support/Pump.h"
 #include "support/TestBytes.h"
@@ -238,14 +239,15 @@ TEST_F(FileTransferTest, AFilePast40MegabytesArrivesByteExact)
             peer = connectTo(receiver, target, Size);
             peer->write(bytes);
         }
-        // At full speed: a wait that sleeps between turns would take the file at a few MB/s.
+        // At full speed: a wait that sleeps between turns would take the file at a few MB/s. The
+        // deadline only ends a hang, far beyond the 12 s the test has taken in a full parallel run.
         QEventLoop loop;
         const auto ended = [&] { return !results.empty() && (!paced || !sent.empty()); };
         for (FileTransfer* side : {&receiver, &sender})
             QObject::connect(side, &FileTransfer::ended, &loop, [&] {
                 if (ended()) loop.quit();
             });
-        ASSERT_TRUE(Pump::nested(loop, 20000));
+        ASSERT_TRUE(Pump::nested(loop, 60000));
         Pump::events(5);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete);
@@ -297,6 +299,32 @@ TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
     EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
     EXPECT_FALSE(results[0].reason.isEmpty());
+}
+
+// A target that takes no more bytes, as on a full disk, fails the transfer: where the pieces go
+// to the file straight through, and where the whole file waits in the file's own buffer until
+// the end. Neither is ever reported complete.
+TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
+{
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    for (const qint64 size : {4 * FileTransfer::ReadPiece + 5, qint64(5000)}) {
+        SCOPED_TRACE(size);
+        results.clear();
+        QFile::remove(target);
+        FileTransfer receiver;
+        auto s = connectTo(receiver, target, size);
+        {
+            const FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.held());
+            s->write(randomBytes(size));
+            ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
+        }
+        Pump::events(5);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
+        EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
+        EXPECT_FALSE(results[0].reason.isEmpty());
+    }
 }
 
 TEST_F(FileTransferTest, AListenerThatCannotOpenTellsWhy)

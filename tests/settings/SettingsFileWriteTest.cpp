@@ -1,9 +1,8 @@
 // Client.INI as written: layout, atomic replacement, mode, line breaks in values, window places.
 
 #include "SettingsTestSupport.h"
+#include "support/FileSizeLimit.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -306,18 +305,13 @@ TEST_F(SettingsWriteTest, FailedSaveKeepsTheOldFileAndSaysWhy)
 
     script().expectMsgBox("").title("Zolvane Trevik Chat Client");
 
-    // A file-size limit below the file's size makes the write fail (also for root).
-    struct rlimit old
+    // A file-size limit below the file's size makes the write fail.
+    bool saved = true;
     {
-    };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = Save_Settings();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+        const FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.held());
+        saved = Save_Settings();
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(iniBytes(), before);
