@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
@@ -456,7 +457,11 @@ TEST_F(PaneViewTest, ScrollingUpThroughABurstShowsWhatThePaneDrawsAfresh)
     // Lines of one to several rows written in one burst: the pane laid out only the end it shows.
     // A line the scroll brings in grows from its estimate of one row to its true height when it
     // is drawn, and moves all below it, the pixels the scroll kept on screen among them.
-    const QString words = QStringLiteral("words that wrap in this narrow pane ");
+    // A piece about half a row wide in the pane's font: zero to four pieces make one to three rows.
+    const QFontMetricsF metrics(box.document()->defaultFont());
+    QString words;
+    while (metrics.horizontalAdvance(words) < box.viewport()->width() * 0.6)
+        words += QStringLiteral("words that wrap ");
     const struct
     {
         const char* how;
