@@ -26,7 +26,10 @@ frmOnTop::frmOnTop()
     // A sizable window with a caption and no buttons, kept off the task bar. Not a tool window:
     // on X11 that is one of its program's group, which a window manager may stack with the main
     // window, below the next program's window, whatever its stays-on-top state.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // It has nothing to type into: shown, raised or put on top, it leaves the keyboard where the
+    // user was. Its menu and its border work without it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     OffTaskbar::keep(this);
     Screen::placeTwips(this, 60, 300, 5745, 690);
 

@@ -4,6 +4,7 @@
 // under xfwm4, which stacks a program's group its own way.
 
 #include "X11Session.h"
+#include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
@@ -12,7 +13,10 @@
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 
+#include <QMenu>
+#include <QProcess>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -93,9 +97,10 @@ TEST_P(PreviewOnTopTest, ThePreviewStaysAboveAnotherProgramsWindowThatIsActivate
 class TrayClickOnDisplayTest : public MainWindowTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    // The run on the display: the main window in the normal state, covered by another program's
-    // active window, the preview on top; then the tray icon's left release.
-    void trayClickOnTheDisplay(XWindows& x)
+    static quint32 windowOf(QWidget* window) { return static_cast<quint32>(window->windowHandle()->winId()); }
+
+    // The main window in the normal state and active, the preview on top over its right part.
+    void showBothWithTheMainWindowActive(XWindows& x)
     {
         writeIni({QStringLiteral("ShowPreviewWindow=True"), QStringLiteral("Autosave=False"),
                   QStringLiteral("RestoreWindowSize=True"),
@@ -107,14 +112,24 @@ protected:
                   QStringLiteral("OnTopWindowTop=%1").arg(Screen::toTwipsY(300))});
         frmClient& w = Forms::get<frmClient>();
         ASSERT_TRUE(showActive(w));
-        frmOnTop* previewForm = Forms::find<frmOnTop>();
-        ASSERT_NE(previewForm, nullptr);
-        const quint32 main = static_cast<quint32>(w.windowHandle()->winId());
-        const auto preview = [&] { return static_cast<quint32>(previewForm->windowHandle()->winId()); };
+        frmOnTop* preview = Forms::find<frmOnTop>();
+        ASSERT_NE(preview, nullptr);
         ASSERT_TRUE(XWindows::waitFor([&] {
-            return x.stacking().contains(preview()) && x.activeWindow() == main;
+            return x.stacking().contains(windowOf(preview)) && x.activeWindow() == windowOf(&w);
         })) << "active: "
             << std::hex << x.activeWindow();
+    }
+
+    // The run on the display: the main window in the normal state, covered by another program's
+    // active window, the preview on top; then the tray icon's left release.
+    void trayClickOnTheDisplay(XWindows& x)
+    {
+        showBothWithTheMainWindowActive(x);
+        if (HasFatalFailure()) return;
+        frmClient& w = Forms::get<frmClient>();
+        frmOnTop* previewForm = Forms::find<frmOnTop>();
+        const quint32 main = windowOf(&w);
+        const auto preview = [&] { return windowOf(previewForm); };
 
         const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 700, 560));
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
@@ -134,24 +149,82 @@ protected:
         EXPECT_TRUE(stackedAbove(stacking, main, other)) << text(stacking);
         EXPECT_TRUE(stackedAbove(stacking, preview(), main)) << text(stacking);
     }
+
+    // The run on the display: the main window active, the preview on top beside it; then the
+    // preview put on top again, hidden and shown again, as its menu items do. The preview has
+    // nothing to type into: the keyboard stays with the main window.
+    void previewOnTopAgainOnTheDisplay(XWindows& x)
+    {
+        showBothWithTheMainWindowActive(x);
+        if (HasFatalFailure()) return;
+        frmClient& w = Forms::get<frmClient>();
+        frmOnTop* previewForm = Forms::find<frmOnTop>();
+        const quint32 main = windowOf(&w);
+        const auto preview = [&] { return windowOf(previewForm); };
+
+        const auto keyboardStaysWithTheMainWindow = [&](const char* step) {
+            EXPECT_FALSE(XWindows::waitFor([&] { return x.activeWindow() != main; }, 700))
+                << step << ": active " << std::hex << x.activeWindow() << ", main " << main << ", preview "
+                << preview();
+            EXPECT_TRUE(w.isActiveWindow()) << step;
+            EXPECT_TRUE(stackedAbove(x.stacking(), preview(), main)) << step << ": " << text(x.stacking());
+        };
+        w.popRestore_Click();
+        keyboardStaysWithTheMainWindow("on top again");
+        previewForm->popHidePreview_Click();
+        ASSERT_TRUE(XWindows::waitFor([&] { return !x.stacking().contains(preview()); }));
+        w.popShowPreview_Click();
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(preview()); }));
+        keyboardStaysWithTheMainWindow("shown again");
+
+        // Its menu, from a real right click in the pane, still takes the keys: Down, Enter clears.
+        previewForm->appendLine(QStringLiteral("a line"), Qt::black, false);
+        const auto xdotool = [](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral("xdotool"), args);
+            return p.waitForFinished(10000) && p.exitCode() == 0;
+        };
+        const QString previewId = QString::number(preview());
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), previewId, QStringLiteral("20"),
+                     QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("3")}));
+        ASSERT_TRUE(XWindows::waitFor([&] { return previewForm->popPreviewWindow->isVisible(); }))
+            << "no menu";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        EXPECT_TRUE(XWindows::waitFor([&] { return previewForm->txtChat->Text().isEmpty(); }))
+            << previewForm->txtChat->Text().toStdString();
+        EXPECT_TRUE(previewForm->isVisible());
+    }
+
+    // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager.
+    void runOnDisplay(const std::function<void(XWindows&)>& onDisplay)
+    {
+        if (qEnvironmentVariableIsSet(kOnDisplay)) {
+            XWindows x;
+            ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+            onDisplay(x);
+            return;
+        }
+        requireDesktopTools({"Xvfb", "xdotool"});
+        requireDesktopTools(WindowManager::programsOf(GetParam()));
+        if (IsSkipped() || HasFatalFailure()) return;
+        VirtualDisplay display;
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        WindowManager windowManager;
+        ASSERT_TRUE(windowManager.start(GetParam(), display.name(), scratch()))
+            << GetParam() << " did not start";
+        runThisTestOnDisplay(display.name(), kOnDisplay);
+    }
 };
 
 TEST_P(TrayClickOnDisplayTest, ALeftClickLeavesTheKeyboardWithTheMainWindowAndThePreviewAboveIt)
 {
-    if (qEnvironmentVariableIsSet(kOnDisplay)) {
-        XWindows x;
-        ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-        trayClickOnTheDisplay(x);
-        return;
-    }
-    requireDesktopTools({"Xvfb"});
-    requireDesktopTools(WindowManager::programsOf(GetParam()));
-    if (IsSkipped() || HasFatalFailure()) return;
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    WindowManager windowManager;
-    ASSERT_TRUE(windowManager.start(GetParam(), display.name(), scratch())) << GetParam() << " did not start";
-    runThisTestOnDisplay(display.name(), kOnDisplay);
+    runOnDisplay([this](XWindows& x) { trayClickOnTheDisplay(x); });
+}
+
+TEST_P(TrayClickOnDisplayTest, ThePreviewPutOnTopOrShownAgainLeavesTheKeyboardWithTheMainWindow)
+{
+    runOnDisplay([this](XWindows& x) { previewOnTopAgainOnTheDisplay(x); });
 }
 
 const auto kWindowManagers = ::testing::Values("openbox", "xfwm4");
