@@ -115,31 +115,35 @@ int32_t frmFindText::Find_In_Text(const QString& text, const QString& what, int3
     return 0;
 }
 
+int32_t frmFindText::Find_In_Pane(RichTextBox& pane, const QString& what, int32_t lastHit, bool forward,
+                                  bool caseSensitive)
+{
+    // The client's own count: a line break is two characters, a picture one.
+    const QString text = pane.Text();
+    int32_t from = 0;
+    if (forward)
+        from = lastHit > 0 ? lastHit + 1 : 1;
+    else
+        from = lastHit > 0 ? lastHit - 1 : static_cast<int32_t>(text.size());
+    const int32_t hit = Find_In_Text(text, what, from, forward, caseSensitive);
+    if (hit > 0) {
+        pane.setSelStart(hit - 1);
+        pane.setSelLength(static_cast<int>(what.size()));
+        return hit;
+    }
+    pane.setSelStart(static_cast<int>(text.size()));
+    pane.setSelLength(0);
+    return 0;
+}
+
 void frmFindText::search(bool forward)
 {
     lblNotFound->setVisible(false);
     frmClient* main = Forms::find<frmClient>();
     if (!main) return;
     RichTextBox* pane = main->txtMessages[main->selectedTab()];
-    // The client's own count: a line break is two characters, a picture one.
-    const QString text = pane->Text();
-    const QString what = txtFindText->text();
-    int32_t from = 0;
-    if (forward)
-        from = SearchStart > 0 ? SearchStart + 1 : 1;
-    else
-        from = SearchStart > 0 ? SearchStart - 1 : static_cast<int32_t>(text.size());
-    const int32_t hit = Find_In_Text(text, what, from, forward, chkCaseSensitive->isChecked());
-    if (hit > 0) {
-        pane->setSelStart(hit - 1);
-        pane->setSelLength(static_cast<int>(what.size()));
-        SearchStart = hit;
-        return;
-    }
-    SearchStart = 0;
-    pane->setSelStart(static_cast<int>(text.size()));
-    pane->setSelLength(0);
-    lblNotFound->setVisible(true);
+    SearchStart = Find_In_Pane(*pane, txtFindText->text(), SearchStart, forward, chkCaseSensitive->isChecked());
+    if (SearchStart == 0) lblNotFound->setVisible(true);
 }
 
 void frmFindText::cmdFindNext_Click()
