@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace DialogKit;
 
@@ -100,16 +101,30 @@ int32_t frmFindText::Find_In_Text(const QString& text, const QString& what, int3
 {
     const qsizetype n = what.size();
     const qsizetype length = text.size();
-    if (n == 0) return 0;
+    if (n == 0 || n > length) return 0;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto matchesAt = [&](qsizetype p) {
-        return p + n - 1 <= length && QStringView(text).mid(p - 1, n).compare(what, cs) == 0;
-    };
+    // The last position where the whole string fits, 0-based.
+    const qsizetype last = length - n;
+    // Qt's search folds case a UTF-16 unit at a time, where a comparison folds a surrogate pair
+    // as one character: for a string without surrogates both find the same.
+    const bool surrogates = std::any_of(what.cbegin(), what.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!surrogates || caseSensitive) {
+        qsizetype at = -1;
+        if (forward) {
+            const qsizetype start = std::max<qsizetype>(from, 1) - 1;
+            if (start <= last) at = QStringView(text).indexOf(what, start, cs);
+        } else {
+            const qsizetype start = std::min<qsizetype>(from - 1, last);
+            if (start >= 0) at = QStringView(text).lastIndexOf(what, start, cs);
+        }
+        return static_cast<int32_t>(at + 1);
+    }
+    auto matchesAt = [&](qsizetype p) { return QStringView(text).mid(p - 1, n).compare(what, cs) == 0; };
     if (forward) {
-        for (qsizetype p = std::max<qsizetype>(from, 1); p <= length; ++p)
+        for (qsizetype p = std::max<qsizetype>(from, 1); p <= last + 1; ++p)
             if (matchesAt(p)) return static_cast<int32_t>(p);
     } else {
-        for (qsizetype p = std::min<qsizetype>(from, length); p >= 1; --p)
+        for (qsizetype p = std::min<qsizetype>(from, last + 1); p >= 1; --p)
             if (matchesAt(p)) return static_cast<int32_t>(p);
     }
     return 0;
@@ -142,7 +157,8 @@ void frmFindText::search(bool forward)
     frmClient* main = Forms::find<frmClient>();
     if (!main) return;
     RichTextBox* pane = main->txtMessages[main->selectedTab()];
-    SearchStart = Find_In_Pane(*pane, txtFindText->text(), SearchStart, forward, chkCaseSensitive->isChecked());
+    SearchStart =
+        Find_In_Pane(*pane, txtFindText->text(), SearchStart, forward, chkCaseSensitive->isChecked());
     if (SearchStart == 0) lblNotFound->setVisible(true);
 }
 
