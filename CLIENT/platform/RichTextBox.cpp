@@ -24,9 +24,12 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentLayout(new PaneLayout(document()));
     batchCursor_ = QTextCursor(document());
     applyDocumentFont();
-    // Replacing the whole text (a clear) drops the document's pictures.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        // Replacing the whole text (a clear) drops the document's pictures.
         if (from == 0 && removed > 0 && added >= document()->characterCount() - 1) pictureFormats_.clear();
+        // The kept text is stale from the first position changed (edit blocks, clears and trims
+        // included); what comes after its end is text to add.
+        if (from < clientTextEnd_) dropClientText();
     });
 }
 
@@ -142,16 +145,6 @@ QString RichTextBox::clientText(QString raw)
 QString RichTextBox::Text() const
 {
     const QTextDocument* doc = document(); // what waits is written first
-    if (doc != clientTextDocument_ || !clientTextWatch_) {
-        // A change anywhere before the end of what was read makes it stale; one after it, text
-        // to add. The signal tells the first position changed, edit blocks and clears included.
-        QObject::disconnect(clientTextWatch_);
-        dropClientText();
-        clientTextDocument_ = doc;
-        clientTextWatch_ = connect(doc, &QTextDocument::contentsChange, this, [this](int from, int, int) {
-            if (from < clientTextEnd_) dropClientText();
-        });
-    }
     const int end = doc->characterCount() - 1;
     // More new text than old: reading it all at once is quicker than line by line.
     if (clientTextEnd_ == 0 || clientTextEnd_ > end || end - clientTextEnd_ > clientTextEnd_) {

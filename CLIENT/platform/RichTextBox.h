@@ -227,7 +227,4 @@ private:
     // dropped when the document changes before that point.
     mutable QString clientText_;
     mutable int clientTextEnd_ = 0;
-    // The document it was read from, watched for changes.
-    mutable const QTextDocument* clientTextDocument_ = nullptr;
-    mutable QMetaObject::Connection clientTextWatch_;
 };
