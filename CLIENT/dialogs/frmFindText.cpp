@@ -114,8 +114,16 @@ int32_t frmFindText::Find_In_Text(const QString& text, const QString& what, int3
             const qsizetype start = std::max<qsizetype>(from, 1) - 1;
             if (start <= last) at = QStringView(text).indexOf(what, start, cs);
         } else {
-            const qsizetype start = std::min<qsizetype>(from - 1, last);
-            if (start >= 0) at = QStringView(text).lastIndexOf(what, start, cs);
+            // Stretches before the start, each searched forwards (several times quicker than
+            // lastIndexOf without regard to case), nearest first; the last hit in one wins.
+            constexpr qsizetype kStretch = 4096;
+            for (qsizetype hi = std::min<qsizetype>(from - 1, last); hi >= 0 && at < 0;) {
+                const qsizetype lo = std::max<qsizetype>(0, hi - kStretch);
+                const QStringView stretch = QStringView(text).mid(lo, hi - lo + n);
+                for (qsizetype p = stretch.indexOf(what, 0, cs); p >= 0; p = stretch.indexOf(what, p + 1, cs))
+                    at = lo + p;
+                hi = lo - 1;
+            }
         }
         return static_cast<int32_t>(at + 1);
     }

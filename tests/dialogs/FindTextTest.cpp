@@ -369,3 +369,28 @@ TEST_F(FindInPaneTest, AfterEveryKindOfChangeTheHitsAreThoseOfTheTextReadAfresh)
                     << c.change << ": " << (forward ? "Next " : "Previous ") << s.what.toStdString();
     }
 }
+
+TEST(FindInText, ALongTextGivesEveryHitInBothDirections)
+{
+    // Hits near and far apart, each gap about the length of what a search may read at a time.
+    QString text;
+    for (int round = 0; round < 2; ++round)
+        for (const int gap : {3, 997, 4094, 4095, 4096, 4097, 4098, 4099, 8192, 8193, 8194, 12000}) {
+            text += QString(gap, u'x');
+            text += round ? QStringLiteral("aB") : QStringLiteral("ab");
+        }
+    text += QStringLiteral("xx");
+    for (const bool caseSensitive : {true, false})
+        for (const bool forward : {true, false}) {
+            std::vector<int32_t> hits;
+            for (int32_t hit = 0;
+                 (hit = frmFindText::Find_In_Text(text, QStringLiteral("ab"),
+                                                  hit > 0 ? (forward ? hit + 1 : hit - 1)
+                                                          : (forward ? 1 : int32_t(text.size())),
+                                                  forward, caseSensitive)) > 0;)
+                hits.push_back(hit);
+            EXPECT_EQ(hits, everyMatch(text, QStringLiteral("ab"),
+                                       caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, forward))
+                << caseSensitive << forward;
+        }
+}
