@@ -7,11 +7,17 @@
 // Default: the pane's drawing as the renderer does it. --full: the whole renderer of the
 // main window (alerts, history, status bar) with a loaded frmClient in a scratch folder.
 // ZT_HIDDEN=1 keeps the pane hidden: the cost of inserting alone, without layout or paint.
+// Then the find dialog's search over the full pane, for a word about 1,000 lines above the end:
+// Find Next from the start, Find Previous from the end, and Find Next with lines arriving
+// between the presses, each press timed against
+// QPlainTextEdit::find from its caret over the same text in a plain box of the same size; the
+// first press of the pane, which reads its text, apart.
 // Exits 1 when a goal is missed: 20,000 lines/s, the last tenth no slower than the first
-// (within 5%), 1 KiB per line.
+// (within 5%), 1 KiB per line, each find at least twice as fast as the plain box's.
 
 #include "connection/DatagramFrame.h"
 #include "connection/ServerLink.h"
+#include "dialogs/frmFindText.h"
 #include "platform/AppPath.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
@@ -24,13 +30,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <vector>
 
@@ -38,9 +47,14 @@ namespace {
 
 const char* const kSenders[] = {"alice", "bob", "carol", "dave          x"};
 
+// The word the finds look for; only one line holds it.
+const QString kFindWord = QStringLiteral("quagmire");
+
 // Lines of usual size, with and without markup; the number keeps each one different.
-QString lineData(int i)
+QString lineData(int i, int findLine)
 {
+    if (i == findLine)
+        return QStringLiteral("00000255the one line with [b]%1[/b] in it :) #%2").arg(kFindWord).arg(i);
     switch (i % 4) {
     case 0:
         return QStringLiteral("00000255Hello [b]everyone[/b] :) how are [i]you[/i] all doing today? ;) #%1")
@@ -72,6 +86,35 @@ size_t heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+}
+
+struct PressTimes
+{
+    double firstMs = 0; // wall
+    double wallMs = 0;  // median
+    double wallMinMs = 0;
+    double wallMaxMs = 0;
+    double cpuMs = 0; // median of the GUI thread's CPU time
+};
+
+// Times press, run `times` times, each after reset (not timed).
+PressTimes timePresses(int times, const std::function<void()>& reset, const std::function<void()>& press)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int k = 0; k < times; ++k) {
+        reset();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuSeconds();
+        press();
+        cpu.push_back((threadCpuSeconds() - cpuStart) * 1e3);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const double first = wall.front();
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {first, wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2]};
 }
 
 long residentKiB()
@@ -142,8 +185,9 @@ int main(int argc, char** argv)
     std::vector<QString> names;
     data.reserve(size_t(count));
     names.reserve(size_t(count));
+    const int findLine = std::max(0, count - 1000);
     for (int i = 0; i < count; ++i) {
-        data.push_back(lineData(i));
+        data.push_back(lineData(i, findLine));
         names.push_back(DatagramFrame::nameCell(QString::fromLatin1(kSenders[i % 4])));
     }
 
@@ -157,16 +201,19 @@ int main(int argc, char** argv)
     QElapsedTimer part;
     part.start();
     double cpuPart = cpuStart;
-    for (int i = 0; i < count; ++i) {
+    const auto render = [&](int i, const QString& name, const QString& line) {
         const bool whisper = i % 10 == 9;
         if (full) {
-            client->serverLink().DatagramName = names[size_t(i)];
-            client->Display_Chat_Message(data[size_t(i)],
-                                         whisper ? QStringLiteral("WHISPER") : QStringLiteral("NORMAL"), 1);
+            client->serverLink().DatagramName = name;
+            client->Display_Chat_Message(line, whisper ? QStringLiteral("WHISPER") : QStringLiteral("NORMAL"),
+                                         1);
         } else {
-            ChatRenderer::renderLine(*pane, MarkupScanner::splitChatLine(names[size_t(i)], data[size_t(i)]),
-                                     whisper, true, chatFont);
+            ChatRenderer::renderLine(*pane, MarkupScanner::splitChatLine(name, line), whisper, true,
+                                     chatFont);
         }
+    };
+    for (int i = 0; i < count; ++i) {
+        render(i, names[size_t(i)], data[size_t(i)]);
         if (i % batch == batch - 1) app.processEvents();
         if ((i + 1) % tenth == 0) {
             app.processEvents();
@@ -204,9 +251,73 @@ int main(int argc, char** argv)
         first >= 20000 && last >= 20000 && last >= 0.95 * first && heapPerLine <= 1024 && rssPerLine <= 1024;
     std::printf("goal (>= 20000 lines/s, last tenth no slower, <= 1 KiB/line): %s\n", ok ? "met" : "MISSED");
     // One line to compare across machines and runs.
-    std::printf("render_chat: %d lines, batch %d, %s: first tenth %.0f/s, last tenth %.0f/s (%.2f of the first), "
-                "%.0f bytes/line heap: goal %s\n",
-                count, batch, full ? "full" : "pane", first, last, last / first, heapPerLine, ok ? "met" : "MISSED");
+    std::printf(
+        "render_chat: %d lines, batch %d, %s: first tenth %.0f/s, last tenth %.0f/s (%.2f of the first), "
+        "%.0f bytes/line heap: goal %s\n",
+        count, batch, full ? "full" : "pane", first, last, last / first, heapPerLine, ok ? "met" : "MISSED");
+
+    // Find: the dialog's own search over the pane, against QPlainTextEdit::find from its caret
+    // over the same text (pictures stay one character) in a shown box of the same size.
+    QPlainTextEdit plain;
+    plain.setReadOnly(true);
+    plain.setPlainText(pane->toPlainText());
+    plain.resize(pane->size());
+    if (qEnvironmentVariableIsEmpty("ZT_HIDDEN")) plain.show();
+    app.processEvents();
+    constexpr int kPresses = 7;
+    struct FindCase
+    {
+        const char* name;
+        bool forward;
+        int appended; // lines that arrive before each press
+    };
+    int more = count;
+    // Lines arriving in the pane, and the same text in the plain box; neither timed.
+    const auto arrive = [&](int lines) {
+        for (int k = 0; k < lines; ++k, ++more)
+            render(more, names[size_t(more % count)], lineData(more, -1));
+        app.processEvents();
+        QTextBlock b = pane->document()->lastBlock();
+        for (int k = 1; k < lines; ++k)
+            b = b.previous();
+        for (; b.isValid(); b = b.next())
+            plain.appendPlainText(b.text());
+    };
+    bool findOk = true;
+    std::printf("find \"%s\" (line %d of %d), %d presses each: median (min-max) wall, median CPU, first\n",
+                qPrintable(kFindWord), findLine + 1, count, kPresses);
+    for (const FindCase& f :
+         {FindCase{"Find Next from the start", true, 0}, FindCase{"Find Previous from the end", false, 0},
+          FindCase{"Find Next, 100 lines more", true, 100}}) {
+        int32_t hit = 0;
+        const PressTimes paneTimes = timePresses(
+            kPresses,
+            [&] {
+                if (f.appended > 0) arrive(f.appended);
+                pane->setSelStart(f.forward ? 0 : pane->textLength());
+            },
+            [&] { hit = frmFindText::Find_In_Pane(*pane, kFindWord, 0, f.forward, false); });
+        bool plainHit = false;
+        const PressTimes plainTimes = timePresses(
+            kPresses, [&] { plain.moveCursor(f.forward ? QTextCursor::Start : QTextCursor::End); },
+            [&] {
+                plainHit = plain.find(kFindWord,
+                                      f.forward ? QTextDocument::FindFlags() : QTextDocument::FindBackward);
+            });
+        const bool found = hit > 0 && pane->SelText() == kFindWord && plainHit;
+        const double ratio = plainTimes.wallMs / paneTimes.wallMs;
+        const bool met = found && ratio >= 2.0;
+        findOk = findOk && met;
+        const auto print = [](const char* what, const char* box, const PressTimes& t) {
+            std::printf("  %-27s %-5s %8.2f ms (%.2f-%.2f) %8.2f ms CPU, first %.2f ms\n", what, box,
+                        t.wallMs, t.wallMinMs, t.wallMaxMs, t.cpuMs, t.firstMs);
+        };
+        print(f.name, "pane", paneTimes);
+        print("", "plain", plainTimes);
+        std::printf("  %-27s plain/pane %.2f wall, %.2f CPU%s: goal (>= 2) %s\n", "", ratio,
+                    plainTimes.cpuMs / paneTimes.cpuMs, found ? "" : ", NOT FOUND", met ? "met" : "MISSED");
+    }
+    std::printf("render_chat: find at %d lines: goal %s\n", count, findOk ? "met" : "MISSED");
     if (full) Forms::destroyAllForTest();
-    return ok ? 0 : 1;
+    return ok && findOk ? 0 : 1;
 }

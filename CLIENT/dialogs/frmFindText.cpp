@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace DialogKit;
 
@@ -100,18 +101,61 @@ int32_t frmFindText::Find_In_Text(const QString& text, const QString& what, int3
 {
     const qsizetype n = what.size();
     const qsizetype length = text.size();
-    if (n == 0) return 0;
+    if (n == 0 || n > length) return 0;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto matchesAt = [&](qsizetype p) {
-        return p + n - 1 <= length && QStringView(text).mid(p - 1, n).compare(what, cs) == 0;
-    };
+    // The last position where the whole string fits, 0-based.
+    const qsizetype last = length - n;
+    // Qt's search folds case a UTF-16 unit at a time, where a comparison folds a surrogate pair
+    // as one character: for a string without surrogates both find the same.
+    const bool surrogates = std::any_of(what.cbegin(), what.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!surrogates || caseSensitive) {
+        qsizetype at = -1;
+        if (forward) {
+            const qsizetype start = std::max<qsizetype>(from, 1) - 1;
+            if (start <= last) at = QStringView(text).indexOf(what, start, cs);
+        } else {
+            // Stretches before the start, each searched forwards (several times quicker than
+            // lastIndexOf without regard to case), nearest first; the last hit in one wins.
+            constexpr qsizetype kStretch = 4096;
+            for (qsizetype hi = std::min<qsizetype>(from - 1, last); hi >= 0 && at < 0;) {
+                const qsizetype lo = std::max<qsizetype>(0, hi - kStretch);
+                const QStringView stretch = QStringView(text).mid(lo, hi - lo + n);
+                for (qsizetype p = stretch.indexOf(what, 0, cs); p >= 0; p = stretch.indexOf(what, p + 1, cs))
+                    at = lo + p;
+                hi = lo - 1;
+            }
+        }
+        return static_cast<int32_t>(at + 1);
+    }
+    auto matchesAt = [&](qsizetype p) { return QStringView(text).mid(p - 1, n).compare(what, cs) == 0; };
     if (forward) {
-        for (qsizetype p = std::max<qsizetype>(from, 1); p <= length; ++p)
+        for (qsizetype p = std::max<qsizetype>(from, 1); p <= last + 1; ++p)
             if (matchesAt(p)) return static_cast<int32_t>(p);
     } else {
-        for (qsizetype p = std::min<qsizetype>(from, length); p >= 1; --p)
+        for (qsizetype p = std::min<qsizetype>(from, last + 1); p >= 1; --p)
             if (matchesAt(p)) return static_cast<int32_t>(p);
     }
+    return 0;
+}
+
+int32_t frmFindText::Find_In_Pane(RichTextBox& pane, const QString& what, int32_t lastHit, bool forward,
+                                  bool caseSensitive)
+{
+    // The client's own count: a line break is two characters, a picture one.
+    const QString text = pane.Text();
+    int32_t from = 0;
+    if (forward)
+        from = lastHit > 0 ? lastHit + 1 : 1;
+    else
+        from = lastHit > 0 ? lastHit - 1 : static_cast<int32_t>(text.size());
+    const int32_t hit = Find_In_Text(text, what, from, forward, caseSensitive);
+    if (hit > 0) {
+        pane.setSelStart(hit - 1);
+        pane.setSelLength(static_cast<int>(what.size()));
+        return hit;
+    }
+    pane.setSelStart(static_cast<int>(text.size()));
+    pane.setSelLength(0);
     return 0;
 }
 
@@ -121,25 +165,9 @@ void frmFindText::search(bool forward)
     frmClient* main = Forms::find<frmClient>();
     if (!main) return;
     RichTextBox* pane = main->txtMessages[main->selectedTab()];
-    // The client's own count: a line break is two characters, a picture one.
-    const QString text = pane->Text();
-    const QString what = txtFindText->text();
-    int32_t from = 0;
-    if (forward)
-        from = SearchStart > 0 ? SearchStart + 1 : 1;
-    else
-        from = SearchStart > 0 ? SearchStart - 1 : static_cast<int32_t>(text.size());
-    const int32_t hit = Find_In_Text(text, what, from, forward, chkCaseSensitive->isChecked());
-    if (hit > 0) {
-        pane->setSelStart(hit - 1);
-        pane->setSelLength(static_cast<int>(what.size()));
-        SearchStart = hit;
-        return;
-    }
-    SearchStart = 0;
-    pane->setSelStart(static_cast<int>(text.size()));
-    pane->setSelLength(0);
-    lblNotFound->setVisible(true);
+    SearchStart =
+        Find_In_Pane(*pane, txtFindText->text(), SearchStart, forward, chkCaseSensitive->isChecked());
+    if (SearchStart == 0) lblNotFound->setVisible(true);
 }
 
 void frmFindText::cmdFindNext_Click()

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class RichTextBox;
 
 class frmFindText : public Form
 {
@@ -30,6 +31,11 @@ public:
     // The 1-based position of the first match of what in text testing from `from` towards
     // the end (forward) or the start; 0 without one. Positions outside the text test nothing.
     static int32_t Find_In_Text(const QString& text, const QString& what, int32_t from, bool forward,
+                                bool caseSensitive);
+    // One press of a find button over pane: searches on from lastHit (0: from the start, or
+    // backwards from the end) and selects the hit, or puts the caret at the end without one.
+    // Returns the hit's position, 0 without one.
+    static int32_t Find_In_Pane(RichTextBox& pane, const QString& what, int32_t lastHit, bool forward,
                                 bool caseSensitive);
 
     // The position of the last hit, in either direction; 0 when there is none (a fresh

@@ -12,7 +12,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
-
 #include <algorithm>
 #include <utility>
 
@@ -25,9 +24,12 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentLayout(new PaneLayout(document()));
     batchCursor_ = QTextCursor(document());
     applyDocumentFont();
-    // Replacing the whole text (a clear) drops the document's pictures.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        // Replacing the whole text (a clear) drops the document's pictures.
         if (from == 0 && removed > 0 && added >= document()->characterCount() - 1) pictureFormats_.clear();
+        // The kept text is stale from the first position changed (edit blocks, clears and trims
+        // included); what comes after its end is text to add.
+        if (from < clientTextEnd_) dropClientText();
     });
 }
 
@@ -120,23 +122,53 @@ int RichTextBox::lineCount() const
 
 // ---- text ----
 
-QString RichTextBox::clientText(QString raw) const
+QString RichTextBox::clientText(QString raw)
 {
-    // Raw text: block separators are U+2029; everything else stays as it is.
-    QString out;
-    out.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
-    for (QChar c : raw) {
-        if (c == QChar::ParagraphSeparator)
-            out += QLatin1String("\r\n");
-        else
-            out += c;
+    // Raw text: block separators are U+2029; everything else stays as it is. Made in place, a run
+    // between separators at a time from the end, each run moved once into the room the breaks
+    // before it leave: the whole pane's text is read this way, and fresh memory costs.
+    const qsizetype breaks = raw.count(QChar::ParagraphSeparator);
+    if (breaks == 0) return raw;
+    qsizetype from = raw.size();
+    raw.resize(from + breaks);
+    QChar* d = raw.data();
+    qsizetype to = raw.size();
+    for (qsizetype at; to > from && (at = QStringView(d, from).lastIndexOf(QChar::ParagraphSeparator)) >= 0;
+         from = at) {
+        to = std::copy_backward(d + at + 1, d + from, d + to) - d;
+        d[--to] = u'\n';
+        d[--to] = u'\r';
     }
-    return out;
+    return raw;
 }
 
 QString RichTextBox::Text() const
 {
-    return clientText(document()->toRawText());
+    const QTextDocument* doc = document(); // what waits is written first
+    const int end = doc->characterCount() - 1;
+    // More new text than old: reading it all at once is quicker than line by line.
+    if (clientTextEnd_ == 0 || clientTextEnd_ > end || end - clientTextEnd_ > clientTextEnd_) {
+        clientText_ = clientText(doc->toRawText());
+    } else if (clientTextEnd_ < end) {
+        // Only the lines from the old end on: the text before it has not changed.
+        QTextBlock b = doc->findBlock(clientTextEnd_);
+        int offset = clientTextEnd_ - b.position();
+        for (;;) {
+            clientText_ += QStringView(b.text()).mid(offset);
+            b = b.next();
+            if (!b.isValid()) break;
+            clientText_ += QLatin1String("\r\n");
+            offset = 0;
+        }
+    }
+    clientTextEnd_ = end;
+    return clientText_;
+}
+
+void RichTextBox::dropClientText() const
+{
+    clientText_ = QString();
+    clientTextEnd_ = 0;
 }
 
 QString RichTextBox::normalised(const QString& text)
@@ -420,8 +452,8 @@ void RichTextBox::appendText(const QString& text, const QTextCharFormat& format)
         // Kept with its line breaks made: a CR ending one text and an LF starting the next are
         // two breaks, as when written at once.
         const QString made = normalised(text);
-        if (!pending_.empty() && pending_.back().picture.isNull() && pending_.back().text.size() < kRunJoinLimit &&
-            pending_.back().format == format)
+        if (!pending_.empty() && pending_.back().picture.isNull() &&
+            pending_.back().text.size() < kRunJoinLimit && pending_.back().format == format)
             pending_.back().text += made;
         else
             pending_.push_back({made, format, {}, {}});
@@ -631,7 +663,8 @@ void RichTextBox::beginBatch()
 
 void RichTextBox::endBatch()
 {
-    if (batchDepth_ > 0 && --batchDepth_ == 0 && std::exchange(batchBlockOpen_, false)) batchCursor_.endEditBlock();
+    if (batchDepth_ > 0 && --batchDepth_ == 0 && std::exchange(batchBlockOpen_, false))
+        batchCursor_.endEditBlock();
 }
 
 void RichTextBox::scrollToEnd()

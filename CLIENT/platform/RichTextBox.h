@@ -14,7 +14,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextImageFormat>
-
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -27,7 +26,9 @@ public:
 
     explicit RichTextBox(QWidget* parent = nullptr);
 
-    // The whole text with CR LF line breaks; O(n), read it only when needed.
+    // The whole text with CR LF line breaks. Kept from one read to the next: what was appended
+    // since is added to it, any other change of the document makes it anew at the next read.
+    // Changes inside an edit block count from its end: do not read it inside your own.
     QString Text() const;
     // Replaces everything with plain text in the pane's default format; caret at 0.
     void setText(const QString& text);
@@ -173,7 +174,8 @@ private:
         QTextCursor& c_;
     };
     void writeAtEnd(const QString& text, const QTextCharFormat& format);
-    QString clientText(QString raw) const;
+    static QString clientText(QString raw);
+    void dropClientText() const;
     QTextCharFormat formatAtSelection() const;
     // setTextCursor, the view scrolled to where the caret is drawn.
     void setCursorInView(const QTextCursor& c);
@@ -222,4 +224,9 @@ private:
     bool scrollPending_ = false;
     bool scrollWhenShown_ = false;
     QHash<QString, QTextImageFormat> pictureFormats_; // by picture key
+
+    // Text() as last read: the client text of the document's first clientTextEnd_ characters,
+    // dropped when the document changes before that point.
+    mutable QString clientText_;
+    mutable int clientTextEnd_ = 0;
 };

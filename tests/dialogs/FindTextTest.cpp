@@ -1,10 +1,12 @@
 // The find dialog over a chat pane with several lines, line breaks and pictures: hits and
-// misses in both directions, each hit selecting exactly the string in the client's count.
+// misses in both directions, each hit selecting exactly the string in the client's count; and
+// the pane's kept text, searched after every kind of change, against the document read afresh.
 
 #include "dialogs/frmFindText.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "support/ScreenPixels.h"
+#include "support/ZtTest.h"
 #include "window/PeerConnectedWindow.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -307,4 +311,168 @@ TEST(FindInText, TestsOnlyPositionsWhereTheWholeStringFits)
     EXPECT_EQ(frmFindText::Find_In_Text(text, "ab", -3, true, true), 1);
     EXPECT_EQ(frmFindText::Find_In_Text(text, "", 1, true, true), 0);
     EXPECT_EQ(frmFindText::Find_In_Text(text, "abcabc", 1, true, true), 0);
+}
+
+namespace {
+
+// The client's text read afresh from the document, as the pane read it before it kept it.
+QString freshText(RichTextBox& box)
+{
+    return box.document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+}
+
+// Every position, 1-based, where what stands in text: what pressing one find button until a
+// miss must select, in its order.
+std::vector<int32_t> everyMatch(const QString& text, const QString& what, Qt::CaseSensitivity cs,
+                                bool forward)
+{
+    std::vector<int32_t> at;
+    for (qsizetype p = 0; p + what.size() <= text.size(); ++p)
+        if (QStringView(text).mid(p, what.size()).compare(what, cs) == 0) at.push_back(int32_t(p + 1));
+    if (!forward) std::reverse(at.begin(), at.end());
+    return at;
+}
+
+std::vector<int32_t> pressUntilMiss(RichTextBox& box, const QString& what, bool caseSensitive, bool forward)
+{
+    std::vector<int32_t> hits;
+    for (int32_t hit = 0; (hit = frmFindText::Find_In_Pane(box, what, hit, forward, caseSensitive)) > 0;) {
+        hits.push_back(hit);
+        if (hits.size() > 100) break;
+    }
+    return hits;
+}
+
+using FindInPaneTest = ZtTest;
+
+} // namespace
+
+TEST_F(FindInPaneTest, AfterEveryKindOfChangeTheHitsAreThoseOfTheTextReadAfresh)
+{
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    window.show();
+    Pump::events();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    const auto lineWithAb = [](int i) { return QStringLiteral("\r\nline %1 ab Ab").arg(i); };
+    const struct
+    {
+        const char* change;
+        std::function<void(RichTextBox&)> make;
+        bool formatOnly = false;
+    } changes[] = {
+        {"text set", [](RichTextBox& b) { b.setText(QStringLiteral("abab\r\nx ab")); }},
+        {"lines appended", [&](RichTextBox& b) { b.appendText(lineWithAb(1) + lineWithAb(2), red); }},
+        {"text appended to the open last line", [](RichTextBox& b) { b.appendText(QStringLiteral("ab b")); }},
+        {"lines and a picture written later",
+         [&](RichTextBox& b) {
+             b.setDeferredWrites(true);
+             b.appendText(lineWithAb(3), red);
+             b.appendPicture(picture, QStringLiteral("RED"));
+             b.appendText(QStringLiteral("ab\r\n"), red);
+             b.caretToEnd({});
+         }},
+        {"the first line cut and a longer one appended",
+         [&](RichTextBox& b) {
+             QTextCursor c(b.document());
+             c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+             c.removeSelectedText();
+             b.appendText(lineWithAb(4) + lineWithAb(5), red);
+         }},
+        {"the oldest line trimmed as a longer one arrives",
+         [&](RichTextBox& b) {
+             b.document()->setMaximumBlockCount(b.lineCount());
+             b.appendText(lineWithAb(6) + QStringLiteral(" and more"), red);
+         }},
+        {"a picture inserted in the first line",
+         [&](RichTextBox& b) {
+             b.document()->setMaximumBlockCount(0);
+             b.setSelStart(3);
+             b.insertPicture(picture);
+         }},
+        {"two characters replaced by two others",
+         [](RichTextBox& b) {
+             b.setSelStart(1);
+             b.setSelLength(2);
+             b.setSelText(QStringLiteral("ab"));
+         }},
+        {"a selection made bold",
+         [](RichTextBox& b) {
+             b.setSelStart(0);
+             b.setSelLength(8);
+             b.setSelBold(true);
+         },
+         true},
+        {"typed by the user into the first line",
+         [](RichTextBox& b) {
+             b.document()->setUndoRedoEnabled(true); // trimming turned it off
+             b.setLocked(false);
+             b.setFocus();
+             b.setSelStart(2);
+             QTest::keyClicks(&b, QStringLiteral("xab"));
+             QTest::keyClick(&b, Qt::Key_Backspace);
+             QTest::keyClick(&b, Qt::Key_Delete);
+             QTest::keyClick(&b, Qt::Key_Return);
+         }},
+        {"the typing undone", [](RichTextBox& b) { b.undo(); }},
+        {"cleared", [](RichTextBox& b) { b.clearText(); }},
+        {"written anew, longer than before",
+         [&](RichTextBox& b) {
+             for (int i = 0; i < 20; ++i)
+                 b.appendText(lineWithAb(i), red);
+         }},
+    };
+    const struct
+    {
+        QString what;
+        bool caseSensitive;
+    } searches[] = {
+        {QStringLiteral("ab"), false},
+        {QStringLiteral("Ab"), true},
+        {QStringLiteral("b\r\nl"), false}, // across a line break
+        {QString(QChar(RichTextBox::PictureChar)), true},
+    };
+    QString before;
+    for (const auto& c : changes) {
+        c.make(*box);
+        const QString kept = box->Text(); // first: reading writes what waits
+        const QString fresh = freshText(*box);
+        EXPECT_EQ(kept, fresh) << c.change;
+        EXPECT_EQ(fresh == before, c.formatOnly) << c.change;
+        before = fresh;
+        for (const auto& s : searches)
+            for (const bool forward : {true, false})
+                EXPECT_EQ(pressUntilMiss(*box, s.what, s.caseSensitive, forward),
+                          everyMatch(fresh, s.what, s.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive,
+                                     forward))
+                    << c.change << ": " << (forward ? "Next " : "Previous ") << s.what.toStdString();
+    }
+}
+
+TEST(FindInText, ALongTextGivesEveryHitInBothDirections)
+{
+    // Hits near and far apart, each gap about the length of what a search may read at a time.
+    QString text;
+    for (int round = 0; round < 2; ++round)
+        for (const int gap : {3, 997, 4094, 4095, 4096, 4097, 4098, 4099, 8192, 8193, 8194, 12000}) {
+            text += QString(gap, u'x');
+            text += round ? QStringLiteral("aB") : QStringLiteral("ab");
+        }
+    text += QStringLiteral("xx");
+    for (const bool caseSensitive : {true, false})
+        for (const bool forward : {true, false}) {
+            std::vector<int32_t> hits;
+            for (int32_t hit = 0;
+                 (hit = frmFindText::Find_In_Text(text, QStringLiteral("ab"),
+                                                  hit > 0 ? (forward ? hit + 1 : hit - 1)
+                                                          : (forward ? 1 : int32_t(text.size())),
+                                                  forward, caseSensitive)) > 0;)
+                hits.push_back(hit);
+            EXPECT_EQ(hits, everyMatch(text, QStringLiteral("ab"),
+                                       caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, forward))
+                << caseSensitive << forward;
+        }
 }
