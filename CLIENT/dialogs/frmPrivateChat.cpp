@@ -184,9 +184,10 @@ void frmPrivateChat::txtMessages_Change()
 {
     if (!G.PrivatePopup) return;
     step([this] {
-        if (isMinimized()) showNormal();
-        show();
-        WindowHelpers::bringToFront(this);
+        // The partner's line is no request of the user's: the keyboard stays where it is.
+        if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        WindowHelpers::showUnasked(this);
+        WindowHelpers::bringToFrontUnasked(this);
         setFocus();
     });
 }

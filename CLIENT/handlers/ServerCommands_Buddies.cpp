@@ -31,7 +31,7 @@ void ServerCommands::On_PAGE(int16_t, const QString& messageData)
     step([&] {
         if (G.PlayPageSound) playBySoundMode(G.PageSound);
     });
-    step([&] { client_.Restore_Main_Window(); });
+    step([&] { client_.Restore_Main_Window(frmClient::Restore::Unasked); });
     // Other datagrams are handled while the box is open.
     step(
         [&] { MsgBox(page.text, Mb::OKOnly | Mb::Information, QStringLiteral("Page from ") + page.sender); });

@@ -49,11 +49,18 @@ void refuseWhileBusy(frmClient& client, const QString& requester)
     });
 }
 
-void showPrivateChat()
+// Opened on the user's Yes it takes the keyboard; opened by the partner's acceptance, which comes
+// at any time, it leaves the keyboard with the program that has it.
+void showPrivateChat(bool userAnswered)
 {
     frmPrivateChat& window = Forms::get<frmPrivateChat>();
-    window.show();
-    WindowHelpers::bringToFront(&window);
+    if (userAnswered) {
+        window.show();
+        WindowHelpers::bringToFront(&window);
+        return;
+    }
+    WindowHelpers::showUnasked(&window);
+    WindowHelpers::bringToFrontUnasked(&window);
 }
 
 } // namespace
@@ -88,7 +95,7 @@ void ServerCommands::On_REQPRIVATE(int16_t, const QString& messageData)
         return;
     }
     send(client_, QStringLiteral("BEGPRIVATE"), requester);
-    step([] { showPrivateChat(); });
+    step([] { showPrivateChat(true); });
 }
 
 void ServerCommands::On_BEGPRIVATE(int16_t, const QString& messageData)
@@ -100,7 +107,7 @@ void ServerCommands::On_BEGPRIVATE(int16_t, const QString& messageData)
         G.PrivateRequester = G.PrivatePartner;
         return;
     }
-    step([] { showPrivateChat(); });
+    step([] { showPrivateChat(false); });
 }
 
 void ServerCommands::On_OUTPRIVATE(int16_t, const QString&)

@@ -1,5 +1,6 @@
 #include "platform/WindowHelpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,6 +66,29 @@ void bringToFront(QWidget* window)
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
+}
+
+void bringToFrontUnasked(QWidget* window)
+{
+    if (!window) return;
+    if (QApplication::activeWindow()) {
+        bringToFront(window);
+        return;
+    }
+    window->raise();
+    if (window->isVisible()) QApplication::alert(window);
+}
+
+void showUnasked(QWidget* window)
+{
+    if (!window) return;
+    const bool quietly = !QApplication::activeWindow();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+    window->show();
+    // Only for this showing: the widget hands the attribute to its native window, and never
+    // takes it back there.
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (QWindow* handle = window->windowHandle()) handle->setProperty("_q_showWithoutActivating", false);
 }
 
 QPoint framePosition(const QWidget* window)

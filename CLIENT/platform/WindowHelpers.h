@@ -21,8 +21,15 @@ bool setOnTop(QWidget* window, bool onTop);
 bool isOnTop(const QWidget* window);
 // Shows or hides the caption's close box where the window manager honours it.
 bool setCloseButtonShown(QWidget* window, bool shown);
-// raise() and activateWindow(); a hidden window stays hidden.
+// raise() and activateWindow(), for a window the user asked for; a hidden window stays hidden.
 void bringToFront(QWidget* window);
+// For a window that comes forward unasked (a line, a page, a peer's request): raised, it takes
+// the keyboard only from another window of this program; while another program has it, the
+// window asks for attention instead. A hidden window stays hidden.
+void bringToFrontUnasked(QWidget* window);
+// show() for a window that comes up unasked: while another program has the keyboard, the window
+// manager is told not to give it to the window it maps (a user time of 0).
+void showUnasked(QWidget* window);
 
 // Where the window's frame stands: from the window system's present frame margins (the
 // widget's own copy dates from its last move or resize, and the frame may come after it).

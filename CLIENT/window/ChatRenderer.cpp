@@ -269,8 +269,9 @@ void ChatRenderer::playEventSound(int tab, bool eventSwitch, const QString& file
 
 void ChatRenderer::popup()
 {
-    client_.Restore_Main_Window();
-    WindowHelpers::bringToFront(&client_);
+    // A line is no request of the user's: the keyboard stays with the program that has it.
+    client_.Restore_Main_Window(frmClient::Restore::Unasked);
+    WindowHelpers::bringToFrontUnasked(&client_);
 }
 
 void ChatRenderer::forceTab(int tab)

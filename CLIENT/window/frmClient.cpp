@@ -937,15 +937,16 @@ void frmClient::placeAlignedControls()
     sbrStatus->setGeometry(0, clientArea->height() - h, w, h);
 }
 
-void frmClient::Restore_Main_Window()
+void frmClient::Restore_Main_Window(Restore how)
 {
+    const bool asked = how == Restore::ByUser;
     step([&] {
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });
-    step([&] { show(); });
+    step([&] { asked ? show() : WindowHelpers::showUnasked(this); });
     // Activation gives the window the keyboard focus and leaves it with the control that
     // had it: the input line keeps a key that is still held, and its release.
-    step([&] { WindowHelpers::bringToFront(this); });
+    step([&] { asked ? WindowHelpers::bringToFront(this) : WindowHelpers::bringToFrontUnasked(this); });
 }
 
 void frmClient::mPopRestore_Click()

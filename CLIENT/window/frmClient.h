@@ -102,7 +102,15 @@ public:
     void Wait(int16_t howLong);
     // Whether the nickname up to its first "@" occurs in the text, without regard to case.
     bool FindName(const QString& inString) const;
-    void Restore_Main_Window();
+    // Who brings the window back: the user (the tray, its menu, the task-bar window), which
+    // gives it the keyboard, or a popup (a line, a page, a notice), which leaves the keyboard
+    // with another program and asks for attention.
+    enum class Restore
+    {
+        ByUser,
+        Unasked
+    };
+    void Restore_Main_Window(Restore how = Restore::ByUser);
 
     // ---- Connection states and toolbar ----
     void Set_Disconnected_State();

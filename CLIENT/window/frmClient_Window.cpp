@@ -112,8 +112,10 @@ void frmClient::Form_Resize()
     // The handler stops at its first failure; the next resize starts over.
     try {
         // A minimised window is never activated: the window manager would restore it.
-        // Nor is focus taken from another window of the program (an options panel's Apply).
-        if (isVisible() && !isMinimized() && !QApplication::activeWindow()) WindowHelpers::bringToFront(this);
+        // Nor is focus taken from another window of the program (an options panel's Apply),
+        // nor from another program (a popup restores the window): there it asks for attention.
+        if (isVisible() && !isMinimized() && !QApplication::activeWindow())
+            WindowHelpers::bringToFrontUnasked(this);
 
         // Any resize ends the tray's flashing and puts its icon and tip back.
         tmrIconFlash.setEnabled(false);

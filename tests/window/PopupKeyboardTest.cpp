@@ -1,0 +1,256 @@
+// What a peer sends pops the chat's window up without taking the keyboard from another program the
+// user types in; the tray and its menu, which the user works, still give the window the keyboard.
+// Offscreen there is no other program and no window manager, so the test runs itself again on an
+// Xvfb display under openbox, beside a second process's window, and reads what has the keyboard
+// from the window manager.
+
+#include "platform/RichTextBox.h"
+#include "support/DesktopTools.h"
+#include "support/RunAgain.h"
+#include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
+#include "window/ServerConnectedWindow.h"
+#include "window/TrayIcon.h"
+#include "window/frmClient.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <functional>
+
+namespace {
+
+const char* const kOnDisplay = "ZT_POPUP_KEYBOARD_ON_DISPLAY";
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(15000)) return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList& args)
+{
+    return run(QStringLiteral("xdotool"), args);
+}
+
+// The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
+QString activeWindow()
+{
+    return xdotool({QStringLiteral("getactivewindow")});
+}
+
+// Which window that is, for the failure's message.
+std::string described(const QString& id)
+{
+    return (id + QStringLiteral(" \"") + xdotool({QStringLiteral("getwindowname"), id}) +
+            QStringLiteral("\""))
+        .toStdString();
+}
+
+QString idOf(const QWidget& w)
+{
+    return QString::number(w.winId());
+}
+
+bool demandsAttention(const QWidget& w)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), idOf(w), QStringLiteral("_NET_WM_STATE")})
+        .contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
+} // namespace
+
+class PopupKeyboardTest : public ServerConnectedWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        endHelperProcess(other);
+        ServerConnectedWindowTest::TearDown();
+    }
+
+    // Another program's window, standing where the chat's window is, with the keyboard.
+    void startOtherProgram()
+    {
+        other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
+                    {QStringLiteral("Other Program")});
+        ASSERT_TRUE(other.waitForStarted(5000));
+        ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other program showed no window";
+        otherId = QString::fromLatin1(other.readLine()).trimmed();
+        ASSERT_FALSE(otherId.isEmpty());
+    }
+
+    // The user clicks into the other program and types there, with real input events.
+    void typeInOtherProgram(const QString& typed)
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId, QStringLiteral("100"),
+                 QStringLiteral("100"), QStringLiteral("click"), QStringLiteral("1")});
+        // The window manager's word and the X server's input focus both, so no key goes astray.
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                return activeWindow() == otherId && xdotool({QStringLiteral("getwindowfocus")}) == otherId &&
+                       !QApplication::activeWindow();
+            },
+            5000))
+            << "the other program did not get the keyboard; active: " << described(activeWindow());
+        ASSERT_TRUE(typeOn(typed)) << "the other program did not get what was typed";
+    }
+
+    // Types into whatever has the keyboard; true when the other program got it all.
+    bool typeOn(const QString& typed)
+    {
+        otherText += typed;
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), typed});
+        return Pump::waitFor(
+            [&] {
+                while (other.canReadLine())
+                    if (const QString line = QString::fromUtf8(other.readLine()).chopped(1);
+                        line.startsWith(QLatin1String("text:")))
+                        seenText = line.mid(5);
+                return seenText == otherText;
+            },
+            5000);
+    }
+
+    // The main window in normal state, as the user left it before typing elsewhere.
+    void leaveMainWindow()
+    {
+        frmClient& m = w();
+        m.showNormal();
+        ASSERT_TRUE(Pump::waitFor([&] { return m.isVisible() && !m.isMinimized(); }, 5000));
+    }
+
+    // Said by the window manager and by the program, waiting for the window manager.
+    ::testing::AssertionResult mainWindowHasTheKeyboard()
+    {
+        if (Pump::waitFor([&] { return activeWindow() == idOf(w()) && QApplication::activeWindow() == &w(); },
+                          5000))
+            return ::testing::AssertionSuccess();
+        const QWidget* inProgram = QApplication::activeWindow();
+        return ::testing::AssertionFailure()
+               << "active: " << described(activeWindow()) << ", not " << described(idOf(w()))
+               << "; in the program: " << (inProgram ? inProgram->metaObject()->className() : "none");
+    }
+
+    void checkOnTheDisplay(PeerUser& bob);
+
+    QProcess other;
+    QString otherId;
+    QString otherText; // typed into it so far
+    QString seenText;  // what it says it holds
+};
+
+void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
+{
+    frmClient& w = this->w();
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    int n = 0;
+    const auto lineArrives = [&](const char* type, const QByteArray& data, const QString& text) {
+        ASSERT_TRUE(bob.send(type, data + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
+            << "the line never came: " << text.toStdString();
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(const QString&)> arrive; // with a text of its own
+    } unasked[] = {
+        {"a chat line", [&](const QString& text) { lineArrives("CHAT", "00000000", text); }},
+        {"a whisper", [&](const QString& text) { lineArrives("WHISPER", me + "00000000", text); }},
+        {"a page",
+         [&](const QString& text) {
+             script().expectMsgBox(text);
+             ASSERT_TRUE(bob.send("PAGE", me + text.toLatin1()));
+             ASSERT_TRUE(Pump::waitFor([&] { return script().records().size() > 0; }, 5000));
+         }},
+    };
+    for (const auto& c : unasked) {
+        SCOPED_TRACE(c.what);
+        leaveMainWindow();
+        typeInOtherProgram(QStringLiteral("Dear "));
+        if (HasFatalFailure()) return;
+        c.arrive(QStringLiteral("line %1").arg(++n));
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+            << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+        // Time for the window manager to hand the keyboard over, were it asked to.
+        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+            << "the keyboard went to " << described(activeWindow());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(w); }, 5000)) << "no call for attention";
+        // The rest of the typing goes on where it began.
+        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+        EXPECT_EQ(w.txtSend->toPlainText(), QString());
+        script().reset();
+    }
+
+    // While a window of the program has the keyboard, the popup takes it over.
+    {
+        SCOPED_TRACE("a chat line, another window of the program active");
+        leaveMainWindow();
+        QWidget elsewhere;
+        elsewhere.resize(300, 200);
+        ASSERT_TRUE(showActive(elsewhere));
+        lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+    }
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> ask;
+    } asked[] = {
+        {"a tray click", [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp); }},
+        {"a double click on the tray icon",
+         [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonDoubleClick); }},
+        {"the tray menu's Restore", [&] { w.mPopRestore->trigger(); }},
+    };
+    for (const auto& c : asked) {
+        SCOPED_TRACE(c.what);
+        leaveMainWindow();
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        c.ask();
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        // What the user types next goes into the input line.
+        w.txtSend->clear();
+        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
+        EXPECT_TRUE(Pump::waitFor([&] { return w.txtSend->toPlainText() == QLatin1String("hi"); }, 5000))
+            << "the input line holds \"" << w.txtSend->toPlainText().toStdString() << '"';
+        w.txtSend->clear();
+    }
+}
+
+TEST_F(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTrayTakesItBack)
+{
+    if (qEnvironmentVariableIsSet(kOnDisplay)) {
+        ASSERT_TRUE(showActive(w()));
+        w().txtSend->setFocus();
+        PeerUser bob("Bob");
+        ASSERT_TRUE(login(bob));
+        startOtherProgram();
+        if (HasFatalFailure()) return;
+        checkOnTheDisplay(bob);
+        return;
+    }
+    requireDesktopTools({"Xvfb", "openbox", "xdotool", "xprop"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    WindowManager windowManager;
+    // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
+    // keeps a window that is not clicked from taking the keyboard from one that was.
+    ASSERT_TRUE(
+        windowManager.start(display.name(), scratch(),
+                            QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
+                                           "action=\"Press\"><action name=\"Focus\"/><action "
+                                           "name=\"Raise\"/></mousebind></context></mouse>\n")))
+        << "openbox did not start";
+    runThisTestOnDisplay(display.name(), kOnDisplay);
+}
