@@ -23,8 +23,96 @@
 #include <QTextDocument>
 #include <QWindow>
 #include <functional>
+#include <random>
 
 namespace {
+
+// The first position from `from` on (forward) or down (backward) where the search string
+// stands, tested one position at a time; 0 without one.
+int32_t positionByPosition(const QString& text, const QString& what, int32_t from, bool forward,
+                           bool caseSensitive)
+{
+    const auto length = int32_t(text.size());
+    const auto n = int32_t(what.size());
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto matches = [&](int32_t p) {
+        return p + n - 1 <= length && QStringView(text).mid(p - 1, n).compare(what, cs) == 0;
+    };
+    if (forward) {
+        for (int32_t p = std::max(from, 1); p <= length; ++p)
+            if (matches(p)) return p;
+    } else {
+        for (int32_t p = std::min(from, length); p >= 1; --p)
+            if (matches(p)) return p;
+    }
+    return 0;
+}
+
+// Pieces of random chat text: line breaks, pictures, letters whose case folds oddly (sharp s,
+// dotted and dotless i, the Kelvin sign, the long s, a ligature, final sigma, the micro sign,
+// letters the client's one-byte encoding holds above 127) and a letter outside the first plane.
+const QStringList& oddPieces()
+{
+    static const QStringList pieces = {"a",
+                                       "A",
+                                       "b",
+                                       "aa",
+                                       " ",
+                                       "\r\n",
+                                       QString(QChar(RichTextBox::PictureChar)),
+                                       "\u00DF",
+                                       "\u1E9E",
+                                       "ss",
+                                       "\u0131",
+                                       "\u0130",
+                                       "i",
+                                       "I",
+                                       "k",
+                                       "\u212A",
+                                       "\u017F",
+                                       "s",
+                                       "S",
+                                       "\uFB01",
+                                       "fi",
+                                       "\u00B5",
+                                       "\u03BC",
+                                       "\u039C",
+                                       "\u03C2",
+                                       "\u03C3",
+                                       "\u03A3",
+                                       "\u0160",
+                                       "\u0161",
+                                       "\u0178",
+                                       "\u00FF",
+                                       "\u00E9",
+                                       "\u00C9",
+                                       "\u20AC",
+                                       QString::fromUcs4(U"\U00010400", 1),
+                                       QString::fromUcs4(U"\U00010428", 1)};
+    return pieces;
+}
+
+QString randomText(std::mt19937& rng, const QStringList& pieces, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += pieces[int(rng() % pieces.size())];
+    return text;
+}
+
+// What to search for: a stretch of the text, its case turned at times, or pieces of its own.
+QString randomSearch(std::mt19937& rng, const QString& text, const QStringList& pieces)
+{
+    QString what;
+    if (!text.isEmpty() && rng() % 3 != 0) {
+        const auto at = qsizetype(rng() % text.size());
+        what = text.mid(at, qsizetype(1 + rng() % 4));
+        if (rng() % 3 == 0) what = rng() % 2 ? what.toUpper() : what.toLower();
+    }
+    while (what.isEmpty())
+        what = randomText(rng, pieces, int(1 + rng() % 3));
+    return what;
+}
 
 class FindTextTest : public PeerConnectedWindowTest
 {
@@ -130,6 +218,52 @@ TEST_F(FindTextTest, HitsAndMissesInBothDirectionsSelectExactlyTheString)
             EXPECT_EQ(pane()->SelStart(), pane()->textLength()) << where;
             EXPECT_EQ(pane()->SelLength(), 0) << where;
             EXPECT_TRUE(find->lblNotFound->isVisible()) << where;
+        }
+    }
+}
+
+TEST_F(FindTextTest, RandomPressesInARowFollowThePositionByPositionSearch)
+{
+    std::mt19937 rng(36);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    RichTextBox* p = pane();
+    for (int round = 0; round < 40; ++round) {
+        p->clearText();
+        for (int piece = int(rng() % 30); piece > 0; --piece) {
+            const QString& s = oddPieces()[int(rng() % oddPieces().size())];
+            if (s == QChar(RichTextBox::PictureChar))
+                p->appendPicture(image);
+            else
+                p->appendText(s);
+        }
+        const QString text = p->Text();
+        // What the dialog keeps: the last hit in either direction, 0 after a miss.
+        int32_t lastHit = find->SearchStart;
+        for (int press = 0; press < 12; ++press) {
+            // One line typed into the search box.
+            QString what;
+            while (what.isEmpty())
+                what = randomSearch(rng, text, oddPieces()).remove(u'\r').remove(u'\n');
+            const bool forward = rng() % 2;
+            const bool caseSensitive = rng() % 2;
+            const auto length = int32_t(text.size());
+            // Next begins after the last hit, Previous before it; without one, at 1 or the end.
+            const int32_t from = lastHit > 0 ? (forward ? lastHit + 1 : lastHit - 1) : (forward ? 1 : length);
+            const int32_t hit = positionByPosition(text, what, from, forward, caseSensitive);
+            lastHit = hit;
+
+            find->txtFindText->setText(what);
+            ASSERT_EQ(find->txtFindText->text(), what);
+            find->chkCaseSensitive->setChecked(caseSensitive);
+            (forward ? find->cmdFindNext : find->cmdFindPrevious)->click();
+            const std::string where = "round " + std::to_string(round) + " press " + std::to_string(press) +
+                                      (forward ? " Next " : " Previous ") + what.toStdString() +
+                                      (caseSensitive ? " (case)" : "");
+            ASSERT_EQ(find->SearchStart, lastHit) << where;
+            ASSERT_EQ(p->SelStart(), hit > 0 ? hit - 1 : length) << where;
+            ASSERT_EQ(p->SelLength(), hit > 0 ? what.size() : 0) << where;
+            ASSERT_EQ(find->lblNotFound->isVisible(), hit == 0) << where;
         }
     }
 }
@@ -418,6 +552,15 @@ TEST_F(FindInPaneTest, AfterEveryKindOfChangeTheHitsAreThoseOfTheTextReadAfresh)
              QTest::keyClick(&b, Qt::Key_Return);
          }},
         {"the typing undone", [](RichTextBox& b) { b.undo(); }},
+        {"text set over the text read", [](RichTextBox& b) { b.setText(QStringLiteral("xab\r\nab ab")); }},
+        {"plain text put in by the widget's own call",
+         [](RichTextBox& b) { b.QTextEdit::setPlainText(QStringLiteral("ab\nline ab\nAb")); }},
+        {"markup inserted before the end",
+         [](RichTextBox& b) {
+             QTextCursor c(b.document());
+             c.setPosition(1);
+             c.insertHtml(QStringLiteral("<b>ab</b><br>AB"));
+         }},
         {"cleared", [](RichTextBox& b) { b.clearText(); }},
         {"written anew, longer than before",
          [&](RichTextBox& b) {
@@ -475,4 +618,35 @@ TEST(FindInText, ALongTextGivesEveryHitInBothDirections)
                                        caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, forward))
                 << caseSensitive << forward;
         }
+}
+
+TEST(FindInText, RandomTextsAndStringsGiveThePositionByPositionHit)
+{
+    const auto agree = [](const QString& text, const QString& what, int32_t from) {
+        for (const bool forward : {true, false})
+            for (const bool caseSensitive : {true, false})
+                if (frmFindText::Find_In_Text(text, what, from, forward, caseSensitive) !=
+                    positionByPosition(text, what, from, forward, caseSensitive))
+                    return ::testing::AssertionFailure()
+                           << (forward ? "Next " : "Previous ") << what.toStdString() << " from " << from
+                           << (caseSensitive ? " (case)" : "");
+        return ::testing::AssertionSuccess();
+    };
+    std::mt19937 rng(220);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomText(rng, oddPieces(), int(rng() % 30));
+        ASSERT_TRUE(agree(text, randomSearch(rng, text, oddPieces()), int32_t(rng() % (text.size() + 6)) - 2))
+            << "round " << round;
+    }
+    // Long texts of few letters: hits close together and overlapping, across every border of
+    // what a search may read at a time.
+    const QStringList few = {"a", "A", "b", "\r\n"};
+    const QStringList strings = {"aa", "aaa", "aAb", "ab", "a\r\n", "b\r\na", "aaaaaaa"};
+    for (int round = 0; round < 8; ++round) {
+        const QString text = randomText(rng, few, int(9000 + rng() % 4000));
+        for (int search = 0; search < 6; ++search)
+            ASSERT_TRUE(agree(text, strings[int(rng() % strings.size())],
+                              search == 0 ? int32_t(text.size()) : int32_t(rng() % (text.size() + 1))))
+                << "long round " << round;
+    }
 }
