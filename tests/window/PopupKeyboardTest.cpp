@@ -156,6 +156,19 @@ protected:
                << "; in the program: " << (inProgram ? inProgram->metaObject()->className() : "none");
     }
 
+    // What the user types next goes into the input line.
+    ::testing::AssertionResult typingGoesToTheInputLine()
+    {
+        QPlainTextEdit& line = *w().txtSend;
+        line.clear();
+        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
+        const bool got = Pump::waitFor([&] { return line.toPlainText() == QLatin1String("hi"); }, 5000);
+        const QString held = line.toPlainText();
+        line.clear();
+        if (got) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
+    }
+
     void checkOnTheDisplay(PeerUser& bob);
 
     QProcess other;
@@ -234,11 +247,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
                  QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
         EXPECT_TRUE(mainWindowHasTheKeyboard());
-        w.txtSend->clear();
-        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
-        EXPECT_TRUE(Pump::waitFor([&] { return w.txtSend->toPlainText() == QLatin1String("hi"); }, 5000))
-            << "the input line holds \"" << w.txtSend->toPlainText().toStdString() << '"';
-        w.txtSend->clear();
+        EXPECT_TRUE(typingGoesToTheInputLine());
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 
@@ -270,12 +279,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         if (HasFatalFailure()) return;
         c.ask();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
-        // What the user types next goes into the input line.
-        w.txtSend->clear();
-        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
-        EXPECT_TRUE(Pump::waitFor([&] { return w.txtSend->toPlainText() == QLatin1String("hi"); }, 5000))
-            << "the input line holds \"" << w.txtSend->toPlainText().toStdString() << '"';
-        w.txtSend->clear();
+        EXPECT_TRUE(typingGoesToTheInputLine());
     }
 }
 
