@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -79,10 +80,67 @@ void bringToFrontUnasked(QWidget* window)
     if (window->isVisible()) QApplication::alert(window);
 }
 
+namespace {
+// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window from before it
+// is mapped until it is exposed: a window manager that gives the keyboard to every window it maps
+// or restores, whatever its user time, then leaves it where it is. Set on the native window only:
+// the widget's flags would re-create it, and hide it. Cleared once exposed, so that a click of
+// the user's gives it the keyboard again; the call for attention goes out then too, as one sent
+// before the window manager has taken the window on is lost.
+class FocusRefusal : public QObject
+{
+public:
+    FocusRefusal(QWidget* widget, QWindow* handle) : QObject(handle), widget_(widget)
+    {
+        setObjectName(QStringLiteral("WindowHelpers.refuseFocusWhileMapping"));
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        handle->installEventFilter(this);
+    }
+
+    void end()
+    {
+        auto* handle = static_cast<QWindow*>(parent());
+        handle->removeEventFilter(this);
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            end();
+            if (widget_ && !QApplication::activeWindow()) QApplication::alert(widget_);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+} // namespace
+
+void refuseFocusWhileMapping(QWidget* window)
+{
+    if (!window) return;
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    // Already held: it ends at the coming Expose.
+    if (handle->findChild<FocusRefusal*>(QStringLiteral("WindowHelpers.refuseFocusWhileMapping"),
+                                         Qt::FindDirectChildrenOnly))
+        return;
+    // Only a window about to be mapped or restored, while another program has the keyboard: one on
+    // the screen already gets no Expose to end it.
+    if (QApplication::activeWindow() || (window->isVisible() && !window->isMinimized() && handle->isExposed()))
+        return;
+    new FocusRefusal(window, handle);
+}
+
 void showUnasked(QWidget* window)
 {
     if (!window) return;
     const bool quietly = !QApplication::activeWindow();
+    if (quietly) refuseFocusWhileMapping(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
     window->show();
     // Only for this showing: the widget hands the attribute to its native window, and never

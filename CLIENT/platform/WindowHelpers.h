@@ -30,6 +30,10 @@ void bringToFrontUnasked(QWidget* window);
 // show() for a window that comes up unasked: while another program has the keyboard, the window
 // manager is told not to give it to the window it maps (a user time of 0).
 void showUnasked(QWidget* window);
+// For a hidden or minimised window about to be shown or restored unasked, while another program
+// has the keyboard: it refuses the keyboard until it is on the screen (some window managers give
+// it to each window they map or restore, whatever its user time), then asks for attention.
+void refuseFocusWhileMapping(QWidget* window);
 
 // Where the window's frame stands: from the window system's present frame margins (the
 // widget's own copy dates from its last move or resize, and the frame may come after it).

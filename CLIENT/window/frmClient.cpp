@@ -940,6 +940,7 @@ void frmClient::placeAlignedControls()
 void frmClient::Restore_Main_Window(Restore how)
 {
     const bool asked = how == Restore::ByUser;
+    if (!asked) step([&] { WindowHelpers::refuseFocusWhileMapping(this); });
     step([&] {
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });

@@ -1,8 +1,9 @@
 // What a peer sends pops the chat's window up without taking the keyboard from another program the
 // user types in; the tray and its menu, which the user works, still give the window the keyboard.
 // Offscreen there is no other program and no window manager, so the test runs itself again on an
-// Xvfb display under openbox, beside a second process's window, and reads what has the keyboard
-// from the window manager.
+// Xvfb display under openbox and under xfwm4, beside a second process's window, and reads what has
+// the keyboard from the window manager. The window pops up covered and from the task bar, where
+// window managers give the keyboard to a window they restore whatever its user time.
 
 #include "platform/RichTextBox.h"
 #include "support/DesktopTools.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -65,11 +67,12 @@ bool demandsAttention(const QWidget& w)
 
 } // namespace
 
-class PopupKeyboardTest : public ServerConnectedWindowTest
+class PopupKeyboardTest : public ServerConnectedWindowTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     void TearDown() override
     {
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
         endHelperProcess(other);
         ServerConnectedWindowTest::TearDown();
     }
@@ -126,6 +129,21 @@ protected:
         ASSERT_TRUE(Pump::waitFor([&] { return m.isVisible() && !m.isMinimized(); }, 5000));
     }
 
+    // Minimised by the user: hidden where a tray icon can bring it back, else left on the task bar.
+    void minimiseMainWindow(bool tray)
+    {
+        leaveMainWindow();
+        if (HasFatalFailure()) return;
+        TrayIcon::setTrayAvailableForTest(tray);
+        frmClient& m = w();
+        // As the caption's button does it: showMinimized() would show the window again after.
+        m.setWindowState(m.windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(Pump::waitFor([&] { return m.isMinimized() && m.isVisible() != tray; }, 5000))
+            << "minimised " << m.isMinimized() << ", visible " << m.isVisible();
+        // The window manager has taken it off the screen.
+        ASSERT_TRUE(Pump::waitFor([&] { return !m.windowHandle()->isExposed(); }, 5000));
+    }
+
     // Said by the window manager and by the program, waiting for the window manager.
     ::testing::AssertionResult mainWindowHasTheKeyboard()
     {
@@ -136,6 +154,19 @@ protected:
         return ::testing::AssertionFailure()
                << "active: " << described(activeWindow()) << ", not " << described(idOf(w()))
                << "; in the program: " << (inProgram ? inProgram->metaObject()->className() : "none");
+    }
+
+    // What the user types next goes into the input line.
+    ::testing::AssertionResult typingGoesToTheInputLine()
+    {
+        QPlainTextEdit& line = *w().txtSend;
+        line.clear();
+        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
+        const bool got = Pump::waitFor([&] { return line.toPlainText() == QLatin1String("hi"); }, 5000);
+        const QString held = line.toPlainText();
+        line.clear();
+        if (got) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
     void checkOnTheDisplay(PeerUser& bob);
@@ -170,9 +201,19 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
              ASSERT_TRUE(Pump::waitFor([&] { return script().records().size() > 0; }, 5000));
          }},
     };
+    const struct
+    {
+        const char* what;
+        std::function<void()> leave;
+    } states[] = {
+        {"covered", [&] { leaveMainWindow(); }},
+        {"minimised to the task bar", [&] { minimiseMainWindow(false); }},
+    };
+    for (const auto& state : states)
     for (const auto& c : unasked) {
-        SCOPED_TRACE(c.what);
-        leaveMainWindow();
+        SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
+        state.leave();
+        if (HasFatalFailure()) return;
         typeInOtherProgram(QStringLiteral("Dear "));
         if (HasFatalFailure()) return;
         c.arrive(QStringLiteral("line %1").arg(++n));
@@ -188,6 +229,26 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         EXPECT_EQ(w.txtSend->toPlainText(), QString());
         script().reset();
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+    }
+
+    // Shown without the keyboard, the window still takes it from a click of the user's.
+    {
+        SCOPED_TRACE("a click into the window popped up from the task bar");
+        minimiseMainWindow(false);
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Yours, "));
+        if (HasFatalFailure()) return;
+        lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+        ASSERT_TRUE(Pump::waitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
+        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+            << "the keyboard went to " << described(activeWindow());
+        const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
+                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 
     // While a window of the program has the keyboard, the popup takes it over.
@@ -218,16 +279,11 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         if (HasFatalFailure()) return;
         c.ask();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
-        // What the user types next goes into the input line.
-        w.txtSend->clear();
-        xdotool({QStringLiteral("type"), QStringLiteral("hi")});
-        EXPECT_TRUE(Pump::waitFor([&] { return w.txtSend->toPlainText() == QLatin1String("hi"); }, 5000))
-            << "the input line holds \"" << w.txtSend->toPlainText().toStdString() << '"';
-        w.txtSend->clear();
+        EXPECT_TRUE(typingGoesToTheInputLine());
     }
 }
 
-TEST_F(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTrayTakesItBack)
+TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTrayTakesItBack)
 {
     if (qEnvironmentVariableIsSet(kOnDisplay)) {
         ASSERT_TRUE(showActive(w()));
@@ -239,18 +295,24 @@ TEST_F(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         checkOnTheDisplay(bob);
         return;
     }
-    requireDesktopTools({"Xvfb", "openbox", "xdotool", "xprop"});
+    requireDesktopTools({"Xvfb", "xdotool", "xprop"});
+    requireDesktopTools(WindowManager::programsOf(GetParam()));
     if (IsSkipped() || HasFatalFailure()) return;
     VirtualDisplay display;
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     WindowManager windowManager;
     // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
     // keeps a window that is not clicked from taking the keyboard from one that was.
-    ASSERT_TRUE(
-        windowManager.start(display.name(), scratch(),
-                            QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
-                                           "action=\"Press\"><action name=\"Focus\"/><action "
-                                           "name=\"Raise\"/></mousebind></context></mouse>\n")))
-        << "openbox did not start";
+    const bool started =
+        qstrcmp(GetParam(), "openbox") == 0
+            ? windowManager.start(display.name(), scratch(),
+                                  QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
+                                                 "action=\"Press\"><action name=\"Focus\"/><action "
+                                                 "name=\"Raise\"/></mousebind></context></mouse>\n"))
+            : windowManager.start(GetParam(), display.name(), scratch());
+    ASSERT_TRUE(started) << GetParam() << " did not start";
     runThisTestOnDisplay(display.name(), kOnDisplay);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
