@@ -186,8 +186,7 @@ void frmPrivateChat::txtMessages_Change()
     step([this] {
         // The partner's line is no request of the user's: the keyboard stays where it is.
         if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        WindowHelpers::showUnasked(this);
-        WindowHelpers::bringToFrontUnasked(this);
+        WindowHelpers::showInFront(this, false);
         setFocus();
     });
 }

@@ -53,14 +53,7 @@ void refuseWhileBusy(frmClient& client, const QString& requester)
 // at any time, it leaves the keyboard with the program that has it.
 void showPrivateChat(bool userAnswered)
 {
-    frmPrivateChat& window = Forms::get<frmPrivateChat>();
-    if (userAnswered) {
-        window.show();
-        WindowHelpers::bringToFront(&window);
-        return;
-    }
-    WindowHelpers::showUnasked(&window);
-    WindowHelpers::bringToFrontUnasked(&window);
+    WindowHelpers::showInFront(&Forms::get<frmPrivateChat>(), userAnswered);
 }
 
 } // namespace

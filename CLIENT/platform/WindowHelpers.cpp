@@ -149,6 +149,18 @@ void showUnasked(QWidget* window)
     if (QWindow* handle = window->windowHandle()) handle->setProperty("_q_showWithoutActivating", false);
 }
 
+void showInFront(QWidget* window, bool asked)
+{
+    if (!window) return;
+    if (asked) {
+        window->show();
+        bringToFront(window);
+        return;
+    }
+    showUnasked(window);
+    bringToFrontUnasked(window);
+}
+
 QPoint framePosition(const QWidget* window)
 {
     if (!window) return {};

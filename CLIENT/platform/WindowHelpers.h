@@ -34,6 +34,9 @@ void showUnasked(QWidget* window);
 // has the keyboard: it refuses the keyboard until it is on the screen (some window managers give
 // it to each window they map or restore, whatever its user time), then asks for attention.
 void refuseFocusWhileMapping(QWidget* window);
+// Shows the window and brings it to the front: for a window the user asked for as show() and
+// bringToFront do, else as showUnasked and bringToFrontUnasked do.
+void showInFront(QWidget* window, bool asked);
 
 // Where the window's frame stands: from the window system's present frame margins (the
 // widget's own copy dates from its last move or resize, and the frame may come after it).

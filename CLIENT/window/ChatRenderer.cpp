@@ -7,7 +7,6 @@
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/Step.h"
-#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/Emoticons.h"
@@ -271,7 +270,6 @@ void ChatRenderer::popup()
 {
     // A line is no request of the user's: the keyboard stays with the program that has it.
     client_.Restore_Main_Window(frmClient::Restore::Unasked);
-    WindowHelpers::bringToFrontUnasked(&client_);
 }
 
 void ChatRenderer::forceTab(int tab)

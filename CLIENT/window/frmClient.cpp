@@ -944,10 +944,9 @@ void frmClient::Restore_Main_Window(Restore how)
     step([&] {
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });
-    step([&] { asked ? show() : WindowHelpers::showUnasked(this); });
     // Activation gives the window the keyboard focus and leaves it with the control that
     // had it: the input line keeps a key that is still held, and its release.
-    step([&] { asked ? WindowHelpers::bringToFront(this) : WindowHelpers::bringToFrontUnasked(this); });
+    step([&] { WindowHelpers::showInFront(this, asked); });
 }
 
 void frmClient::mPopRestore_Click()

@@ -1,8 +1,8 @@
 // What a peer sends pops the chat's window up without taking the keyboard from another program the
 // user types in; the tray and its menu, which the user works, still give the window the keyboard.
 // Offscreen there is no other program and no window manager, so the test runs itself again on an
-// Xvfb display under openbox and under xfwm4, beside a second process's window, and reads what has
-// the keyboard from the window manager. The window pops up covered and from the task bar, where
+// Xvfb display under a window manager, beside a second process's window, and reads what has the
+// keyboard from the window manager. The window pops up covered and from the task bar, where
 // window managers give the keyboard to a window they restore whatever its user time.
 
 #include "platform/RichTextBox.h"
