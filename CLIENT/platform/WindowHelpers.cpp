@@ -1,10 +1,13 @@
 #include "platform/WindowHelpers.h"
 
+#include "platform/WindowStates.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -59,9 +62,85 @@ bool setCloseButtonShown(QWidget* window, bool shown)
     return setWindowFlagKeepingState(window, Qt::WindowCloseButtonHint, shown);
 }
 
+namespace {
+const QString kFocusRefusal = QStringLiteral("WindowHelpers.focusRefusal");
+
+// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window while the window
+// manager handles a map, a restore or a raise that the user did not ask for: some give the keyboard
+// to every window they map or restore whatever its user time, some to a window that raises itself.
+// Set on the native window only: the widget's flags would re-create it, and hide it. It ends at the
+// window's next exposure, when the window manager has put it on the screen or uncovered it (and so
+// has made its choice), or after a while if nothing of it was covered; a press into it ends it too,
+// and gives the window the keyboard the press would have given it. The call for attention goes out
+// at the exposure as well: one sent before the window manager has taken the window on is lost.
+// Asked anew each time: Qt asks once until the window is activated, and a window manager may have
+// dropped the state since (xfwm4 does, when it raises the window again).
+void askForAttention(QWidget* window)
+{
+    if (!WindowStates::ask(window, true, "_NET_WM_STATE_DEMANDS_ATTENTION")) QApplication::alert(window);
+}
+
+class FocusRefusal : public QObject
+{
+public:
+    FocusRefusal(QWidget* widget, QWindow* handle) : QObject(handle), widget_(widget)
+    {
+        setObjectName(kFocusRefusal);
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        handle->installEventFilter(this);
+        // Longer than a loaded window manager takes to map a window, short enough that a switch to the
+        // window of the window manager's own (a task bar, a key) soon gives it the keyboard again.
+        timer_.setSingleShot(true);
+        timer_.callOnTimeout(this, [this] { end(); });
+        timer_.start(2000);
+    }
+
+    static FocusRefusal* of(QWindow* handle)
+    {
+        return handle ? handle->findChild<FocusRefusal*>(kFocusRefusal, Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    void end()
+    {
+        auto* handle = static_cast<QWindow*>(parent());
+        handle->removeEventFilter(this);
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        setObjectName(QString());
+        timer_.stop();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* handle = static_cast<QWindow*>(watched);
+        if (e->type() == QEvent::Expose && handle->isExposed()) {
+            end();
+            if (widget_ && !QApplication::activeWindow()) askForAttention(widget_);
+        } else if (e->type() == QEvent::MouseButtonPress) {
+            end();
+            handle->requestActivate();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    QTimer timer_;
+};
+
+void refuseFocus(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (handle && !FocusRefusal::of(handle)) new FocusRefusal(window, handle);
+}
+} // namespace
+
 void bringToFront(QWidget* window)
 {
     if (!window) return;
+    // The user's own request: the window takes the keyboard again.
+    if (FocusRefusal* refusal = FocusRefusal::of(window->windowHandle())) refusal->end();
     // A window that already has the focus is in front: raising it again would only make the
     // window system repaint it, on every line that pops the window up.
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
@@ -76,64 +155,19 @@ void bringToFrontUnasked(QWidget* window)
         bringToFront(window);
         return;
     }
+    if (window->isVisible()) refuseFocus(window);
     window->raise();
-    if (window->isVisible()) QApplication::alert(window);
+    if (window->isVisible()) askForAttention(window);
 }
-
-namespace {
-// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window from before it
-// is mapped until it is exposed: a window manager that gives the keyboard to every window it maps
-// or restores, whatever its user time, then leaves it where it is. Set on the native window only:
-// the widget's flags would re-create it, and hide it. Cleared once exposed, so that a click of
-// the user's gives it the keyboard again; the call for attention goes out then too, as one sent
-// before the window manager has taken the window on is lost.
-class FocusRefusal : public QObject
-{
-public:
-    FocusRefusal(QWidget* widget, QWindow* handle) : QObject(handle), widget_(widget)
-    {
-        setObjectName(QStringLiteral("WindowHelpers.refuseFocusWhileMapping"));
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
-        handle->installEventFilter(this);
-    }
-
-    void end()
-    {
-        auto* handle = static_cast<QWindow*>(parent());
-        handle->removeEventFilter(this);
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        deleteLater();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            end();
-            if (widget_ && !QApplication::activeWindow()) QApplication::alert(widget_);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> widget_;
-};
-} // namespace
 
 void refuseFocusWhileMapping(QWidget* window)
 {
-    if (!window) return;
-    QWindow* handle = window->windowHandle();
-    if (!handle) return;
-    // Already held: it ends at the coming Expose.
-    if (handle->findChild<FocusRefusal*>(QStringLiteral("WindowHelpers.refuseFocusWhileMapping"),
-                                         Qt::FindDirectChildrenOnly))
+    if (!window || !window->windowHandle()) return;
+    // Only a window about to be mapped or restored, while another program has the keyboard.
+    if (QApplication::activeWindow() ||
+        (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
-    // Only a window about to be mapped or restored, while another program has the keyboard: one on
-    // the screen already gets no Expose to end it.
-    if (QApplication::activeWindow() || (window->isVisible() && !window->isMinimized() && handle->isExposed()))
-        return;
-    new FocusRefusal(window, handle);
+    refuseFocus(window);
 }
 
 void showUnasked(QWidget* window)

@@ -22,10 +22,12 @@ bool isOnTop(const QWidget* window);
 // Shows or hides the caption's close box where the window manager honours it.
 bool setCloseButtonShown(QWidget* window, bool shown);
 // raise() and activateWindow(), for a window the user asked for; a hidden window stays hidden.
+// A window that refuses the keyboard for an unasked raise or restore (below) takes it again.
 void bringToFront(QWidget* window);
 // For a window that comes forward unasked (a line, a page, a peer's request): raised, it takes
 // the keyboard only from another window of this program; while another program has it, the
-// window asks for attention instead. A hidden window stays hidden.
+// window asks for attention instead, and refuses the keyboard while the window manager raises it
+// (some give it to a window that raises itself). A hidden window stays hidden.
 void bringToFrontUnasked(QWidget* window);
 // show() for a window that comes up unasked: while another program has the keyboard, the window
 // manager is told not to give it to the window it maps (a user time of 0).

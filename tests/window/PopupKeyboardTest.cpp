@@ -10,6 +10,7 @@
 #include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
+#include "support/XWindows.h"
 #include "window/ServerConnectedWindow.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
@@ -169,7 +170,16 @@ protected:
         return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
+    // The main window stands above the other program's (a window manager may first stack it with
+    // the window it is restored over).
+    bool raisedOverTheOtherProgram()
+    {
+        return stackedAbove(x.stacking(), static_cast<quint32>(w().winId()), otherId.toUInt());
+    }
+
     void checkOnTheDisplay(PeerUser& bob);
+
+    XWindows x;
 
     QProcess other;
     QString otherId;
@@ -225,6 +235,8 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             << "the keyboard went to " << described(activeWindow());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(w); }, 5000)) << "no call for attention";
+        EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+            << "the window stays behind the other program";
         // The rest of the typing goes on where it began.
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         EXPECT_EQ(w.txtSend->toPlainText(), QString());
@@ -290,6 +302,7 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         w().txtSend->setFocus();
         PeerUser bob("Bob");
         ASSERT_TRUE(login(bob));
+        ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
         startOtherProgram();
         if (HasFatalFailure()) return;
         checkOnTheDisplay(bob);
@@ -314,5 +327,5 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
     runThisTestOnDisplay(display.name(), kOnDisplay);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

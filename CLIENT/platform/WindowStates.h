@@ -1,0 +1,12 @@
+#pragma once
+// Asks the window manager to change the extended states (_NET_WM_STATE) of a window on the screen,
+// for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
+// goes out once, until the window is activated, although a window manager may drop the state sooner.
+
+class QWidget;
+
+namespace WindowStates {
+// Asks for one or two states to be added or removed; false where there is no X11 display to ask
+// (off the xcb platform, or the window not shown).
+bool ask(QWidget* window, bool add, const char* state, const char* second = nullptr);
+} // namespace WindowStates
