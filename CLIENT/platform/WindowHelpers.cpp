@@ -195,6 +195,13 @@ void showInFront(QWidget* window, bool asked)
     bringToFrontUnasked(window);
 }
 
+void hideMinimised(QWidget* window)
+{
+    if (!window) return;
+    window->hide();
+    WindowStates::mapNormallyNext(window);
+}
+
 QPoint framePosition(const QWidget* window)
 {
     if (!window) return {};

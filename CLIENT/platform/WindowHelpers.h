@@ -39,6 +39,8 @@ void refuseFocusWhileMapping(QWidget* window);
 // Shows the window and brings it to the front: for a window the user asked for as show() and
 // bringToFront do, else as showUnasked and bringToFrontUnasked do.
 void showInFront(QWidget* window, bool asked);
+// Hides a minimised window (to the tray), so that it comes back in normal state when it is shown.
+void hideMinimised(QWidget* window);
 
 // Where the window's frame stands: from the window system's present frame margins (the
 // widget's own copy dates from its last move or resize, and the frame may come after it).

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -45,6 +46,32 @@ bool ask(QWidget* window, bool add, const char* state, const char* second)
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+bool mapNormallyNext(QWidget* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWindow* handle = window->windowHandle();
+    if (!x11 || !x11->connection() || !handle) return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group
+    enum { kFlags = 0, kInitialState = 2, kFields = 9 };
+    constexpr quint32 kStateHint = 1u << 1, kNormalState = 1;
+    quint32 hints[kFields] = {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kFields), nullptr);
+    if (reply && reply->format == 32)
+        std::memcpy(hints, xcb_get_property_value(reply),
+                    std::min<size_t>(sizeof hints, size_t(xcb_get_property_value_length(reply))));
+    std::free(reply);
+    hints[kFlags] |= kStateHint;
+    hints[kInitialState] = kNormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kFields,
+                        hints);
     xcb_flush(connection);
     return true;
 }

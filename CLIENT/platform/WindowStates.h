@@ -9,4 +9,8 @@ namespace WindowStates {
 // Asks for one or two states to be added or removed; false where there is no X11 display to ask
 // (off the xcb platform, or the window not shown).
 bool ask(QWidget* window, bool add, const char* state, const char* second = nullptr);
+// Sets the state that the window manager gives the window when it is next mapped (WM_HINTS) to
+// the normal one. Qt sets it to iconic when it minimises a window, and leaves it so when the window
+// is hidden and shown again: the window manager would minimise it as it comes up. False off X11.
+bool mapNormallyNext(QWidget* window);
 } // namespace WindowStates

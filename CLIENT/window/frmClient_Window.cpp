@@ -129,7 +129,7 @@ void frmClient::Form_Resize()
 
         if (isMinimized()) {
             // Hidden only where a tray icon can bring it back; else it stays on the task bar.
-            if (TrayIcon::trayAvailable()) hide();
+            if (TrayIcon::trayAvailable()) WindowHelpers::hideMinimised(this);
             return;
         }
 

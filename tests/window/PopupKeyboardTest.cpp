@@ -93,8 +93,11 @@ protected:
     void typeInOtherProgram(const QString& typed)
     {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId, QStringLiteral("100"),
-                 QStringLiteral("100"), QStringLiteral("click"), QStringLiteral("1")});
+        // Each click away from the last: two in one spot soon after each other make a double click,
+        // which selects the last word for the typing to replace.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId,
+                 QString::number(100 + 40 * (++clicks % 2)), QStringLiteral("100"), QStringLiteral("click"),
+                 QStringLiteral("1")});
         // The window manager's word and the X server's input focus both, so no key goes astray.
         ASSERT_TRUE(Pump::waitFor(
             [&] {
@@ -103,7 +106,9 @@ protected:
             },
             5000))
             << "the other program did not get the keyboard; active: " << described(activeWindow());
-        ASSERT_TRUE(typeOn(typed)) << "the other program did not get what was typed";
+        ASSERT_TRUE(typeOn(typed)) << "the other program holds \"" << seenText.toStdString() << "\", not \""
+                                   << otherText.toStdString() << "\"; the input line \""
+                                   << w().txtSend->toPlainText().toStdString() << '"';
     }
 
     // Types into whatever has the keyboard; true when the other program got it all.
@@ -141,8 +146,12 @@ protected:
         m.setWindowState(m.windowState() | Qt::WindowMinimized);
         ASSERT_TRUE(Pump::waitFor([&] { return m.isMinimized() && m.isVisible() != tray; }, 5000))
             << "minimised " << m.isMinimized() << ", visible " << m.isVisible();
-        // The window manager has taken it off the screen.
+        // The window manager has taken it off the screen, and let go of a window hidden in the tray.
         ASSERT_TRUE(Pump::waitFor([&] { return !m.windowHandle()->isExposed(); }, 5000));
+        if (tray) {
+            ASSERT_TRUE(Pump::waitFor([&] { return !x.stacking().contains(static_cast<quint32>(m.winId())); }, 5000))
+                << "the window manager still holds the hidden window";
+        }
     }
 
     // Said by the window manager and by the program, waiting for the window manager.
@@ -185,6 +194,7 @@ protected:
     QString otherId;
     QString otherText; // typed into it so far
     QString seenText;  // what it says it holds
+    int clicks = 0;    // into it so far
 };
 
 void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
@@ -218,6 +228,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
     } states[] = {
         {"covered", [&] { leaveMainWindow(); }},
         {"minimised to the task bar", [&] { minimiseMainWindow(false); }},
+        {"hidden in the tray", [&] { minimiseMainWindow(true); }},
     };
     for (const auto& state : states)
     for (const auto& c : unasked) {
@@ -284,14 +295,19 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
          [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonDoubleClick); }},
         {"the tray menu's Restore", [&] { w.mPopRestore->trigger(); }},
     };
+    for (const auto& state : {states[0], states[2]})
     for (const auto& c : asked) {
-        SCOPED_TRACE(c.what);
-        leaveMainWindow();
+        SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
+        state.leave();
+        if (HasFatalFailure()) return;
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
         c.ask();
+        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+            << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 }
 
