@@ -203,6 +203,9 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     box.setDefaultButton(buttons[defIndex]);
     if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
 
+    // A box that comes up while another program has the keyboard (a page, a broadcast) leaves it
+    // there and asks for attention.
+    WindowHelpers::beforeShowingUnasked(&box);
     const int r = box.exec();
     switch (r) {
     case QMessageBox::Ok:

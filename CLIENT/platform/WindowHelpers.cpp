@@ -170,12 +170,20 @@ void refuseFocusWhileMapping(QWidget* window)
     refuseFocus(window);
 }
 
+bool beforeShowingUnasked(QWidget* window)
+{
+    if (!window || QApplication::activeWindow()) return false;
+    // The refusal goes on the native window, made now for a window never shown.
+    if (!window->windowHandle()) window->winId();
+    refuseFocusWhileMapping(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    return true;
+}
+
 void showUnasked(QWidget* window)
 {
     if (!window) return;
-    const bool quietly = !QApplication::activeWindow();
-    if (quietly) refuseFocusWhileMapping(window);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+    beforeShowingUnasked(window);
     window->show();
     // Only for this showing: the widget hands the attribute to its native window, and never
     // takes it back there.

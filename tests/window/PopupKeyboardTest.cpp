@@ -5,6 +5,7 @@
 // keyboard from the window manager. The window pops up covered and from the task bar, where
 // window managers give the keyboard to a window they restore whatever its user time.
 
+#include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "support/DesktopTools.h"
 #include "support/RunAgain.h"
@@ -21,6 +22,9 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QWindow>
+#include <QTimer>
+#include <QMessageBox>
 #include <optional>
 #include <functional>
 
@@ -252,6 +256,43 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         EXPECT_EQ(w.txtSend->toPlainText(), QString());
         script().reset();
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+    }
+
+    // A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
+    // and asks for attention, and a click into it answers it.
+    for (const auto* state : {&states[0], &states[2]}) {
+        SCOPED_TRACE(std::string("a page's box, the main window ") + state->what);
+        state->leave();
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Dear "));
+        if (HasFatalFailure()) return;
+        QtPrompts real;
+        Set_Prompts(&real);
+        bool checked = false;
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+            watch.stop();
+            checked = true;
+            EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+                << "the keyboard went to " << described(activeWindow());
+            EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(*box); }, 5000)) << "no call for attention";
+            EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+            // The user clicks into the box, and it has the keyboard.
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
+                     QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
+                << "the click left the keyboard with " << described(activeWindow());
+            box->reject();
+        });
+        watch.start(20);
+        const int boxes = ++n;
+        ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(boxes)));
+        EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
+            << "the box never came, or stayed";
+        Set_Prompts(&script());
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 
