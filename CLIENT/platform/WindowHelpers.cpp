@@ -114,9 +114,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         auto* handle = static_cast<QWindow*>(watched);
-        if (e->type() == QEvent::Expose && handle->isExposed()) {
+        if (e->type() == QEvent::Expose && handle->isExposed() && !exposed_) {
+            exposed_ = true;
+            if (!widget_ || QApplication::activeWindow()) {
+                end();
+                return false;
+            }
+            // Qt asks for the keyboard for a modal window once it is mapped, after the window manager
+            // has mapped it: the refusal holds until the window manager has answered the call for
+            // attention that follows, and so that request too.
+            constexpr const char* attention = "_NET_WM_STATE_DEMANDS_ATTENTION";
+            QPointer<FocusRefusal> self = this;
+            if (!WindowStates::has(widget_, attention) &&
+                WindowStates::onNextChange(widget_, [self] {
+                    if (self) self->end();
+                }) &&
+                WindowStates::ask(widget_, true, attention))
+                return false;
             end();
-            if (widget_ && !QApplication::activeWindow()) askForAttention(widget_);
+            askForAttention(widget_);
         } else if (e->type() == QEvent::MouseButtonPress) {
             end();
             handle->requestActivate();
@@ -127,12 +143,15 @@ protected:
 private:
     QPointer<QWidget> widget_;
     QTimer timer_;
+    bool exposed_ = false;
 };
 
 void refuseFocus(QWidget* window)
 {
     QWindow* handle = window->windowHandle();
-    if (handle && !FocusRefusal::of(handle)) new FocusRefusal(window, handle);
+    // A window that never takes the keyboard keeps its flag: the refusal's end would clear it.
+    if (!handle || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) || FocusRefusal::of(handle)) return;
+    new FocusRefusal(window, handle);
 }
 } // namespace
 

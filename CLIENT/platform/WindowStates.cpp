@@ -1,6 +1,9 @@
 #include "platform/WindowStates.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -20,18 +23,94 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return a;
 }
 
+xcb_connection_t* connectionFor(QWidget* window)
+{
+    // Other platforms may answer for X11 too (offscreen does, without a connection).
+    if (!window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Sees the property changes of the program's windows before Qt does, for the callers waiting for one.
+class StateWatch : public QAbstractNativeEventFilter
+{
+public:
+    struct Waiting
+    {
+        xcb_window_t window;
+        xcb_atom_t property;
+        std::function<void()> then;
+    };
+
+    static StateWatch& instance()
+    {
+        static StateWatch* watch = [] {
+            auto* w = new StateWatch;
+            QCoreApplication::instance()->installNativeEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    void add(Waiting waiting) { waiting_.push_back(std::move(waiting)); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (waiting_.isEmpty() || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        for (qsizetype i = 0; i < waiting_.size(); ++i) {
+            if (waiting_[i].window != change->window || waiting_[i].property != change->atom) continue;
+            // Run after Qt has taken the event in, outside its event handling.
+            QMetaObject::invokeMethod(qApp, std::move(waiting_[i].then), Qt::QueuedConnection);
+            waiting_.removeAt(i--);
+        }
+        return false;
+    }
+
+private:
+    QList<Waiting> waiting_;
+};
+
 } // namespace
+
+bool has(QWidget* window, const char* state)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    const xcb_atom_t wanted = atom(connection, state);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->windowHandle()->winId()),
+                         atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
+bool onNextChange(QWidget* window, std::function<void()> then)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    StateWatch::instance().add({static_cast<xcb_window_t>(window->windowHandle()->winId()),
+                                atom(connection, "_NET_WM_STATE"), std::move(then)});
+    return true;
+}
 
 // The window manager owns the state of a mapped window: a client asks for a change by a message
 // to the root window.
 bool ask(QWidget* window, bool add, const char* state, const char* second)
 {
-    // Other platforms may answer for X11 too (offscreen does, without a connection).
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection || !window->isVisible()) return false;
     const QWindow* handle = window->windowHandle();
-    if (!x11 || !x11->connection() || !handle || !window->isVisible()) return false;
-    xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return false;
     xcb_client_message_event_t message{};
@@ -52,11 +131,9 @@ bool ask(QWidget* window, bool add, const char* state, const char* second)
 
 bool mapNormallyNext(QWidget* window)
 {
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
     const QWindow* handle = window->windowHandle();
-    if (!x11 || !x11->connection() || !handle) return false;
-    xcb_connection_t* connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(handle->winId());
     // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group
     enum { kFlags = 0, kInitialState = 2, kFields = 9 };
