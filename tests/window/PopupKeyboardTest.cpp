@@ -5,6 +5,9 @@
 // keyboard from the window manager. The window pops up covered and from the task bar, where
 // window managers give the keyboard to a window they restore whatever its user time.
 
+#include "dialogs/frmPrivateChat.h"
+#include "dialogs/frmStickyMessage.h"
+#include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "support/DesktopTools.h"
@@ -13,6 +16,7 @@
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/ServerConnectedWindow.h"
+#include "settings/Globals.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
 
@@ -258,6 +262,63 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         script().reset();
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
+
+    // Windows that another user's datagram opens or pops up leave the keyboard where it is too, and
+    // ask for attention: a sticky message, a private chat the partner opened by accepting, and the
+    // partner's line in it.
+    G.PrivatePopup = true;
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrive;
+        std::function<QWidget*()> window; // the one that comes up
+    } windows[] = {
+        {"a sticky message", [&] { EXPECT_TRUE(bob.send("STICKY1", me + "00000000stuck")); },
+         [] { return Forms::find<frmStickyMessage>(); }},
+        {"a private chat opened by the partner",
+         [&] {
+             // The user asked Bob a while ago; Bob accepts now.
+             w.Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName,
+                                QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
+             ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
+             ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
+        {"the partner's line in the private chat",
+         [&] {
+             ASSERT_TRUE(Forms::find<frmPrivateChat>()) << "no private chat open";
+             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
+             ASSERT_TRUE(Pump::waitFor(
+                 [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); }, 5000))
+                 << "the partner's line never came";
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.what);
+        leaveMainWindow();
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Dear "));
+        if (HasFatalFailure()) return;
+        c.arrive();
+        if (HasFatalFailure()) return;
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                shown = c.window();
+                return shown && shown->isVisible() && shown->windowHandle()->isExposed();
+            },
+            5000))
+            << "the window never came up";
+        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+            << "the keyboard went to " << described(activeWindow());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(*shown); }, 5000)) << "no call for attention";
+        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    }
+    Forms::unload<frmStickyMessage>();
+    Forms::unload<frmPrivateChat>();
+    Pump::events();
 
     // A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
     // and asks for attention, and a click into it answers it.
