@@ -293,6 +293,19 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
                  << "the partner's line never came";
          },
          [] { return Forms::find<frmPrivateChat>(); }},
+        {"the partner's line in the private chat, minimised",
+         [&] {
+             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+             ASSERT_TRUE(chat) << "no private chat open";
+             chat->setWindowState(chat->windowState() | Qt::WindowMinimized);
+             ASSERT_TRUE(Pump::waitFor([&] { return !chat->windowHandle()->isExposed(); }, 5000));
+             typeInOtherProgram(QStringLiteral("again "));
+             if (HasFatalFailure()) return;
+             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000hush"));
+             ASSERT_TRUE(Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
+                 << "the partner's line never came";
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
     };
     for (const auto& c : windows) {
         SCOPED_TRACE(c.what);
