@@ -19,6 +19,7 @@
 #include "settings/Globals.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
+#include "window/frmTaskbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -422,6 +423,26 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+    }
+    // The task-bar window's button, which the user clicks (the window manager is asked to activate
+    // the task-bar window, as a task bar asks it), gives the main window the keyboard as well.
+    {
+        SCOPED_TRACE("the task-bar window's button, the main window hidden in the tray");
+        G.ShowInTaskbar = 2;
+        minimiseMainWindow(true);
+        if (HasFatalFailure()) return;
+        frmTaskbar* bar = Forms::find<frmTaskbar>();
+        ASSERT_TRUE(bar && bar->isVisible()) << "no task-bar window";
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
+        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+            << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+        G.ShowInTaskbar = 1;
+        frmTaskbar::applyShowInTaskbar(G.ShowInTaskbar, false);
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 }
