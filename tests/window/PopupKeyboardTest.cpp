@@ -429,11 +429,20 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
     // the task-bar window, as a task bar asks it), gives the main window the keyboard as well.
     {
         SCOPED_TRACE("the task-bar window's button, the main window hidden in the tray");
-        G.ShowInTaskbar = 2;
+        // "Always": with "When minimized" the button may go as the window manager lets go of the hidden
+        // window (its state reads normal then).
+        G.ShowInTaskbar = 0;
         minimiseMainWindow(true);
         if (HasFatalFailure()) return;
-        frmTaskbar* bar = Forms::find<frmTaskbar>();
-        ASSERT_TRUE(bar && bar->isVisible()) << "no task-bar window";
+        frmTaskbar* bar = nullptr;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                bar = Forms::find<frmTaskbar>();
+                return bar && bar->isVisible() && bar->isMinimized();
+            },
+            5000))
+            << "no task-bar window: " << (bar ? "hidden or not minimised" : "none") << "; the main window visible "
+            << w.isVisible() << ", minimised " << w.isMinimized();
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
         xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
