@@ -184,7 +184,9 @@ void frmPrivateChat::txtMessages_Change()
 {
     if (!G.PrivatePopup) return;
     step([this] {
-        // The partner's line is no request of the user's: the keyboard stays where it is.
+        // The partner's line is no request of the user's: the keyboard stays where it is, also
+        // through the restore (refused before it, as some window managers give it to what they restore).
+        WindowHelpers::refuseFocusWhileMapping(this);
         if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         WindowHelpers::showInFront(this, false);
         setFocus();

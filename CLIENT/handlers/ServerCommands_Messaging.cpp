@@ -7,12 +7,14 @@
 #include "dialogs/frmStickyMessage.h"
 #include "dialogs/frmUserList.h"
 #include "platform/Forms.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 
 void ServerCommands::showStickyMessageWindow()
 {
-    // An open window stays on the message it shows; its update tick picks the new one up.
-    Forms::get<frmStickyMessage>().show();
+    // An open window stays on the message it shows; its update tick picks the new one up. Another
+    // user's message is no request of this user's: the keyboard stays where it is.
+    WindowHelpers::showUnasked(&Forms::get<frmStickyMessage>());
 }
 
 void ServerCommands::On_USERLIST(int16_t, const QString& messageData)

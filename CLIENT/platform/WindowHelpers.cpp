@@ -83,7 +83,8 @@ void askForAttention(QWidget* window)
 class FocusRefusal : public QObject
 {
 public:
-    FocusRefusal(QWidget* widget, QWindow* handle) : QObject(handle), widget_(widget)
+    FocusRefusal(QWidget* widget, QWindow* handle)
+        : QObject(handle), widget_(widget), ownRefusal_(handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
     {
         setObjectName(kFocusRefusal);
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
@@ -104,7 +105,8 @@ public:
     {
         auto* handle = static_cast<QWindow*>(parent());
         handle->removeEventFilter(this);
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        // A window that never takes the keyboard (the preview) keeps refusing it.
+        if (!ownRefusal_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
         setObjectName(QString());
         timer_.stop();
         deleteLater();
@@ -135,13 +137,14 @@ protected:
             askForAttention(widget_);
         } else if (e->type() == QEvent::MouseButtonPress) {
             end();
-            handle->requestActivate();
+            if (!ownRefusal_) handle->requestActivate();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> widget_;
+    const bool ownRefusal_; // the window had the flag before
     QTimer timer_;
     bool exposed_ = false;
 };

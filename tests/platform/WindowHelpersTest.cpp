@@ -1,7 +1,12 @@
 // Keeping a window's frame inside an area: each edge it would cross moves it back in.
 
 #include "platform/WindowHelpers.h"
+#include "support/Pump.h"
 
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(WindowHelpersTest, AFrameIsMovedInFromEachEdgeItWouldCross)
@@ -25,4 +30,29 @@ TEST(WindowHelpersTest, AFrameIsMovedInFromEachEdgeItWouldCross)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowHelpers::insideArea(c.frame, area), c.expected) << c.what;
+}
+
+// A window that never takes the keyboard (the preview) keeps refusing it once an unasked showing's
+// refusal is over, whichever way it ends: at the window's exposure, or by a request of the user's.
+TEST(WindowHelpersTest, AWindowThatNeverTakesTheKeyboardStillRefusesItAfterAnUnaskedShowing)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(QWidget&)> end;
+    } ends[] = {
+        {"exposed", [](QWidget&) { Pump::events(); }},
+        {"asked for", [](QWidget& w) { WindowHelpers::bringToFront(&w); }},
+    };
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.what);
+        QWidget w(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus);
+        w.resize(200, 100);
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        WindowHelpers::showUnasked(&w);
+        ASSERT_TRUE(w.windowHandle());
+        c.end(w);
+        Pump::events();
+        EXPECT_TRUE(w.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    }
 }

@@ -5,6 +5,9 @@
 // keyboard from the window manager. The window pops up covered and from the task bar, where
 // window managers give the keyboard to a window they restore whatever its user time.
 
+#include "dialogs/frmPrivateChat.h"
+#include "dialogs/frmStickyMessage.h"
+#include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "support/DesktopTools.h"
@@ -13,8 +16,10 @@
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/ServerConnectedWindow.h"
+#include "settings/Globals.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
+#include "window/frmTaskbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,6 +264,76 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 
+    // Windows that another user's datagram opens or pops up leave the keyboard where it is too, and
+    // ask for attention: a sticky message, a private chat the partner opened by accepting, and the
+    // partner's line in it.
+    G.PrivatePopup = true;
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrive;
+        std::function<QWidget*()> window; // the one that comes up
+    } windows[] = {
+        {"a sticky message", [&] { EXPECT_TRUE(bob.send("STICKY1", me + "00000000stuck")); },
+         [] { return Forms::find<frmStickyMessage>(); }},
+        {"a private chat opened by the partner",
+         [&] {
+             // The user asked Bob a while ago; Bob accepts now.
+             w.Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName,
+                                QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
+             ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
+             ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
+        {"the partner's line in the private chat",
+         [&] {
+             ASSERT_TRUE(Forms::find<frmPrivateChat>()) << "no private chat open";
+             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
+             ASSERT_TRUE(Pump::waitFor(
+                 [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); }, 5000))
+                 << "the partner's line never came";
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
+        {"the partner's line in the private chat, minimised",
+         [&] {
+             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+             ASSERT_TRUE(chat) << "no private chat open";
+             chat->setWindowState(chat->windowState() | Qt::WindowMinimized);
+             ASSERT_TRUE(Pump::waitFor([&] { return !chat->windowHandle()->isExposed(); }, 5000));
+             typeInOtherProgram(QStringLiteral("again "));
+             if (HasFatalFailure()) return;
+             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000hush"));
+             ASSERT_TRUE(Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
+                 << "the partner's line never came";
+         },
+         [] { return Forms::find<frmPrivateChat>(); }},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.what);
+        leaveMainWindow();
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Dear "));
+        if (HasFatalFailure()) return;
+        c.arrive();
+        if (HasFatalFailure()) return;
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                shown = c.window();
+                return shown && shown->isVisible() && shown->windowHandle()->isExposed();
+            },
+            5000))
+            << "the window never came up";
+        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+            << "the keyboard went to " << described(activeWindow());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(*shown); }, 5000)) << "no call for attention";
+        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    }
+    Forms::unload<frmStickyMessage>();
+    Forms::unload<frmPrivateChat>();
+    Pump::events();
+
     // A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
     // and asks for attention, and a click into it answers it.
     for (const auto* state : {&states[0], &states[2]}) {
@@ -348,6 +423,35 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+    }
+    // The task-bar window's button, which the user clicks (the window manager is asked to activate
+    // the task-bar window, as a task bar asks it), gives the main window the keyboard as well.
+    {
+        SCOPED_TRACE("the task-bar window's button, the main window hidden in the tray");
+        // "Always": with "When minimized" the button may go as the window manager lets go of the hidden
+        // window (its state reads normal then).
+        G.ShowInTaskbar = 0;
+        minimiseMainWindow(true);
+        if (HasFatalFailure()) return;
+        frmTaskbar* bar = nullptr;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                bar = Forms::find<frmTaskbar>();
+                return bar && bar->isVisible() && bar->isMinimized();
+            },
+            5000))
+            << "no task-bar window: " << (bar ? "hidden or not minimised" : "none") << "; the main window visible "
+            << w.isVisible() << ", minimised " << w.isMinimized();
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
+        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+            << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+        G.ShowInTaskbar = 1;
+        frmTaskbar::applyShowInTaskbar(G.ShowInTaskbar, false);
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
 }
