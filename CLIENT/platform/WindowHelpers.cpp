@@ -3,6 +3,7 @@
 #include "platform/WindowStates.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -84,7 +85,7 @@ class FocusRefusal : public QObject
 {
 public:
     FocusRefusal(QWidget* widget, QWindow* handle)
-        : QObject(handle), widget_(widget), ownRefusal_(handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        : QObject(handle), widget_(widget)
     {
         setObjectName(kFocusRefusal);
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
@@ -105,8 +106,7 @@ public:
     {
         auto* handle = static_cast<QWindow*>(parent());
         handle->removeEventFilter(this);
-        // A window that never takes the keyboard (the preview) keeps refusing it.
-        if (!ownRefusal_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
         setObjectName(QString());
         timer_.stop();
         deleteLater();
@@ -137,14 +137,13 @@ protected:
             askForAttention(widget_);
         } else if (e->type() == QEvent::MouseButtonPress) {
             end();
-            if (!ownRefusal_) handle->requestActivate();
+            handle->requestActivate();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> widget_;
-    const bool ownRefusal_; // the window had the flag before
     QTimer timer_;
     bool exposed_ = false;
 };
@@ -158,11 +157,16 @@ void refuseFocus(QWidget* window)
 }
 } // namespace
 
+// How long an activation the user asked for may take to arrive (the window manager's round trip).
+constexpr int kAskedActivationMs = 2000;
+const char* const kAskedAt = "_zt_askedActivationAt";
+
 void bringToFront(QWidget* window)
 {
     if (!window) return;
     // The user's own request: the window takes the keyboard again.
     if (FocusRefusal* refusal = FocusRefusal::of(window->windowHandle())) refusal->end();
+    window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
     // A window that already has the focus is in front: raising it again would only make the
     // window system repaint it, on every line that pops the window up.
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
@@ -177,6 +181,10 @@ void bringToFrontUnasked(QWidget* window)
         bringToFront(window);
         return;
     }
+    // An activation the user asked for is on its way (a resize of the restore runs this): a refusal
+    // now would turn it away.
+    const QVariant askedAt = window->property(kAskedAt);
+    if (askedAt.isValid() && QDateTime::currentMSecsSinceEpoch() - askedAt.toLongLong() < kAskedActivationMs) return;
     if (window->isVisible()) refuseFocus(window);
     window->raise();
     if (window->isVisible()) askForAttention(window);
