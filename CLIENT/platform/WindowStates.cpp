@@ -2,25 +2,49 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace WindowStates {
 namespace {
 
+// Each name is asked of the X server once: the popups of a busy channel ask for the same few.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
+    static QHash<QByteArray, xcb_atom_t> known;
+    const QByteArray key(name);
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(key.size()), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
+    if (a != XCB_ATOM_NONE) known.insert(key, a);
     return a;
+}
+
+// The 32-bit items of a window's property, at most `count` of them; none where it is missing.
+QList<quint32> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                        quint32 count)
+{
+    QList<quint32> items;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, count), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        items = QList<quint32>(data, data + xcb_get_property_value_length(reply) / int(sizeof(quint32)));
+    }
+    std::free(reply);
+    return items;
+}
+
+xcb_window_t idOf(const QWidget* window)
+{
+    return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 
 xcb_connection_t* connectionFor(QWidget* window)
@@ -78,29 +102,15 @@ private:
 bool has(QWidget* window, const char* state)
 {
     xcb_connection_t* connection = connectionFor(window);
-    if (!connection) return false;
-    const xcb_atom_t wanted = atom(connection, state);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->windowHandle()->winId()),
-                         atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024),
-        nullptr);
-    bool found = false;
-    if (reply && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    std::free(reply);
-    return found;
+    return connection && property(connection, idOf(window), atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 1024)
+                             .contains(atom(connection, state));
 }
 
 bool onNextChange(QWidget* window, std::function<void()> then)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection) return false;
-    StateWatch::instance().add({static_cast<xcb_window_t>(window->windowHandle()->winId()),
-                                atom(connection, "_NET_WM_STATE"), std::move(then)});
+    StateWatch::instance().add({idOf(window), atom(connection, "_NET_WM_STATE"), std::move(then)});
     return true;
 }
 
@@ -110,13 +120,12 @@ bool ask(QWidget* window, bool add, const char* state, const char* second)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || !window->isVisible()) return false;
-    const QWindow* handle = window->windowHandle();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = static_cast<xcb_window_t>(handle->winId());
+    message.window = idOf(window);
     message.type = atom(connection, "_NET_WM_STATE");
     message.data.data32[0] = add ? 1 : 0;
     message.data.data32[1] = atom(connection, state);
@@ -133,22 +142,15 @@ bool mapNormallyNext(QWidget* window)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection) return false;
-    const QWindow* handle = window->windowHandle();
-    const auto id = static_cast<xcb_window_t>(handle->winId());
     // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group
     enum { kFlags = 0, kInitialState = 2, kFields = 9 };
     constexpr quint32 kStateHint = 1u << 1, kNormalState = 1;
-    quint32 hints[kFields] = {};
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kFields), nullptr);
-    if (reply && reply->format == 32)
-        std::memcpy(hints, xcb_get_property_value(reply),
-                    std::min<size_t>(sizeof hints, size_t(xcb_get_property_value_length(reply))));
-    std::free(reply);
+    QList<quint32> hints = property(connection, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, kFields);
+    hints.resize(kFields);
     hints[kFlags] |= kStateHint;
     hints[kInitialState] = kNormalState;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kFields,
-                        hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        kFields, hints.constData());
     xcb_flush(connection);
     return true;
 }
