@@ -65,22 +65,24 @@ bool setCloseButtonShown(QWidget* window, bool shown)
 
 namespace {
 const QString kFocusRefusal = QStringLiteral("WindowHelpers.focusRefusal");
+constexpr const char* kAttention = "_NET_WM_STATE_DEMANDS_ATTENTION";
 
-// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window while the window
-// manager handles a map, a restore or a raise that the user did not ask for: some give the keyboard
-// to every window they map or restore whatever its user time, some to a window that raises itself.
-// Set on the native window only: the widget's flags would re-create it, and hide it. It ends at the
-// window's next exposure, when the window manager has put it on the screen or uncovered it (and so
-// has made its choice), or after a while if nothing of it was covered; a press into it ends it too,
-// and gives the window the keyboard the press would have given it. The call for attention goes out
-// at the exposure as well: one sent before the window manager has taken the window on is lost.
 // Asked anew each time: Qt asks once until the window is activated, and a window manager may have
 // dropped the state since (xfwm4 does, when it raises the window again).
 void askForAttention(QWidget* window)
 {
-    if (!WindowStates::ask(window, true, "_NET_WM_STATE_DEMANDS_ATTENTION")) QApplication::alert(window);
+    if (!WindowStates::ask(window, true, kAttention)) QApplication::alert(window);
 }
 
+// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window while the window
+// manager handles a map, a restore or a raise that the user did not ask for: some give the keyboard
+// to every window they map or restore whatever its user time, some to a window that raises itself.
+// Set on the native window only: the widget's flags would re-create it, and hide it. At the window's
+// first exposure the window manager has put it on the screen or uncovered it; the call for attention
+// goes out then (one sent before the window manager has taken the window on is lost), and the
+// refusal ends when the window manager has answered it, and so every request sent before it. A
+// press into the window ends it too, and gives the window the keyboard the press would have given
+// it; without an exposure or an answer, it ends after a while.
 class FocusRefusal : public QObject
 {
 public:
@@ -104,6 +106,9 @@ public:
 
     void end()
     {
+        // Once: a later end (the answer after the timer's) must not clear a refusal begun since.
+        if (ended_) return;
+        ended_ = true;
         auto* handle = static_cast<QWindow*>(parent());
         handle->removeEventFilter(this);
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
@@ -122,17 +127,15 @@ protected:
                 end();
                 return false;
             }
-            // Qt asks for the keyboard for a modal window once it is mapped, after the window manager
-            // has mapped it: the refusal holds until the window manager has answered the call for
-            // attention that follows, and so that request too.
-            constexpr const char* attention = "_NET_WM_STATE_DEMANDS_ATTENTION";
-            QPointer<FocusRefusal> self = this;
-            if (!WindowStates::has(widget_, attention) &&
-                WindowStates::onNextChange(widget_, [self] {
+            // Qt asks for the keyboard for a modal window once it is mapped: the window manager takes
+            // that request before its answer to the call for attention. A state it has already set
+            // brings no answer.
+            if (!WindowStates::has(widget_, kAttention) && WindowStates::ask(widget_, true, kAttention)) {
+                WindowStates::onNextChange(widget_, [self = QPointer<FocusRefusal>(this)] {
                     if (self) self->end();
-                }) &&
-                WindowStates::ask(widget_, true, attention))
+                });
                 return false;
+            }
             end();
             askForAttention(widget_);
         } else if (e->type() == QEvent::MouseButtonPress) {
@@ -146,6 +149,7 @@ private:
     QPointer<QWidget> widget_;
     QTimer timer_;
     bool exposed_ = false;
+    bool ended_ = false;
 };
 
 void refuseFocus(QWidget* window)
