@@ -63,6 +63,15 @@ quint32 XWindows::activeWindow()
     return active.isEmpty() ? 0 : active.first();
 }
 
+quint32 XWindows::inputFocus()
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const quint32 focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
 QStringList XWindows::states(quint32 window)
 {
     QStringList names;

@@ -27,6 +27,8 @@ public:
     QList<quint32> stacking();
     // The active window (_NET_ACTIVE_WINDOW), 0 for none.
     quint32 activeWindow();
+    // The window that has the X server's input focus, 0 for none.
+    quint32 inputFocus();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
     // Maps a plain window of a program of its own (its own connection, group and class) there.

@@ -50,12 +50,6 @@ QString xdotool(const QStringList& args)
     return run(QStringLiteral("xdotool"), args);
 }
 
-// The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
-QString activeWindow()
-{
-    return xdotool({QStringLiteral("getactivewindow")});
-}
-
 // Which window that is, for the failure's message.
 std::string described(const QString& id)
 {
@@ -67,12 +61,6 @@ std::string described(const QString& id)
 QString idOf(const QWidget& w)
 {
     return QString::number(w.winId());
-}
-
-bool demandsAttention(const QWidget& w)
-{
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), idOf(w), QStringLiteral("_NET_WM_STATE")})
-        .contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
 }
 
 } // namespace
@@ -110,7 +98,7 @@ protected:
         // The window manager's word and the X server's input focus both, so no key goes astray.
         ASSERT_TRUE(Pump::waitFor(
             [&] {
-                return activeWindow() == otherId && xdotool({QStringLiteral("getwindowfocus")}) == otherId &&
+                return activeWindow() == otherId && QString::number(x.inputFocus()) == otherId &&
                        !QApplication::activeWindow();
             },
             5000))
@@ -188,6 +176,31 @@ protected:
         return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
+    // The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW); empty for none.
+    QString activeWindow()
+    {
+        const quint32 id = x.activeWindow();
+        return id ? QString::number(id) : QString();
+    }
+
+    bool demandsAttention(const QWidget& w)
+    {
+        return x.states(static_cast<quint32>(w.winId())).contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+    }
+
+    // Given the time a window manager takes to hand the keyboard over, were it asked to.
+    ::testing::AssertionResult keyboardStaysWithTheOtherProgram()
+    {
+        if (!Pump::waitFor([&] { return activeWindow() != otherId; }, 1500)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the keyboard went to " << described(activeWindow());
+    }
+
+    ::testing::AssertionResult asksForAttention(const QWidget& w)
+    {
+        if (Pump::waitFor([&] { return demandsAttention(w); }, 5000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no call for attention";
+    }
+
     // The main window stands above the other program's (a window manager may first stack it with
     // the window it is restored over).
     bool raisedOverTheOtherProgram()
@@ -250,11 +263,9 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         if (HasFatalFailure()) return;
         EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
             << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
-        // Time for the window manager to hand the keyboard over, were it asked to.
-        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
-            << "the keyboard went to " << described(activeWindow());
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
-        EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(w); }, 5000)) << "no call for attention";
+        EXPECT_TRUE(asksForAttention(w));
         EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
             << "the window stays behind the other program";
         // The rest of the typing goes on where it began.
@@ -324,10 +335,9 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             },
             5000))
             << "the window never came up";
-        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
-            << "the keyboard went to " << described(activeWindow());
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
-        EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(*shown); }, 5000)) << "no call for attention";
+        EXPECT_TRUE(asksForAttention(*shown));
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
     }
     Forms::unload<frmStickyMessage>();
@@ -351,9 +361,8 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
             watch.stop();
             checked = true;
-            EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
-                << "the keyboard went to " << described(activeWindow());
-            EXPECT_TRUE(Pump::waitFor([&] { return demandsAttention(*box); }, 5000)) << "no call for attention";
+            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+            EXPECT_TRUE(asksForAttention(*box));
             EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
             // The user clicks into the box, and it has the keyboard.
             xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
@@ -380,8 +389,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         if (HasFatalFailure()) return;
         lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
         ASSERT_TRUE(Pump::waitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
-        EXPECT_FALSE(Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
-            << "the keyboard went to " << described(activeWindow());
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
                  QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
@@ -411,10 +419,10 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
          [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonDoubleClick); }},
         {"the tray menu's Restore", [&] { w.mPopRestore->trigger(); }},
     };
-    for (const auto& state : {states[0], states[2]})
+    for (const auto* state : {&states[0], &states[2]})
     for (const auto& c : asked) {
-        SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
-        state.leave();
+        SCOPED_TRACE(std::string(c.what) + ", the main window " + state->what);
+        state->leave();
         if (HasFatalFailure()) return;
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
@@ -469,7 +477,7 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         checkOnTheDisplay(bob);
         return;
     }
-    requireDesktopTools({"Xvfb", "xdotool", "xprop"});
+    requireDesktopTools({"Xvfb", "xdotool"});
     requireDesktopTools(WindowManager::programsOf(GetParam()));
     if (IsSkipped() || HasFatalFailure()) return;
     VirtualDisplay display;
