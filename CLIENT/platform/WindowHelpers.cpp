@@ -131,9 +131,7 @@ protected:
             // that request before its answer to the call for attention. A state it has already set
             // brings no answer.
             if (!WindowStates::has(widget_, kAttention) && WindowStates::ask(widget_, true, kAttention)) {
-                WindowStates::onNextChange(widget_, [self = QPointer<FocusRefusal>(this)] {
-                    if (self) self->end();
-                });
+                WindowStates::onNextChange(widget_, this, [this] { end(); });
                 return false;
             }
             end();
@@ -204,14 +202,13 @@ void refuseFocusWhileMapping(QWidget* window)
     refuseFocus(window);
 }
 
-bool beforeShowingUnasked(QWidget* window)
+void beforeShowingUnasked(QWidget* window)
 {
-    if (!window || QApplication::activeWindow()) return false;
+    if (!window || QApplication::activeWindow()) return;
     // The refusal goes on the native window, made now for a window never shown.
     if (!window->windowHandle()) window->winId();
     refuseFocusWhileMapping(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    return true;
 }
 
 void showUnasked(QWidget* window)

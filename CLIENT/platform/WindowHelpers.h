@@ -33,8 +33,8 @@ void bringToFrontUnasked(QWidget* window);
 // manager is told not to give it to the window it maps (a user time of 0).
 void showUnasked(QWidget* window);
 // For a window that comes up unasked through a call that shows it (a box's exec()): while another
-// program has the keyboard, it is shown as showUnasked shows it. True when it will be.
-bool beforeShowingUnasked(QWidget* window);
+// program has the keyboard, it is shown as showUnasked shows it.
+void beforeShowingUnasked(QWidget* window);
 // For a hidden or minimised window about to be shown or restored unasked, while another program
 // has the keyboard: it refuses the keyboard until it is on the screen (some window managers give
 // it to each window they map or restore, whatever its user time), then asks for attention.

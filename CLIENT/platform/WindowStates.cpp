@@ -63,6 +63,7 @@ public:
     {
         xcb_window_t window;
         xcb_atom_t property;
+        QPointer<QObject> context; // gone: nobody waits any more
         std::function<void()> then;
     };
 
@@ -76,7 +77,12 @@ public:
         return *watch;
     }
 
-    void add(Waiting waiting) { waiting_.push_back(std::move(waiting)); }
+    // A window manager that never answers leaves its waits behind: they go with their context.
+    void add(Waiting waiting)
+    {
+        waiting_.removeIf([](const Waiting& w) { return !w.context; });
+        waiting_.push_back(std::move(waiting));
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -85,9 +91,10 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         for (qsizetype i = 0; i < waiting_.size(); ++i) {
-            if (waiting_[i].window != change->window || waiting_[i].property != change->atom) continue;
-            // Run after Qt has taken the event in, outside its event handling.
-            QMetaObject::invokeMethod(qApp, std::move(waiting_[i].then), Qt::QueuedConnection);
+            Waiting& w = waiting_[i];
+            if (w.context && (w.window != change->window || w.property != change->atom)) continue;
+            // Run after Qt has taken the event in, outside its event handling, while its context lasts.
+            if (w.context) QMetaObject::invokeMethod(w.context, std::move(w.then), Qt::QueuedConnection);
             waiting_.removeAt(i--);
         }
         return false;
@@ -106,12 +113,10 @@ bool has(QWidget* window, const char* state)
                              .contains(atom(connection, state));
 }
 
-bool onNextChange(QWidget* window, std::function<void()> then)
+void onNextChange(QWidget* window, QObject* context, std::function<void()> then)
 {
-    xcb_connection_t* connection = connectionFor(window);
-    if (!connection) return false;
-    StateWatch::instance().add({idOf(window), atom(connection, "_NET_WM_STATE"), std::move(then)});
-    return true;
+    if (xcb_connection_t* connection = connectionFor(window))
+        StateWatch::instance().add({idOf(window), atom(connection, "_NET_WM_STATE"), context, std::move(then)});
 }
 
 // The window manager owns the state of a mapped window: a client asks for a change by a message

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace WindowStates {
@@ -14,8 +15,9 @@ bool ask(QWidget* window, bool add, const char* state, const char* second = null
 // Whether the window manager has set the state on the window (false off X11).
 bool has(QWidget* window, const char* state);
 // Runs `then` once, at the window manager's next change of the window's states: its answer to a
-// request made before, and so to every request sent before that one. Never runs off X11.
-bool onNextChange(QWidget* window, std::function<void()> then);
+// request made before, and so to every request sent before that one. Never runs off X11, nor once
+// `context` is gone.
+void onNextChange(QWidget* window, QObject* context, std::function<void()> then);
 // Sets the state that the window manager gives the window when it is next mapped (WM_HINTS) to
 // the normal one. Qt sets it to iconic when it minimises a window, and leaves it so when the window
 // is hidden and shown again: the window manager would minimise it as it comes up. False off X11.
