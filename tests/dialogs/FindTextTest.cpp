@@ -48,6 +48,14 @@ int32_t positionByPosition(const QString& text, const QString& what, int32_t fro
     return 0;
 }
 
+// Where a press of a find button starts, as the dialog keeps it: Next after the last hit,
+// Previous before it; without one, at 1 or at the end.
+int32_t pressStart(int32_t lastHit, bool forward, int32_t length)
+{
+    if (lastHit > 0) return forward ? lastHit + 1 : lastHit - 1;
+    return forward ? 1 : length;
+}
+
 // Pieces of random chat text: line breaks, pictures, letters whose case folds oddly (sharp s,
 // dotted and dotless i, the Kelvin sign, the long s, a ligature, final sigma, the micro sign,
 // letters the client's one-byte encoding holds above 127) and a letter outside the first plane.
@@ -248,9 +256,8 @@ TEST_F(FindTextTest, RandomPressesInARowFollowThePositionByPositionSearch)
             const bool forward = rng() % 2;
             const bool caseSensitive = rng() % 2;
             const auto length = int32_t(text.size());
-            // Next begins after the last hit, Previous before it; without one, at 1 or the end.
-            const int32_t from = lastHit > 0 ? (forward ? lastHit + 1 : lastHit - 1) : (forward ? 1 : length);
-            const int32_t hit = positionByPosition(text, what, from, forward, caseSensitive);
+            const int32_t hit =
+                positionByPosition(text, what, pressStart(lastHit, forward, length), forward, caseSensitive);
             lastHit = hit;
 
             find->txtFindText->setText(what);
@@ -457,9 +464,9 @@ QString freshText(RichTextBox& box)
 
 // Every position, 1-based, where what stands in text: what pressing one find button until a
 // miss must select, in its order.
-std::vector<int32_t> everyMatch(const QString& text, const QString& what, Qt::CaseSensitivity cs,
-                                bool forward)
+std::vector<int32_t> everyMatch(const QString& text, const QString& what, bool caseSensitive, bool forward)
 {
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::vector<int32_t> at;
     for (qsizetype p = 0; p + what.size() <= text.size(); ++p)
         if (QStringView(text).mid(p, what.size()).compare(what, cs) == 0) at.push_back(int32_t(p + 1));
@@ -589,8 +596,7 @@ TEST_F(FindInPaneTest, AfterEveryKindOfChangeTheHitsAreThoseOfTheTextReadAfresh)
         for (const auto& s : searches)
             for (const bool forward : {true, false})
                 EXPECT_EQ(pressUntilMiss(*box, s.what, s.caseSensitive, forward),
-                          everyMatch(fresh, s.what, s.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive,
-                                     forward))
+                          everyMatch(fresh, s.what, s.caseSensitive, forward))
                     << c.change << ": " << (forward ? "Next " : "Previous ") << s.what.toStdString();
     }
 }
@@ -610,12 +616,10 @@ TEST(FindInText, ALongTextGivesEveryHitInBothDirections)
             std::vector<int32_t> hits;
             for (int32_t hit = 0;
                  (hit = frmFindText::Find_In_Text(text, QStringLiteral("ab"),
-                                                  hit > 0 ? (forward ? hit + 1 : hit - 1)
-                                                          : (forward ? 1 : int32_t(text.size())),
-                                                  forward, caseSensitive)) > 0;)
+                                                  pressStart(hit, forward, int32_t(text.size())), forward,
+                                                  caseSensitive)) > 0;)
                 hits.push_back(hit);
-            EXPECT_EQ(hits, everyMatch(text, QStringLiteral("ab"),
-                                       caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, forward))
+            EXPECT_EQ(hits, everyMatch(text, QStringLiteral("ab"), caseSensitive, forward))
                 << caseSensitive << forward;
         }
 }

@@ -122,12 +122,8 @@ protected:
 
     // The run on the display: the main window in the normal state, covered by another program's
     // active window, the preview on top; then the tray icon's left release.
-    void trayClickOnTheDisplay(XWindows& x)
+    void trayClickOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm)
     {
-        showBothWithTheMainWindowActive(x);
-        if (HasFatalFailure()) return;
-        frmClient& w = Forms::get<frmClient>();
-        frmOnTop* previewForm = Forms::find<frmOnTop>();
         const quint32 main = windowOf(&w);
         const auto preview = [&] { return windowOf(previewForm); };
 
@@ -153,12 +149,8 @@ protected:
     // The run on the display: the main window active, the preview on top beside it; then the
     // preview put on top again, hidden and shown again, as its menu items do. The preview has
     // nothing to type into: the keyboard stays with the main window.
-    void previewOnTopAgainOnTheDisplay(XWindows& x)
+    void previewOnTopAgainOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm)
     {
-        showBothWithTheMainWindowActive(x);
-        if (HasFatalFailure()) return;
-        frmClient& w = Forms::get<frmClient>();
-        frmOnTop* previewForm = Forms::find<frmOnTop>();
         const quint32 main = windowOf(&w);
         const auto preview = [&] { return windowOf(previewForm); };
 
@@ -196,13 +188,16 @@ protected:
         EXPECT_TRUE(previewForm->isVisible());
     }
 
-    // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager.
-    void runOnDisplay(const std::function<void(XWindows&)>& onDisplay)
+    // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager,
+    // once both windows are shown there with the main one active.
+    void runOnDisplay(const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay)
     {
         if (qEnvironmentVariableIsSet(kOnDisplay)) {
             XWindows x;
             ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-            onDisplay(x);
+            showBothWithTheMainWindowActive(x);
+            if (HasFatalFailure()) return;
+            onDisplay(x, Forms::get<frmClient>(), Forms::find<frmOnTop>());
             return;
         }
         requireDesktopTools({"Xvfb", "xdotool"});
@@ -219,12 +214,15 @@ protected:
 
 TEST_P(TrayClickOnDisplayTest, ALeftClickLeavesTheKeyboardWithTheMainWindowAndThePreviewAboveIt)
 {
-    runOnDisplay([this](XWindows& x) { trayClickOnTheDisplay(x); });
+    runOnDisplay(
+        [this](XWindows& x, frmClient& w, frmOnTop* preview) { trayClickOnTheDisplay(x, w, preview); });
 }
 
 TEST_P(TrayClickOnDisplayTest, ThePreviewPutOnTopOrShownAgainLeavesTheKeyboardWithTheMainWindow)
 {
-    runOnDisplay([this](XWindows& x) { previewOnTopAgainOnTheDisplay(x); });
+    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) {
+        previewOnTopAgainOnTheDisplay(x, w, preview);
+    });
 }
 
 const auto kWindowManagers = ::testing::Values("openbox", "xfwm4");

@@ -17,8 +17,7 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
     // They run as selected here, whatever this run was told to shard or write.
     for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_OUTPUT"})
         env.remove(QLatin1String(name));
-    for (const QString& key : changes.keys())
-        env.insert(key, changes.value(key));
+    env.insert(changes);
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
