@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogKit.h"
 #include "platform/WindowHelpers.h"
+#include "support/RectText.h"
 #include "support/DesktopTools.h"
 #include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
@@ -58,11 +59,6 @@ QRect frameOnceFramed(QWidget& w, const QRect& expected)
     return w.frameGeometry();
 }
 
-std::string text(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
 // The checks, in the run on openbox's display.
 void checkOnTheDisplay()
 {
@@ -71,8 +67,8 @@ void checkOnTheDisplay()
     const QRect whole = screen->geometry();
     const QRect area = whole.adjusted(kLeft, kTop, -kRight, -kBottom);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry() == area; }, 10000))
-        << "the available area is " << text(screen->availableGeometry()) << " of the screen's " << text(whole)
-        << ", not " << text(area);
+        << "the available area is " << rectText(screen->availableGeometry()) << " of the screen's " << rectText(whole)
+        << ", not " << rectText(area);
 
     // A framed window that lends its frame to windows placed before they are shown.
     QWidget owner;
@@ -131,9 +127,9 @@ void checkOnTheDisplay()
         w->show();
         const QRect expected(c.expected, w->size() + extra);
         const QRect got = frameOnceFramed(*w, expected);
-        EXPECT_EQ(got, expected) << "at " << text(got) << ", not " << text(expected)
-                                 << "; the available area is " << text(area);
-        EXPECT_TRUE(area.contains(got) || got.width() > area.width()) << text(got);
+        EXPECT_EQ(got, expected) << "at " << rectText(got) << ", not " << rectText(expected)
+                                 << "; the available area is " << rectText(area);
+        EXPECT_TRUE(area.contains(got) || got.width() > area.width()) << rectText(got);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Screen.h"
 #include "platform/WindowHelpers.h"
+#include "support/RectText.h"
 #include "support/DesktopTools.h"
 #include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
@@ -24,11 +25,6 @@ const char* const kOnDisplay = "ZT_SIDE_BY_SIDE_ON_DISPLAY";
 const QRect kLeftScreen(0, 0, 1280, 800);
 const QRect kRightScreen(1280, 0, 1024, 768);
 
-std::string text(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
 class SideBySideScreensTest : public MainWindowTest
 {
 protected:
@@ -37,8 +33,8 @@ protected:
     {
         const QList<QScreen*> screens = QGuiApplication::screens();
         ASSERT_EQ(screens.size(), 2) << "Qt's xcb platform does not report the two monitors as screens";
-        ASSERT_EQ(screens[0]->geometry(), kLeftScreen) << text(screens[0]->geometry());
-        ASSERT_EQ(screens[1]->geometry(), kRightScreen) << text(screens[1]->geometry());
+        ASSERT_EQ(screens[0]->geometry(), kLeftScreen) << rectText(screens[0]->geometry());
+        ASSERT_EQ(screens[1]->geometry(), kRightScreen) << rectText(screens[1]->geometry());
         const QScreen* right = screens[1];
         const QRect area = right->availableGeometry();
 
@@ -55,7 +51,7 @@ protected:
         moved.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&moved));
         const QRect expected(QPoint(area.left(), area.bottom() + 1 - straddling.height()), straddling.size());
-        EXPECT_EQ(moved.frameGeometry(), expected) << text(moved.frameGeometry());
+        EXPECT_EQ(moved.frameGeometry(), expected) << rectText(moved.frameGeometry());
         EXPECT_TRUE(area.contains(moved.frameGeometry()));
 
         // The main window from a saved place too tall for the second screen, though not for the
@@ -68,8 +64,8 @@ protected:
                   QStringLiteral("Autosave=False")});
         frmClient& w = load();
         const QRect placed(w.pos(), w.size());
-        EXPECT_EQ(placed, QRect(area.topLeft(), QSize(saved.width(), area.height()))) << text(placed);
-        EXPECT_TRUE(area.contains(placed)) << text(placed);
+        EXPECT_EQ(placed, QRect(area.topLeft(), QSize(saved.width(), area.height()))) << rectText(placed);
+        EXPECT_TRUE(area.contains(placed)) << rectText(placed);
     }
 
     VirtualDisplay display;

@@ -6,6 +6,7 @@
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
+#include "support/RectText.h"
 #include "support/RunAgain.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
@@ -124,8 +125,7 @@ TEST_F(SavedPlaceTest, WindowsThatFitWhereTheyAreKeepTheirTwips)
                             QRect(a.bottomRight() - QPoint(409, 309), QSize(400, 300)),
                             QRect(a.topLeft() + QPoint(100, 80), a.size() - QSize(110, 90))};
     for (const QRect& r : places) {
-        SCOPED_TRACE(
-            QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString());
+        SCOPED_TRACE(rectText(r));
         auto odd = [](int twips) { return QString::number(twips + 7); };
         const QStringList values = {odd(Screen::toTwipsX(r.x())), odd(Screen::toTwipsY(r.y())),
                                     odd(Screen::toTwipsX(r.width())), odd(Screen::toTwipsY(r.height()))};
