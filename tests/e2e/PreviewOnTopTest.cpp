@@ -8,7 +8,7 @@
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
-#include "support/RunAgain.h"
+#include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
@@ -200,15 +200,7 @@ protected:
             onDisplay(x, Forms::get<frmClient>(), Forms::find<frmOnTop>());
             return;
         }
-        requireDesktopTools({"Xvfb", "xdotool"});
-        requireDesktopTools(WindowManager::programsOf(GetParam()));
-        if (IsSkipped() || HasFatalFailure()) return;
-        VirtualDisplay display;
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        WindowManager windowManager;
-        ASSERT_TRUE(windowManager.start(GetParam(), display.name(), scratch()))
-            << GetParam() << " did not start";
-        runThisTestOnDisplay(display.name(), kOnDisplay);
+        runThisTestUnder(GetParam(), scratch(), kOnDisplay);
     }
 };
 

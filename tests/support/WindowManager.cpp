@@ -1,9 +1,12 @@
 #include "support/WindowManager.h"
+#include "support/DesktopTools.h"
+#include "support/RunAgain.h"
 
 #include "support/VirtualDisplay.h"
 #include "support/XWindows.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -110,4 +113,18 @@ WindowManager::~WindowManager()
     endHelperProcess(process_);
     // Whatever of the group outlived the bus.
     if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
+}
+
+void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig)
+{
+    requireDesktopTools({"Xvfb", "xdotool"});
+    requireDesktopTools(WindowManager::programsOf(name));
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    WindowManager windowManager;
+    const bool started = qstrcmp(name, "openbox") == 0 ? windowManager.start(display.name(), folder, openboxConfig)
+                                                      : windowManager.start(name, display.name(), folder);
+    ASSERT_TRUE(started) << name << " did not start";
+    runThisTestOnDisplay(display.name(), marker);
 }

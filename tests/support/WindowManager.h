@@ -29,3 +29,8 @@ private:
     QProcess process_;
     qint64 group_ = 0; // the process group of xfwm4's bus and daemons
 };
+
+// Runs the running test again on an Xvfb display of its own under the window manager `name`, with
+// `marker` set there (as runThisTestOnDisplay does). `openboxConfig` goes into openbox's
+// configuration. Fails the test, or skips it outside CI, without Xvfb, xdotool or the manager.
+void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig = {});

@@ -10,8 +10,6 @@
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
-#include "support/DesktopTools.h"
-#include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
@@ -477,23 +475,12 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         checkOnTheDisplay(bob);
         return;
     }
-    requireDesktopTools({"Xvfb", "xdotool"});
-    requireDesktopTools(WindowManager::programsOf(GetParam()));
-    if (IsSkipped() || HasFatalFailure()) return;
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    WindowManager windowManager;
     // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
     // keeps a window that is not clicked from taking the keyboard from one that was.
-    const bool started =
-        qstrcmp(GetParam(), "openbox") == 0
-            ? windowManager.start(display.name(), scratch(),
-                                  QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
-                                                 "action=\"Press\"><action name=\"Focus\"/><action "
-                                                 "name=\"Raise\"/></mousebind></context></mouse>\n"))
-            : windowManager.start(GetParam(), display.name(), scratch());
-    ASSERT_TRUE(started) << GetParam() << " did not start";
-    runThisTestOnDisplay(display.name(), kOnDisplay);
+    runThisTestUnder(GetParam(), scratch(), kOnDisplay,
+                     QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
+                                    "action=\"Press\"><action name=\"Focus\"/><action "
+                                    "name=\"Raise\"/></mousebind></context></mouse>\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4"),
