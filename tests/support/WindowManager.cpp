@@ -75,36 +75,81 @@ QProcessEnvironment WindowManager::environment(const QString& display, const QSt
     return env;
 }
 
-bool WindowManager::startXfwm4(const QString& display, const QString& folder)
+namespace {
+// A window manager other than openbox: how it is started. Each runs on a message bus of its own
+// (xfwm4 and kwin keep settings in daemons on the session bus; metacity asks it for its settings).
+struct OtherManager
 {
-    const QString xfwm4 = QStandardPaths::findExecutable(QStringLiteral("xfwm4"));
+    const char* name;
+    const char* program;
+    QStringList arguments;
+    QStringList environment; // NAME=value
+};
+
+const OtherManager* otherManager(const char* name)
+{
+    static const OtherManager managers[] = {
+        {"xfwm4", "xfwm4", {QStringLiteral("--compositor=off")}, {}},
+        // Without KWIN_COMPOSE=N kwin composites through OpenGL, which Xvfb does not have; its
+        // decorations come from the breeze style (without it windows get no frame).
+        {"kwin_x11", "kwin_x11", {QStringLiteral("--replace")},
+         {QStringLiteral("KWIN_COMPOSE=N"), QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+        {"metacity", "metacity", {QStringLiteral("--replace")}, {QStringLiteral("GSETTINGS_BACKEND=memory")}},
+        {"icewm", "icewm", {}, {}},
+    };
+    for (const OtherManager& manager : managers)
+        if (qstrcmp(manager.name, name) == 0) return &manager;
+    return nullptr;
+}
+} // namespace
+
+bool WindowManager::startOther(const char* name, const QString& display, const QString& folder)
+{
+    const OtherManager* manager = otherManager(name);
+    if (!manager) return false;
+    const QString program = QStandardPaths::findExecutable(QLatin1String(manager->program));
     const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (xfwm4.isEmpty() || bus.isEmpty()) return false;
+    if (program.isEmpty() || bus.isEmpty()) return false;
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("wm/xdg"))) return false;
     XWindows x;
     if (!x.connect(display)) return false;
-    process_.setProcessEnvironment(environment(display, dir.filePath(QStringLiteral("wm"))));
+    QProcessEnvironment env = environment(display, dir.filePath(QStringLiteral("wm")));
+    for (const QString& setting : manager->environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own: the bus starts the settings daemon outside xfwm4's line of children.
+    // A group of its own: the bus starts daemons outside the manager's line of children.
     process_.setChildProcessModifier([] { ::setsid(); });
-    process_.start(bus, {QStringLiteral("--"), xfwm4, QStringLiteral("--compositor=off")});
+    process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
     if (!process_.waitForStarted(5000)) return false;
     group_ = process_.processId();
     return XWindows::waitFor(
-        [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 15000);
+        [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000);
+}
+
+bool WindowManager::startXfwm4(const QString& display, const QString& folder)
+{
+    return startOther("xfwm4", display, folder);
 }
 
 bool WindowManager::start(const char* name, const QString& display, const QString& folder)
 {
-    return qstrcmp(name, "xfwm4") == 0 ? startXfwm4(display, folder) : start(display, folder);
+    return qstrcmp(name, "openbox") == 0 ? start(display, folder) : startOther(name, display, folder);
 }
 
 std::initializer_list<const char*> WindowManager::programsOf(const char* name)
 {
-    static const std::initializer_list<const char*> xfwm4 = {"xfwm4", "dbus-run-session"};
     static const std::initializer_list<const char*> openbox = {"openbox"};
-    return qstrcmp(name, "xfwm4") == 0 ? xfwm4 : openbox;
+    static const std::initializer_list<const char*> xfwm4 = {"xfwm4", "dbus-run-session"};
+    static const std::initializer_list<const char*> kwin = {"kwin_x11", "dbus-run-session"};
+    static const std::initializer_list<const char*> metacity = {"metacity", "dbus-run-session"};
+    static const std::initializer_list<const char*> icewm = {"icewm", "dbus-run-session"};
+    if (qstrcmp(name, "xfwm4") == 0) return xfwm4;
+    if (qstrcmp(name, "kwin_x11") == 0) return kwin;
+    if (qstrcmp(name, "metacity") == 0) return metacity;
+    if (qstrcmp(name, "icewm") == 0) return icewm;
+    return openbox;
 }
 
 WindowManager::~WindowManager()

@@ -3,7 +3,8 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Ended with the object, the bus and its daemons with it.
+// compositor. Kwin_x11, metacity and icewm run with their defaults too, each on a bus of its own.
+// Ended with the object, the bus and its daemons with it.
 
 #include <QProcess>
 #include <QString>
@@ -17,13 +18,15 @@ public:
     bool start(const QString& display, const QString& folder, const QString& extraConfig = {});
     // False when xfwm4 or the session bus is not installed, or it did not come up.
     bool startXfwm4(const QString& display, const QString& folder);
-    // By name: "openbox" or "xfwm4".
+    // By name: "openbox", "xfwm4", "kwin_x11", "metacity" or "icewm". False when it or the session
+    // bus is not installed, or it did not come up.
     bool start(const char* name, const QString& display, const QString& folder);
     // The programs that the one of that name needs.
     static std::initializer_list<const char*> programsOf(const char* name);
     ~WindowManager();
 
 private:
+    bool startOther(const char* name, const QString& display, const QString& folder);
     QProcessEnvironment environment(const QString& display, const QString& home) const;
 
     QProcess process_;
