@@ -104,6 +104,63 @@ private:
     QList<Waiting> waiting_;
 };
 
+bool isIconic(xcb_connection_t* connection, xcb_window_t window)
+{
+    constexpr quint32 kIconicState = 3;
+    const xcb_atom_t wmState = atom(connection, "WM_STATE");
+    const QList<quint32> state = property(connection, window, wmState, wmState, 1);
+    return !state.isEmpty() && state.first() == kIconicState;
+}
+
+// Follows the window manager's WM_STATE of the windows that ask for it.
+class IconicWatch : public QAbstractNativeEventFilter
+{
+public:
+    struct Watching
+    {
+        QPointer<QWidget> window; // its native window may be made anew
+        QPointer<QObject> context;
+        std::function<void(bool)> then;
+    };
+
+    static IconicWatch& instance()
+    {
+        static IconicWatch* watch = [] {
+            auto* w = new IconicWatch;
+            QCoreApplication::instance()->installNativeEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    void add(Watching watching)
+    {
+        watching_.removeIf(
+            [&](const Watching& w) { return !w.context || !w.window || w.window == watching.window; });
+        watching_.push_back(std::move(watching));
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (watching_.isEmpty() || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        for (const Watching& w : QList<Watching>(watching_)) {
+            if (!w.context || !w.window || !w.window->windowHandle()) continue;
+            xcb_connection_t* connection = connectionFor(w.window);
+            if (!connection || change->window != idOf(w.window)) continue;
+            const xcb_atom_t wmState = atom(connection, "WM_STATE");
+            if (change->atom != wmState) continue;
+            w.then(isIconic(connection, change->window));
+        }
+        return false;
+    }
+
+private:
+    QList<Watching> watching_;
+};
+
 } // namespace
 
 bool has(QWidget* window, const char* state)
@@ -157,6 +214,20 @@ bool mapNormallyNext(QWidget* window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         kFields, hints.constData());
     xcb_flush(connection);
+    return true;
+}
+
+std::optional<bool> iconic(QWidget* window)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return std::nullopt;
+    return isIconic(connection, idOf(window));
+}
+
+bool watchIconic(QWidget* window, QObject* context, std::function<void(bool iconic)> then)
+{
+    if (!connectionFor(window)) return false;
+    IconicWatch::instance().add({window, context, std::move(then)});
     return true;
 }
 

@@ -4,6 +4,7 @@
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -22,4 +23,13 @@ void onNextChange(QWidget* window, QObject* context, std::function<void()> then)
 // the normal one. Qt sets it to iconic when it minimises a window, and leaves it so when the window
 // is hidden and shown again: the window manager would minimise it as it comes up. False off X11.
 bool mapNormallyNext(QWidget* window);
+// Whether the window manager's own word on the window (WM_STATE) has it minimised to its button
+// now; none off X11. A state change that Qt reports may be older than that word.
+std::optional<bool> iconic(QWidget* window);
+// Calls `then` at each change of the window manager's own word on the window (WM_STATE, which only
+// it writes), saying whether it now has the window minimised to its button, until `context` is
+// gone; before Qt hears of the change. Qt's window state is no such word: Qt moves it for its own
+// requests too, and passes a change on only when it differs from the last it passed on. Replaces
+// the window's earlier watch; false off X11, where nothing is watched.
+bool watchIconic(QWidget* window, QObject* context, std::function<void(bool iconic)> then);
 } // namespace WindowStates

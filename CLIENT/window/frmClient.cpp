@@ -919,7 +919,14 @@ void frmClient::resizeEvent(QResizeEvent* e)
 void frmClient::changeEvent(QEvent* e)
 {
     Form::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) Form_Resize();
+    if (e->type() != QEvent::WindowStateChange) return;
+    // A window manager that lets go of a window hidden in the tray may say it is normal now (xfwm4):
+    // it stays minimised, so that the task-bar window keeps its button and a restore is one.
+    if (e->spontaneous() && isHidden() && !isMinimized()) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
+    Form_Resize();
 }
 
 bool frmClient::eventFilter(QObject* watched, QEvent* e)

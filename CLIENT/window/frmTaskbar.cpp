@@ -1,6 +1,7 @@
 #include "window/frmTaskbar.h"
 
 #include "platform/Screen.h"
+#include "platform/WindowStates.h"
 #include "window/ImageList1.h"
 #include "window/frmClient.h"
 
@@ -33,6 +34,14 @@ void frmTaskbar::showButton()
     if (isVisible()) return;
     setWindowState(windowState() | Qt::WindowMinimized);
     show();
+    // Without a window manager's word (off X11) the window's own state is all there is.
+    onButton_ = !WindowStates::watchIconic(this, this, [this](bool iconic) {
+        if (iconic)
+            onButton_ = true;
+        else // once Qt has taken the change in
+            QMetaObject::invokeMethod(
+                this, [this] { followState(); }, Qt::QueuedConnection);
+    });
 }
 
 void frmTaskbar::applyShowInTaskbar(int16_t showInTaskbar, bool mainMinimised)
@@ -69,5 +78,22 @@ void frmTaskbar::Form_Resize()
 void frmTaskbar::changeEvent(QEvent* e)
 {
     Form::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isVisible()) Form_Resize();
+    if (e->type() == QEvent::WindowStateChange) followState();
+}
+
+void frmTaskbar::followState()
+{
+    if (!isVisible() || isMinimized()) return;
+    // The window manager's word may lag behind the state Qt reports (its extended state changed
+    // first) or have moved on since: its next change decides then.
+    if (WindowStates::iconic(this).value_or(false)) return;
+    if (onButton_) {
+        // Restored from its button.
+        onButton_ = false;
+        Form_Resize();
+        return;
+    }
+    // Mapped in normal state on its way to its button: no restore; and back to the button, for a
+    // window manager that would leave it on the screen.
+    setWindowState(windowState() | Qt::WindowMinimized);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A small always-minimised window whose task-bar button brings the main window back
 // while that one is hidden in the tray. Restoring it restores the main window and
-// sends it back to its button.
+// sends it back to its button. Only a restore through the window manager after it has
+// put the window on its button counts: some map a window shown minimised in normal
+// state first, which is no request of the user's.
 
 #include "platform/Forms.h"
 
@@ -26,4 +28,11 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+
+private:
+    // A state that reads normal: a restore once the window manager has had the window on its
+    // button, else its own mapping.
+    void followState();
+    // The window manager has had the window on its button since it was last shown or restored.
+    bool onButton_ = false;
 };

@@ -1,0 +1,153 @@
+// With the task-bar window shown while the main window is minimised, minimising the main window
+// through the window manager (its caption's button) sticks, and the task-bar window's button, which
+// the user clicks, still brings the main window back. Offscreen there is no window manager to map
+// the task-bar window its own way, so the test runs itself again on an Xvfb display under each
+// window manager, where some map a window shown minimised in normal state first.
+
+#include "platform/Forms.h"
+#include "settings/Globals.h"
+#include "support/WindowManager.h"
+#include "support/XWindows.h"
+#include "window/MainWindowTestSupport.h"
+#include "window/TrayIcon.h"
+#include "window/frmTaskbar.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const char* const kOnDisplay = "ZT_TASKBAR_STAND_IN_ON_DISPLAY";
+
+bool xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Waits in the event loop, as the program idles, so that each event of the window manager's is
+// handled as it comes: a poll that sleeps between turns reads a property only once the window
+// manager has changed it again, and misses what it said meanwhile.
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    if (condition()) return true;
+    QEventLoop loop;
+    QTimer check;
+    check.callOnTimeout([&] {
+        if (condition()) loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
+
+quint32 idOf(const QWidget& w)
+{
+    return static_cast<quint32>(w.winId());
+}
+
+class TaskbarStandInTest : public MainWindowTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void TearDown() override
+    {
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+        MainWindowTest::TearDown();
+    }
+
+    void checkOnTheDisplay();
+
+    // What the window manager says of the window, for a failure's message.
+    std::string described(const QWidget* w)
+    {
+        if (!w) return "none";
+        return QStringLiteral("visible %1, minimised %2, states %3")
+            .arg(w->isVisible())
+            .arg(w->isMinimized())
+            .arg(x.states(idOf(*w)).join(QLatin1Char(' ')))
+            .toStdString();
+    }
+
+    XWindows x;
+};
+
+void TaskbarStandInTest::checkOnTheDisplay()
+{
+    writeIni({QStringLiteral("Autosave=False"), QStringLiteral("ShowInTaskbar=2")});
+    frmClient& w = load();
+    ASSERT_TRUE(showActive(w));
+    ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+
+    const struct
+    {
+        const char* what;
+        bool tray; // minimised means hidden in the tray, else left on the task bar
+    } states[] = {{"hidden in the tray", true}, {"minimised to the task bar", false}};
+    for (const auto& state : states) {
+        TrayIcon::setTrayAvailableForTest(state.tray);
+        // Off the screen: hidden, or minimised on the task bar (a window manager that lets go of a
+        // hidden window may say it is normal now).
+        const auto away = [&] {
+            return !w.windowHandle()->isExposed() && (state.tray ? w.isHidden() : w.isMinimized());
+        };
+        for (int i = 1; i <= 10; ++i) {
+            SCOPED_TRACE(QStringLiteral("the main window %1, minimised %2 times")
+                             .arg(state.what)
+                             .arg(i)
+                             .toStdString());
+            ASSERT_TRUE(waitFor([&] { return x.activeWindow() == idOf(w) && w.isActiveWindow(); }, 5000))
+                << "the main window is not active: " << std::hex << x.activeWindow();
+            // The caption's minimise button: the window manager is asked to iconify the window.
+            ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(idOf(w))}));
+            frmTaskbar* bar = nullptr;
+            // The window manager has minimised the task-bar window, and the program has heard of it.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    bar = Forms::find<frmTaskbar>();
+                    return bar && bar->isVisible() && bar->isMinimized() && bar->windowHandle() &&
+                           x.states(idOf(*bar)).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && away();
+                },
+                5000))
+                << "task-bar window: " << described(bar) << "; main window: " << described(&w);
+            // What the window manager still sends of the task-bar window's mapping comes and goes.
+            EXPECT_FALSE(waitFor([&] { return !away(); }, 300))
+                << "the main window came back: " << described(&w) << "; task-bar window: " << described(bar);
+            EXPECT_TRUE(bar->isVisible() && bar->isMinimized()) << described(bar);
+            if (HasFailure()) return;
+
+            // The task-bar window's button, clicked: the task bar asks the window manager to activate it.
+            x.activate(idOf(*bar));
+            EXPECT_TRUE(
+                waitFor([&] { return w.isVisible() && !w.isMinimized() && w.isActiveWindow(); }, 5000))
+                << "the main window did not come back: " << described(&w)
+                << "; task-bar window: " << described(bar);
+            // "When minimized": the button goes with the main window's return.
+            EXPECT_TRUE(waitFor([&] { return !bar->isVisible(); }, 5000)) << described(bar);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+} // namespace
+
+TEST_P(TaskbarStandInTest, MinimisingStaysAndTheTaskBarButtonBringsTheMainWindowBack)
+{
+    if (qEnvironmentVariableIsSet(kOnDisplay)) {
+        checkOnTheDisplay();
+        return;
+    }
+    runThisTestUnder(GetParam(), scratch(), kOnDisplay);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TaskbarStandInTest,
+                         ::testing::Values("openbox", "xfwm4", "kwin_x11", "icewm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
