@@ -354,7 +354,7 @@ TEST_F(FileTransferTest, ASenderWhoseReceiverCannotStoreTheFileIsCutShort)
         rlim_t limit;
         const char* name;
     };
-    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter), "still sending"},
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
                           {10000, 4096, "everything sent"}};
     const QString target = dir.filePath(QStringLiteral("in.bin"));
     for (const Case& c : cases) {

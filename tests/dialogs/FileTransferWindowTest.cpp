@@ -717,6 +717,7 @@ TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
 // learnt that the file did not arrive while the box is still open.
 TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAndEndsTheSender)
 {
+    constexpr qint64 Stored = CutShortTransfer::CutAfter + 100; // inside a piece: the write is cut short
     const QString source = writeBigFile(QStringLiteral("big.bin"));
     const QString target = scratchFile(QStringLiteral("got.bin"));
     QFile::remove(target); // no Replace box
@@ -733,7 +734,7 @@ TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAnd
         .title(QStringLiteral("File Transfer Failed"))
         .during([&] { bobToldWhileOpen = Pump::waitFor([&] { return !bobEnded.empty(); }, 5000); });
     {
-        const FileSizeLimit limit(CutShortTransfer::CutAfter);
+        const FileSizeLimit limit(Stored);
         ASSERT_TRUE(limit.held());
         bobSide.connectTo(QHostAddress::LocalHost, port);
         EXPECT_TRUE(windowGone());
@@ -745,7 +746,7 @@ TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAnd
     ASSERT_EQ(bobEnded.size(), 1u);
     EXPECT_EQ(bobEnded[0].outcome, FileTransfer::Outcome::CutShort);
     EXPECT_LT(bobEnded[0].done, BigSize);
-    EXPECT_EQ(readWholeFile(target).size(), CutShortTransfer::CutAfter); // what was stored stays
+    EXPECT_EQ(readWholeFile(target).size(), Stored); // what was stored stays
 }
 
 // The sending window's recipient, another client's transfer, cannot store the file: the window
@@ -760,7 +761,7 @@ TEST_F(FileTransferWindowTest, ASendingWindowWhoseRecipientCannotStoreTheFileSay
         rlim_t limit;
         const char* name;
     };
-    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter), "still sending"},
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
                           {10000, 4096, "everything sent"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
