@@ -1,5 +1,7 @@
 #include "connection/FileTransfer.h"
 
+#include "platform/FileWrite.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -92,8 +94,10 @@ void FileTransfer::takeConnection()
     if (finished_ || !socket_) return;
 
     file_.setFileName(targetPath_);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(Failure::Target, file_.errorString());
+    // Unbuffered: each piece goes to the file's descriptor, so that a failing write is the
+    // system's own and is seen at the piece that failed.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        stopStoring(file_.errorString());
         return;
     }
     file_.setPermissions(file_.permissions() & ~kExecuteBits);
@@ -182,6 +186,7 @@ void FileTransfer::pump()
     if (socket_ && !finished_ && count_ >= size_ && !allSent_) {
         allSent_ = true;
         file_.close();
+        peerEnd_.watch(socket_->socketDescriptor());
         emit allSent();
     }
 }
@@ -201,25 +206,33 @@ void FileTransfer::receive()
     while (count_ < size_) {
         const qint64 n = socket_->read(piece_.data(), std::min(ReadPiece, size_ - count_));
         if (n <= 0) break;
-        if (file_.write(piece_.data(), n) != n) {
-            fail(Failure::Target, file_.errorString());
+        qint64 stored = 0;
+        QString why;
+        const bool all = FileWrite::writeAll(file_.handle(), piece_.data(), n, stored, why);
+        count_ += stored;
+        if (!all) {
+            stopStoring(why);
             return;
         }
-        count_ += n;
     }
     if (count_ == before) return;
     emit progress(count_);
     if (finished_ || !socket_) return;
     if (count_ >= size_) {
-        // The last bytes may still wait in the file's own buffer: a full disk shows only here.
-        if (!file_.flush()) {
-            fail(Failure::Target, file_.errorString());
-            return;
-        }
         file_.close();
         dropArrived();
         finish({Outcome::Complete, Failure::None, count_, size_, {}});
     }
+}
+
+// The target takes no more: the connection is reset at once, not left to drain into nothing,
+// so that the sender learns that the file did not arrive, also when its last bytes already sit
+// in the buffers.
+void FileTransfer::stopStoring(const QString& reason)
+{
+    if (socket_) TcpEnd::resetOnClose(socket_->socketDescriptor());
+    close();
+    fail(Failure::Target, reason);
 }
 
 // Bytes beyond the offered size mean nothing; they are let go without being copied.
@@ -238,10 +251,18 @@ void FileTransfer::onDisconnected()
         return;
     }
     if (!everConnected_) return;
-    if (allSent_ && written_ >= size_)
-        finish({Outcome::Complete, Failure::None, written_, size_, {}});
-    else
-        finish({Outcome::CutShort, Failure::None, written_, size_, {}});
+    if (allSent_ && written_ >= size_) {
+        // Every byte has left, maybe only into the buffers: a receiver that took them all closes
+        // in order after acknowledging them; one that stopped resets, or leaves bytes unacknowledged.
+        const auto end = peerEnd_.seen();
+        peerEnd_.release();
+        if (end && (end->reset || end->unacknowledged > 0))
+            finish({Outcome::CutShort, Failure::None, std::min(written_, end->acknowledged), size_, {}});
+        else
+            finish({Outcome::Complete, Failure::None, written_, size_, {}});
+        return;
+    }
+    finish({Outcome::CutShort, Failure::None, written_, size_, {}});
 }
 
 void FileTransfer::onSocketError()
@@ -290,6 +311,7 @@ void FileTransfer::close()
         s->abort();
         s->deleteLater();
     }
+    peerEnd_.release();
     allSent_ = false;
     failedState_ = false;
 }

@@ -5,6 +5,10 @@
 // The receiving side takes what has arrived in pieces of at most 64 KiB, so that a byte costs the
 // same in a file of any size.
 // The stream carries the file's bytes only. Every ending is reported once, as a Result.
+// A receiver that cannot store the file resets the connection at once; the sender tells that
+// reset from the orderly close of a receiver that took everything, also after its last byte left.
+
+#include "platform/TcpEnd.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -118,6 +122,7 @@ private:
     void attach(QTcpSocket* socket);
     void pump();
     void receive();
+    void stopStoring(const QString& reason);
     void dropArrived();
     void onDisconnected();
     void onSocketError();
@@ -127,6 +132,7 @@ private:
     QTcpServer* server_ = nullptr;
     QPointer<QTcpSocket> socket_;
     QFile file_;
+    TcpEnd peerEnd_; // sending, from allSent on: how the receiver ends the connection
     QString targetPath_;
     std::vector<char> piece_; // receiving: one piece of what arrived, on its way to the file
     QString error_;

@@ -296,10 +296,15 @@ void frmFileTransfer::Winsock1_Ended(const FileTransfer::Result& result)
         // The sender keeps the connection open until the receiving user has confirmed.
         if (!sending_) MsgBox(QStringLiteral("File transfer complete!"));
         break;
-    case FileTransfer::Outcome::CutShort:
-        failureBox(QStringLiteral("The file transfer ended after ") + QString::number(result.done) +
-                   QStringLiteral(" of ") + QString::number(result.size) + QStringLiteral(" bytes."));
+    case FileTransfer::Outcome::CutShort: {
+        QString text = QStringLiteral("The file transfer ended after ") + QString::number(result.done) +
+                       QStringLiteral(" of ") + QString::number(result.size) + QStringLiteral(" bytes.");
+        // Every byte reached the recipient's system, which then broke the connection off.
+        if (sending_ && result.done >= result.size)
+            text += QStringLiteral(" The recipient stopped before storing all of it.");
+        failureBox(text);
         break;
+    }
     case FileTransfer::Outcome::Failed:
         if (result.failure == FileTransfer::Failure::Target)
             failureBox(QStringLiteral("The file could not be saved as ") + path_ + QStringLiteral(":") + kCrLf +

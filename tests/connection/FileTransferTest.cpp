@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -57,7 +59,7 @@ protected:
         listenOn(receiver, target, size);
         auto s = std::make_unique<QTcpSocket>();
         s->connectToHost(QHostAddress::LocalHost, port);
-        EXPECT_TRUE(Pump::waitFor([&] { return receiver.state() == FileTransfer::Connected; }));
+        EXPECT_TRUE(Pump::waitFor([&] { return receiver.everConnected(); })); // taken; it may have ended since
         return s;
     }
 
@@ -301,20 +303,30 @@ TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)
     EXPECT_FALSE(results[0].reason.isEmpty());
 }
 
-// A target that takes no more bytes, as on a full disk, fails the transfer: where the pieces go
-// to the file straight through, and where the whole file waits in the file's own buffer until
-// the end. Neither is ever reported complete.
-TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
+// A target that takes no more bytes, as on a full disk, fails the transfer with the system's
+// reason for the write that failed, a piece cut short included: the receiver resets the
+// connection at once, before it reports, and the file keeps what was stored. The limit falls
+// after some pieces, and inside the first.
+TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFailsWithTheReasonAndResets)
 {
     const QString target = dir.filePath(QStringLiteral("in.bin"));
-    for (const qint64 size : {4 * FileTransfer::ReadPiece + 5, qint64(5000)}) {
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const std::pair<qint64, rlim_t> cases[] = {{4 * FileTransfer::ReadPiece + 5, 2 * FileTransfer::ReadPiece + 100},
+                                               {5000, 1024}};
+    for (const auto& [size, limitBytes] : cases) {
         SCOPED_TRACE(size);
         results.clear();
         QFile::remove(target);
         FileTransfer receiver;
         auto s = connectTo(receiver, target, size);
+        bool closed = false;
+        bool reset = false;
+        QObject::connect(&receiver, &FileTransfer::ended, [&] {
+            closed = receiver.state() == FileTransfer::Closed;
+            reset = CutShortTransfer::resetArrives(*s);
+        });
         {
-            const FileSizeLimit limit(1024);
+            const FileSizeLimit limit(limitBytes);
             ASSERT_TRUE(limit.held());
             s->write(randomBytes(size));
             ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
@@ -323,7 +335,70 @@ TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
         EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
-        EXPECT_FALSE(results[0].reason.isEmpty());
+        EXPECT_EQ(results[0].reason.toStdString(), tooLarge.toStdString());
+        EXPECT_TRUE(closed) << "the receiver still holds the connection as it reports";
+        EXPECT_TRUE(reset) << "the sender was not sent a reset";
+        EXPECT_EQ(results[0].done, qint64(limitBytes));
+        EXPECT_EQ(readWholeFile(target).size(), qint64(limitBytes));
+    }
+}
+
+// The client's own sender and receiver, the receiver's target taking no more halfway: the
+// sender is cut short, while it still sends a file larger than the buffers, and also where the
+// whole file had left it, into the buffers, before the receiver stopped.
+TEST_F(FileTransferTest, ASenderWhoseReceiverCannotStoreTheFileIsCutShort)
+{
+    struct Case
+    {
+        qint64 size;
+        rlim_t limit;
+        const char* name;
+    };
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
+                          {10000, 4096, "everything sent"}};
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        const QString path = write(QStringLiteral("out.bin"), randomBytes(c.size));
+        QFile::remove(target);
+        FileTransfer receiver;
+        FileTransfer sender;
+        std::vector<FileTransfer::Result> sent;
+        std::vector<FileTransfer::Result> received;
+        QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
+        QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
+        port = freeTcpPort();
+        ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, c.size));
+        bool allLeft = false; // the sender's bytes all out of its own queue as the receiver stops
+        bool reset = false;
+        QObject::connect(&receiver, &FileTransfer::ended, [&] {
+            const auto* out = sender.findChild<QTcpSocket*>();
+            if (!out) return;
+            allLeft = sender.count() == c.size && out->bytesToWrite() == 0;
+            reset = CutShortTransfer::resetArrives(*out);
+        });
+        QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, c.size); });
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.held());
+            sender.connectTo(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(Pump::waitFor([&] { return !sent.empty() && !received.empty(); }, 10000));
+        }
+        Pump::events(5);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].failure, FileTransfer::Failure::Target);
+        EXPECT_EQ(received[0].done, qint64(c.limit));
+        EXPECT_TRUE(reset);
+        EXPECT_EQ(allLeft, c.size < BigSize);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].outcome, FileTransfer::Outcome::CutShort);
+        EXPECT_GE(sent[0].done, received[0].done);
+        EXPECT_LE(sent[0].done, c.size);
+        if (c.size == BigSize) {
+            EXPECT_LT(sent[0].done, BigSize);
+        }
+        EXPECT_EQ(sent[0].size, c.size);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
 #include "support/CutShortTransfer.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -706,5 +709,102 @@ TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
             EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
         }
         ASSERT_FALSE(script().pendingExpectations()); // the next case would meet this one's box
+    }
+}
+
+// The receiving window's target takes no more halfway, as on a full disk: its box names the
+// system's reason for the write that failed, and the sender, another client's transfer, has
+// learnt that the file did not arrive while the box is still open.
+TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAndEndsTheSender)
+{
+    constexpr qint64 Stored = CutShortTransfer::CutAfter + 100; // inside a piece: the write is cut short
+    const QString source = writeBigFile(QStringLiteral("big.bin"));
+    const QString target = scratchFile(QStringLiteral("got.bin"));
+    QFile::remove(target); // no Replace box
+    ASSERT_FALSE(bobOffers(QByteArray::number(BigSize) + " x.bin", target).isEmpty());
+    FileTransfer bobSide;
+    std::vector<FileTransfer::Result> bobEnded;
+    QObject::connect(&bobSide, &FileTransfer::ended, [&](const FileTransfer::Result& r) { bobEnded.push_back(r); });
+    QObject::connect(&bobSide, &FileTransfer::connected, [&bobSide, source] { bobSide.send(source, BigSize); });
+    const QString box = QStringLiteral("The file could not be saved as ") + target + QStringLiteral(":\r\n") +
+                        QString::fromLocal8Bit(std::strerror(EFBIG));
+    bool bobToldWhileOpen = false;
+    script()
+        .expectMsgBox(box)
+        .title(QStringLiteral("File Transfer Failed"))
+        .during([&] { bobToldWhileOpen = Pump::waitFor([&] { return !bobEnded.empty(); }, 5000); });
+    {
+        const FileSizeLimit limit(Stored);
+        ASSERT_TRUE(limit.held());
+        bobSide.connectTo(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(windowGone());
+    }
+    ASSERT_FALSE(script().pendingExpectations()) << "no box that names the cause";
+    EXPECT_EQ(script().last()->text.toStdString(), box.toStdString());
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+    EXPECT_TRUE(bobToldWhileOpen) << "the sender heard nothing while the box was open";
+    ASSERT_EQ(bobEnded.size(), 1u);
+    EXPECT_EQ(bobEnded[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_LT(bobEnded[0].done, BigSize);
+    EXPECT_EQ(readWholeFile(target).size(), Stored); // what was stored stays
+}
+
+// The sending window's recipient, another client's transfer, cannot store the file: the window
+// tells that the transfer ended short, with the count, and never closes as after a complete
+// transfer. While it still sends, and where the whole file had left it before the recipient
+// stopped, when every byte may have reached the recipient's system.
+TEST_F(FileTransferWindowTest, ASendingWindowWhoseRecipientCannotStoreTheFileSaysItEndedShort)
+{
+    struct Case
+    {
+        qint64 size;
+        rlim_t limit;
+        const char* name;
+    };
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
+                          {10000, 4096, "everything sent"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        offerToBob(writeScratchFile(QStringLiteral("out.bin"), randomBytes(c.size)),
+                   QByteArray::number(c.size) + " out.bin");
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        std::vector<FileTransfer::Result> windowEnded;
+        QObject::connect(win->Winsock1, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { windowEnded.push_back(r); });
+        FileTransfer bobSide;
+        const QString bobTarget = scratchFile(QStringLiteral("bob.bin"));
+        QFile::remove(bobTarget);
+        ASSERT_TRUE(bobSide.listen(QHostAddress::LocalHost, port, bobTarget, c.size));
+        std::vector<FileTransfer::Result> bobEnded;
+        bool allLeft = false; // the window's bytes all out of its own queue as Bob stops
+        QObject::connect(&bobSide, &FileTransfer::ended, [&](const FileTransfer::Result& r) {
+            bobEnded.push_back(r);
+            const auto* out = win->Winsock1->findChild<QTcpSocket*>();
+            allLeft = out && win->Winsock1->count() == c.size && out->bytesToWrite() == 0;
+        });
+        script()
+            .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(c.size))
+            .title(QStringLiteral("File Transfer Failed"));
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.held());
+            bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+            ASSERT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+            window()->tmrTransferReady.tick();
+            EXPECT_TRUE(windowGone());
+        }
+        ASSERT_FALSE(script().pendingExpectations()) << "the window closed as after a complete transfer";
+        ASSERT_EQ(bobEnded.size(), 1u);
+        EXPECT_EQ(bobEnded[0].failure, FileTransfer::Failure::Target);
+        EXPECT_EQ(allLeft, c.size < BigSize);
+        ASSERT_EQ(windowEnded.size(), 1u);
+        const qint64 done = windowEnded[0].done;
+        EXPECT_EQ(windowEnded[0].outcome, FileTransfer::Outcome::CutShort);
+        EXPECT_GE(done, bobEnded[0].done);
+        QString text = QStringLiteral("The file transfer ended after %1 of %2 bytes.").arg(done).arg(c.size);
+        if (done == c.size) text += QStringLiteral(" The recipient stopped before storing all of it.");
+        EXPECT_EQ(script().last()->text.toStdString(), text.toStdString());
     }
 }
