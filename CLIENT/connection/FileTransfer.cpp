@@ -154,17 +154,34 @@ bool FileTransfer::send(const QString& sourcePath, qint64 size)
     return true;
 }
 
-// Hands the socket its next blocks while fewer than QueueLimit bytes wait in it; the socket's
-// bytes-written signal calls again. A plain loop would queue the whole file at once.
+// Hands the socket its next blocks while fewer than QueueLimit bytes wait in it, as many whole
+// blocks in one write as fit below the limit (at least one); the socket's bytes-written signal
+// calls again. A plain loop would queue the whole file at once.
 void FileTransfer::pump()
 {
     if (!sending_ || pumping_ || finished_ || allSent_ || !socket_ || !file_.isOpen()) return;
     pumping_ = true;
+    if (run_.empty()) run_.resize(QueueLimit);
     while (socket_ && !finished_ && count_ < size_ && socket_->bytesToWrite() < QueueLimit) {
-        const qint64 want = std::min(BlockSize, size_ - count_);
-        const QByteArray block = file_.read(want);
-        if (block.size() < want) {
+        const qint64 blocks = std::max<qint64>(1, (QueueLimit - socket_->bytesToWrite()) / BlockSize);
+        const qint64 want = std::min(blocks * BlockSize, size_ - count_);
+        const qint64 got = std::max<qint64>(0, file_.read(run_.data(), want));
+        // A short read still sends the whole blocks before it: the block it ends in fails.
+        const qint64 take = got < want ? got / BlockSize * BlockSize : want;
+        if (take > 0) {
+            if (socket_->write(run_.data(), take) != take) {
+                pumping_ = false;
+                fail(Failure::Send, socket_->errorString());
+                return;
+            }
+            count_ += take;
+            maxQueued_ = std::max(maxQueued_, socket_->bytesToWrite());
+            emit wrote(take);
+            emit progress(count_);
+        }
+        if (got < want) {
             pumping_ = false;
+            if (finished_ || !socket_) return;
             if (file_.error() != QFileDevice::NoError)
                 fail(Failure::Source, file_.errorString());
             else
@@ -172,15 +189,6 @@ void FileTransfer::pump()
                                           .arg(size_));
             return;
         }
-        if (socket_->write(block) != block.size()) {
-            pumping_ = false;
-            fail(Failure::Send, socket_->errorString());
-            return;
-        }
-        count_ += block.size();
-        maxQueued_ = std::max(maxQueued_, socket_->bytesToWrite());
-        emit blockWritten(block.size());
-        emit progress(count_);
     }
     pumping_ = false;
     if (socket_ && !finished_ && count_ >= size_ && !allSent_) {

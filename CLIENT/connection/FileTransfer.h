@@ -1,7 +1,8 @@
 #pragma once
 // One file moved over a direct TCP connection, without widgets: the receiving side listens,
 // takes exactly one connection and writes up to the offered size into its target; the sending
-// side connects and hands the socket paced blocks of 2048 bytes, never more than 64 KiB queued.
+// side connects and hands the socket the file cut into blocks of 2048 bytes, as many whole blocks
+// in one write as fit below 64 KiB queued: the stream is the same, a write per block costs.
 // The receiving side takes what has arrived in pieces of at most 64 KiB, so that a byte costs the
 // same in a file of any size.
 // The stream carries the file's bytes only. Every ending is reported once, as a Result.
@@ -112,7 +113,8 @@ public:
 signals:
     // Sending: the connection stands. Receiving: the one connection was taken.
     void connected();
-    void blockWritten(qint64 bytes); // one block handed to the socket
+    void wrote(qint64 bytes); // one write handed to the socket: whole blocks, or the file's last bytes
+    // Sending: once a write; receiving: once an arrival. A window paces what it shows of it.
     void progress(qint64 count);
     void allSent(); // every offered byte handed to the socket; the sender waits for the close
     void ended(const FileTransfer::Result& result);
@@ -135,6 +137,7 @@ private:
     TcpEnd peerEnd_; // sending, from allSent on: how the receiver ends the connection
     QString targetPath_;
     std::vector<char> piece_; // receiving: one piece of what arrived, on its way to the file
+    std::vector<char> run_;   // sending: the next blocks, on their way to the socket
     QString error_;
     qint64 size_ = 0;
     qint64 count_ = 0;

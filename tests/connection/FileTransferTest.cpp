@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,7 @@ protected:
     void record(FileTransfer& t)
     {
         QObject::connect(&t, &FileTransfer::ended, [this](const FileTransfer::Result& r) { results.push_back(r); });
-        QObject::connect(&t, &FileTransfer::blockWritten, [this](qint64 n) { blocks.push_back(n); });
+        QObject::connect(&t, &FileTransfer::wrote, [this](qint64 n) { writes.push_back(n); });
     }
     // A receiving transfer listening on 127.0.0.1 at port.
     void listenOn(FileTransfer& receiver, const QString& target, qint64 size)
@@ -89,22 +90,24 @@ protected:
     QTemporaryDir dir;
     quint16 port = 0;
     std::vector<FileTransfer::Result> results;
-    std::vector<qint64> blocks;
+    std::vector<qint64> writes;
 };
 
 } // namespace
 
-TEST_F(FileTransferTest, SendsPacedBlocksOfTheOfferedSize)
+// The file goes cut into blocks of BlockSize, as many whole ones in one write as the queue has
+// room for: a write per block would cost the sender most of its time on a fast link.
+TEST_F(FileTransferTest, SendsTheOfferedSizeInWritesOfWholeBlocks)
 {
     struct Case
     {
         qint64 size;
-        std::vector<qint64> blocks;
+        qint64 mostWrites;
     };
-    const Case cases[] = {{5000, {2048, 2048, 904}}, {4096, {2048, 2048}}, {0, {}}, {1, {1}}};
+    const Case cases[] = {{5000, 1}, {4096, 1}, {0, 0}, {1, 1}, {(1 << 20) + 5, 128}};
     for (const Case& c : cases) {
         results.clear();
-        blocks.clear();
+        writes.clear();
         const QByteArray bytes = randomBytes(c.size);
         const QString path = write(QStringLiteral("out.bin"), bytes);
         QTcpServer peer;
@@ -126,7 +129,10 @@ TEST_F(FileTransferTest, SendsPacedBlocksOfTheOfferedSize)
         in->close();
         ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
         EXPECT_EQ(got, bytes) << c.size;
-        EXPECT_EQ(blocks, c.blocks) << c.size;
+        ASSERT_FALSE(writes.size() > size_t(c.mostWrites)) << c.size << ": " << writes.size() << " writes";
+        EXPECT_EQ(std::accumulate(writes.begin(), writes.end(), qint64(0)), c.size);
+        for (size_t i = 0; i + 1 < writes.size(); ++i)
+            EXPECT_EQ(writes[i] % FileTransfer::BlockSize, 0) << c.size << ", write " << i;
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete) << c.size;
         EXPECT_EQ(results.size(), 1u);
     }
@@ -138,12 +144,14 @@ TEST_F(FileTransferTest, TheQueueStaysBelowItsBoundWhileTheReaderIsSlow)
     const QString path = write(QStringLiteral("big.bin"), randomBytes(size));
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer); // less than the file in flight
     FileTransfer sender;
     record(sender);
     QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, size); });
     sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
     ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    CutShortTransfer::pinPeer(*in);
     Pump::events(20); // nothing read yet: the kernel's buffers fill, the queue must not
     EXPECT_LT(sender.count(), size);
     qint64 got = 0;

@@ -19,6 +19,8 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
@@ -169,12 +171,11 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
     struct Case
     {
         qint64 size;
-        std::vector<qint64> blocks;
         const char* caption;
     };
-    const Case cases[] = {{5000, {2048, 2048, 904}, "5000 of 5000 sent. 100%"},
-                          {4096, {2048, 2048}, "4096 of 4096 sent. 100%"},
-                          {0, {}, "File Transfer Progress"}};
+    const Case cases[] = {{5000, "5000 of 5000 sent. 100%"},
+                          {4096, "4096 of 4096 sent. 100%"},
+                          {0, "File Transfer Progress"}};
     for (const Case& c : cases) {
         const QByteArray bytes = randomBytes(c.size);
         const QString path = writeScratchFile(QStringLiteral("my file.bin"), bytes);
@@ -184,9 +185,6 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
         EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: Awaiting acknowledgement from recipient"));
         EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
         EXPECT_EQ(win->sbrPanels[2]->text(), path);
-        std::vector<qint64> blocks;
-        QObject::connect(win->Winsock1, &FileTransfer::blockWritten, [&](qint64 n) { blocks.push_back(n); });
-
         QTcpServer bobListener;
         auto in = bobAccepts(bobListener);
         ASSERT_TRUE(in);
@@ -196,7 +194,6 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
             return got.size() >= c.size && win->lblStatus->text() == QLatin1String("Waiting for transfer to complete...");
         }));
         EXPECT_EQ(got, bytes);
-        EXPECT_EQ(blocks, c.blocks);
         EXPECT_EQ(win->fraProgress->title(), QLatin1String(c.caption));
         in->close();
         EXPECT_TRUE(windowGone()) << c.size;
@@ -225,6 +222,95 @@ TEST_F(FileTransferWindowTest, ReceivesTheFileHoweverItArrives)
     EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 2u); // the offer and one completion
     EXPECT_EQ(script().last()->title, App_Title);
     EXPECT_EQ(script().last()->icon, 0);
+}
+
+// Thousands of steps over real connections, on either side: the bar and the caption change at
+// the first step, at the pacing timer's ticks and once more at the end, with the exact count,
+// never at every step; each tick shows the latest count.
+TEST_F(FileTransferWindowTest, ProgressIsShownAtThePacingTimersTicksAndExactlyAtTheEnd)
+{
+    constexpr qint64 Size = (4 << 20) + 5; // 2049 blocks
+    constexpr qint64 TickEvery = 512 * 1024;
+    const QByteArray bytes = randomBytes(Size);
+    for (const bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "sending" : "receiving");
+        const auto caption = [sending](qint64 n) {
+            return sending ? QStringLiteral("%1 of %2 sent. %3%").arg(n).arg(Size).arg(n * 100 / Size)
+                           : QStringLiteral("Transferred %1 out of %2").arg(n).arg(Size);
+        };
+        // Both ends' buffers pinned: a turn of the loop moves a bounded part of the file.
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        QTcpServer bobListener;
+        std::unique_ptr<QTcpSocket> peer;
+        const QString target = scratchFile(QStringLiteral("got.bin"));
+        if (sending) {
+            offerToBob(writeScratchFile(QStringLiteral("big.bin"), bytes), QByteArray::number(Size) + " big.bin");
+        } else {
+            QFile::remove(target);
+            ASSERT_FALSE(bobOffers(QByteArray::number(Size) + " x.bin", target).isEmpty());
+        }
+        if (HasFatalFailure()) return;
+        QPointer<frmFileTransfer> win = window();
+        ASSERT_TRUE(win);
+        int updates = 0;
+        QObject::connect(win->ProgressBar1, &QProgressBar::valueChanged, [&] { ++updates; });
+        QString captionAtTheEnd;
+        int valueAtTheEnd = -1;
+        const auto atTheEnd = [&] {
+            captionAtTheEnd = win->fraProgress->title();
+            valueAtTheEnd = win->ProgressBar1->value();
+        };
+        if (sending) {
+            peer = bobAccepts(bobListener);
+            ASSERT_TRUE(peer);
+            CutShortTransfer::pinPeer(*peer);
+        } else {
+            script().expectMsgBox(QStringLiteral("File transfer complete!")).during(atTheEnd);
+            peer = connectToWindow();
+        }
+
+        int ticks = 0;
+        qint64 tickedAt = 0;
+        qint64 written = 0; // receiving: Bob's, in portions, so that the file comes in many arrivals
+        QByteArray got;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                if (sending) got += peer->readAll();
+                if (!sending && written < Size && peer->bytesToWrite() == 0) {
+                    const qint64 n = std::min<qint64>(64 * 1024, Size - written);
+                    peer->write(bytes.mid(written, n));
+                    written += n;
+                }
+                if (!win || (!sending && !script().pendingExpectations())) return true; // received, confirmed
+                const qint64 count = win->Winsock1->count();
+                if (count - tickedAt >= TickEvery && count < Size) {
+                    EXPECT_TRUE(win->tmrProgress.Enabled());
+                    EXPECT_EQ(win->tmrProgress.Interval(), frmFileTransfer::ProgressMs);
+                    win->tmrProgress.tick();
+                    ++ticks;
+                    tickedAt = count;
+                    EXPECT_EQ(win->fraProgress->title(), caption(count));
+                }
+                return sending && got.size() >= Size &&
+                       win->lblStatus->text() == QLatin1String("Waiting for transfer to complete...");
+            },
+            20000));
+        if (sending) {
+            atTheEnd();
+            EXPECT_FALSE(win->tmrProgress.Enabled());
+            EXPECT_EQ(got, bytes);
+        } else {
+            EXPECT_FALSE(script().pendingExpectations());
+            EXPECT_EQ(readWholeFile(target), bytes);
+        }
+        EXPECT_GE(ticks, 4);
+        EXPECT_LE(updates, ticks + 2) << "the first step, one a tick and the end";
+        EXPECT_EQ(captionAtTheEnd, caption(Size));
+        EXPECT_EQ(valueAtTheEnd, int(Size));
+        peer->close();
+        ASSERT_TRUE(windowGone());
+        FileTransfer::setSocketBuffersForTest(0);
+    }
 }
 
 TEST_F(FileTransferWindowTest, ReplacesAnExistingLongerFileOnlyAfterAskingAndWithoutExecuteBits)
@@ -321,7 +407,9 @@ TEST_F(FileTransferWindowTest, ASenderThatStopsMidwayIsToldAsAFailure)
     ASSERT_FALSE(bobOffers("5000 x.bin", target).isEmpty());
     auto s = connectToWindow();
     s->write(randomBytes(2000));
-    ASSERT_TRUE(Pump::waitFor([&] { return window()->fraProgress->title() == QLatin1String("Transferred 2000 out of 5000"); }));
+    ASSERT_TRUE(Pump::waitFor([&] { return window()->Winsock1->count() == 2000; }));
+    window()->tmrProgress.tick(); // the bytes may have come as more than one arrival
+    EXPECT_EQ(window()->fraProgress->title(), QLatin1String("Transferred 2000 out of 5000"));
     script().expectMsgBox(QStringLiteral("The file transfer ended after 2000 of 5000 bytes.")).title(QStringLiteral("File Transfer Failed"));
     s->close();
     EXPECT_TRUE(windowGone());
