@@ -1,15 +1,42 @@
 // file_transfer [megabytes ...]: random bytes sent by one transfer to a receiving one over
 // 127.0.0.1 on a free port, both on this thread's event loop, once for each size given (16, 64,
 // 256 and 512 MB unless given); then the largest size once more between a plain pair of sockets
-// on the same loopback: a sender that hands its socket the same stream (blocks of 2048 bytes,
-// never more than 64 KiB queued) and a receiver that reads what arrived and writes it to a file.
+// on the same loopback: a sender that hands its socket the same stream (as much as fits below
+// 64 KiB queued, in one write) and a receiver that reads what arrived, in pieces of 64 KiB
+// through one buffer, and writes it to a file.
 // Each size offers the first bytes of one source file. Checks that every received file is
 // byte-exact and that the sender never queued more than 64 KiB + 2047 bytes; reports each rate,
 // the receiver's largest arrival, and two ratios: the largest file's rate to the smallest's (goal
 // >= 0.8: a byte costs the same in any file) and the largest file's to the plain pair's (goal
 // >= 0.5). Exits 1 on any failure or a goal not met.
+//
+// file_transfer --windows [megabytes]: the same with the client's transfer windows shown (1000 MB
+// unless given). It starts Xvfb and openbox and runs itself again on that display, where the
+// main window logs in at a real ztchat-server and two frmFileTransfer windows, painting for real,
+// move the file: the sending window to the receiving one, the sending window to a plain receiver,
+// and a plain sender to the receiving window, each timed from the accept (the sending window's
+// acceptance poll) to the target file closed; then the plain pair as above. Both sides run on this
+// one process's event loop, so the CPU time reported is both sides' together, and the peak
+// memory is the process's. Goal: each >= 0.5 of the plain pair.
 
 #include "connection/FileTransfer.h"
+#include "dialogs/frmFileTransfer.h"
+#include "platform/AppPath.h"
+#include "platform/Forms.h"
+#include "platform/Prompts.h"
+#include "settings/Globals.h"
+#include "support/FreePorts.h"
+#include "support/TestServer.h"
+#include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
+#include "window/frmClient.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTest>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,6 +86,13 @@ bool samePrefix(const QString& source, const QString& target, qint64 size)
     return true;
 }
 
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -87,6 +121,7 @@ struct Run
     double seconds = 0;
     qint64 maxQueued = 0;
     qint64 largestArrival = 0;
+    double cpu = -1; // seconds, both sides, where measured
     double rate() const { return seconds > 0 ? size / 1e6 / seconds : 0.0; }
 };
 
@@ -182,30 +217,36 @@ Run plainPair(const QString& source, const QString& target, qint64 size)
     qint64 received = 0;
     QTcpSocket sender;
     QTcpSocket* receiver = nullptr;
+    std::vector<char> piece(FileTransfer::QueueLimit);
     auto pump = [&] {
         while (sent < size && sender.bytesToWrite() < FileTransfer::QueueLimit) {
-            const QByteArray block = in.read(std::min(FileTransfer::BlockSize, size - sent));
-            if (block.isEmpty() || sender.write(block) != block.size()) {
+            const qint64 room = FileTransfer::QueueLimit - sender.bytesToWrite();
+            const qint64 n = in.read(piece.data(), std::min(room, size - sent));
+            if (n <= 0 || sender.write(piece.data(), n) != n) {
                 ok = false;
                 loop.quit();
                 return;
             }
-            sent += block.size();
+            sent += n;
             run.maxQueued = std::max(run.maxQueued, sender.bytesToWrite());
         }
     };
+    std::vector<char> arrived(FileTransfer::ReadPiece);
+    double cpuAtStart = 0;
     auto take = [&] {
-        const QByteArray bytes = receiver->readAll();
-        if (out.write(bytes) != bytes.size()) {
-            ok = false;
-            loop.quit();
-            return;
+        const qint64 before = received;
+        for (qint64 n; (n = receiver->read(arrived.data(), qint64(arrived.size()))) > 0; received += n) {
+            if (out.write(arrived.data(), n) != n) {
+                ok = false;
+                loop.quit();
+                return;
+            }
         }
-        received += bytes.size();
-        run.largestArrival = std::max<qint64>(run.largestArrival, bytes.size());
+        run.largestArrival = std::max<qint64>(run.largestArrival, received - before);
         if (received < size) return;
         out.close();
         run.seconds = clock.nsecsElapsed() / 1e9;
+        run.cpu = cpuSeconds() - cpuAtStart;
         loop.quit();
     };
     QObject::connect(&listener, &QTcpServer::newConnection, [&] {
@@ -213,6 +254,7 @@ Run plainPair(const QString& source, const QString& target, qint64 size)
         QObject::connect(receiver, &QTcpSocket::readyRead, take);
     });
     QObject::connect(&sender, &QTcpSocket::connected, [&] {
+        cpuAtStart = cpuSeconds();
         clock.start();
         pump();
     });
@@ -243,8 +285,11 @@ bool ratio(const char* name, double value, double goal)
 
 } // namespace
 
+int windowsMain(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--windows") return windowsMain(argc, argv);
     QCoreApplication app(argc, argv);
     std::vector<qint64> sizes;
     for (int i = 1; i < argc; ++i)
@@ -278,4 +323,286 @@ int main(int argc, char** argv)
     const bool met = ratio("largest / smallest file", bySize, GoalBySize) &
                      ratio("largest file / plain pair", byPlain, GoalByPlain);
     return met ? 0 : 1;
+}
+
+namespace {
+
+struct Usage
+{
+    double cpu = 0; // seconds, user and system
+    long peakKb = 0;
+    int paints = 0;  // of the windows' bars and frames
+    int updates = 0; // of the windows' bars
+};
+
+Usage usageNow()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {cpuSeconds(), u.ru_maxrss};
+}
+
+// Answers every box at once; the receiving window's completion box marks the target closed.
+class BenchPrompts : public Prompts
+{
+public:
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        if (text == QLatin1String("File transfer complete!")) {
+            completeAt = clock ? clock->nsecsElapsed() : 0;
+            if (loop) loop->quit();
+        } else {
+            std::fprintf(stderr, "box: %s\n", qPrintable(text));
+            failed = true;
+            if (loop) loop->quit();
+        }
+        return Mb::OK;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const FileDialogRequest&) override { return {}; }
+    QString saveFile(const FileDialogRequest&) override { return {}; }
+    bool chooseColor(QColor&) override { return false; }
+    void showModal(QWidget*) override {}
+
+    QElapsedTimer* clock = nullptr;
+    QEventLoop* loop = nullptr;
+    qint64 completeAt = -1;
+    bool failed = false;
+};
+BenchPrompts g_prompts;
+
+// Counts the paints of the window's progress bar and frame: the windows did paint, and how often.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    int updates = 0; // the bars' new values
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+PaintCounter g_paints;
+
+frmFileTransfer* openWindow(bool sending, const QString& path, qint64 size)
+{
+    G.FileTransferSending = sending;
+    G.FileOfferPath = path;
+    G.FileOfferSize = size;
+    G.FileOfferPeer = QString();
+    G.FileAccepted = false;
+    auto* w = new frmFileTransfer;
+    w->Form_Load();
+    w->show();
+    w->ProgressBar1->installEventFilter(&g_paints);
+    w->fraProgress->installEventFilter(&g_paints);
+    QObject::connect(w->ProgressBar1, &QProgressBar::valueChanged, [] { ++g_paints.updates; });
+    return w;
+}
+
+void closeWindow(frmFileTransfer* w)
+{
+    if (!w) return;
+    Forms::unloadForm(w);
+    delete w;
+}
+
+// The windows' run: windowSends and windowReceives say which sides are the client's windows;
+// the other side is a plain socket.
+Run windowsRun(const QString& source, const QString& target, qint64 size, bool windowSends, bool windowReceives,
+               Usage& used)
+{
+    Run run{size};
+    QFile::remove(target);
+    QEventLoop loop;
+    bool ok = true;
+    QElapsedTimer clock;
+    g_prompts = BenchPrompts();
+    g_prompts.clock = &clock;
+    g_prompts.loop = &loop;
+
+    std::vector<char> piece(FileTransfer::QueueLimit); // the plain side's
+    frmFileTransfer* receiving = windowReceives ? openWindow(false, target, size) : nullptr;
+    QTcpServer listener;
+    QFile out(target);
+    QTcpSocket* in = nullptr;
+    qint64 received = 0;
+    qint64 plainDoneAt = -1;
+    if (!windowReceives) {
+        if (!listener.listen(QHostAddress::LocalHost, FileTransfer::port()) ||
+            !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return run;
+        QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+            in = listener.nextPendingConnection();
+            QObject::connect(in, &QTcpSocket::readyRead, [&] {
+                for (qint64 n; ok && (n = in->read(piece.data(), FileTransfer::ReadPiece)) > 0; received += n)
+                    if (out.write(piece.data(), n) != n) ok = false;
+                if ((received >= size || !ok) && plainDoneAt < 0) {
+                    out.close();
+                    plainDoneAt = clock.nsecsElapsed();
+                    loop.quit();
+                }
+            });
+        });
+    }
+    frmFileTransfer* sending = windowSends ? openWindow(true, source, size) : nullptr;
+    QTcpSocket plainOut;
+    QFile plainIn(source);
+    qint64 sent = 0;
+    // Both windows mapped and painted once before the clock starts.
+    for (frmFileTransfer* w : {sending, receiving})
+        if (w && !QTest::qWaitForWindowExposed(w, 5000)) {
+            std::fprintf(stderr, "a transfer window was never shown\n");
+            return run;
+        }
+    QCoreApplication::processEvents();
+    g_paints.paints = 0;
+    g_paints.updates = 0;
+    const Usage before = usageNow();
+    clock.start();
+    if (windowSends) {
+        G.FileAccepted = true;
+        G.FileAcceptData = QStringLiteral("127.0.0.1");
+        sending->tmrTransferReady_Timer();
+    } else {
+        if (!plainIn.open(QIODevice::ReadOnly)) return run;
+        auto pump = [&] {
+            while (sent < size && plainOut.bytesToWrite() < FileTransfer::QueueLimit) {
+                const qint64 n = plainIn.read(piece.data(), std::min<qint64>(piece.size(), size - sent));
+                if (n <= 0 || plainOut.write(piece.data(), n) != n) {
+                    ok = false;
+                    loop.quit();
+                    return;
+                }
+                sent += n;
+            }
+        };
+        QObject::connect(&plainOut, &QTcpSocket::connected, pump);
+        QObject::connect(&plainOut, &QTcpSocket::bytesWritten, pump);
+        plainOut.connectToHost(QHostAddress::LocalHost, FileTransfer::port());
+    }
+    runWithDeadline(loop, size, ok);
+    const qint64 doneAt = windowReceives ? g_prompts.completeAt : plainDoneAt;
+    const Usage after = usageNow();
+    used = {after.cpu - before.cpu, after.peakKb, g_paints.paints, g_paints.updates};
+    ok = ok && !g_prompts.failed && doneAt > 0;
+    run.seconds = doneAt / 1e9;
+    // The sender's side ends with the receiver's close.
+    if (in) in->close();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (sending) run.maxQueued = sending->Winsock1->maxQueued();
+    closeWindow(sending);
+    closeWindow(receiving);
+    plainOut.abort();
+    run.ok = ok && samePrefix(source, target, size);
+    return run;
+}
+
+// On the display: the main window at a real server, then the runs.
+int onDisplay(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const qint64 size = (argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000) * 1000 * 1000;
+    if (size <= 0) return 1;
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    TestServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "ztchat-server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    Set_App_Path_For_Test(dir.path());
+    Set_Prompts(&g_prompts);
+    QFile ini(dir.filePath(QStringLiteral("Client.INI")));
+    if (!ini.open(QIODevice::WriteOnly)) return 1;
+    ini.write(QStringLiteral("SplashScreen=False\r\nAutosave=False\r\nLastServer=127.0.0.1\r\nServerPort=%1\r\n"
+                             "LocalPort=%2\r\nAutoConnect=True\r\nNickName=bench\r\nStartChannel=Public\r\n")
+                  .arg(server.port())
+                  .arg(freeUdpPort(10))
+                  .toLatin1());
+    ini.close();
+    Forms::get<frmClient>().show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!G.IsConnected && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!G.IsConnected) {
+        std::fprintf(stderr, "the main window did not log in\n");
+        return 1;
+    }
+    FileTransfer::setPortForTest(freeTcpPort());
+
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    const QString target = dir.filePath(QStringLiteral("target.bin"));
+    if (!writeRandomFile(source, size)) return 1;
+    struct Named
+    {
+        const char* name;
+        bool windowSends;
+        bool windowReceives;
+    };
+    const Named runs[] = {{"window->window", true, true},
+                          {"window->plain", true, false},
+                          {"plain->window", false, true}};
+    bool ok = true;
+    std::vector<Run> results;
+    for (const Named& r : runs) {
+        Usage used;
+        results.push_back(windowsRun(source, target, size, r.windowSends, r.windowReceives, used));
+        QFile::remove(target);
+        report(r.name, results.back());
+        const double seconds = std::max(results.back().seconds, 1e-9);
+        std::printf("%-13s cpu %.2f s (both sides, one process), peak memory %ld MB, bar updates %d (%.0f a second), "
+                    "paints of bars and frames %d (%.0f a second)\n",
+                    "", used.cpu, used.peakKb / 1024, used.updates, used.updates / seconds, used.paints,
+                    used.paints / seconds);
+        ok = ok && results.back().ok;
+    }
+    const Run plain = plainPair(source, target, size);
+    QFile::remove(target);
+    report("plain pair", plain);
+    std::printf("%-13s cpu %.2f s (both sides, one process)\n", "", plain.cpu);
+    ok = ok && plain.ok;
+    Forms::unloadAll();
+    QCoreApplication::processEvents();
+    if (!ok) return 1;
+    bool met = true;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const QByteArray name = QByteArray(runs[i].name) + " / plain pair";
+        met &= ratio(name.constData(), plain.rate() > 0 ? results[i].rate() / plain.rate() : 0.0, GoalByPlain);
+    }
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+// Off the display: Xvfb and openbox, and this program again on them.
+int windowsMain(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("ZT_BENCH_ON_DISPLAY")) return onDisplay(argc, argv);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    VirtualDisplay display;
+    WindowManager manager;
+    if (!home.isValid() || !display.start() || !manager.start(display.name(), home.path())) {
+        std::fprintf(stderr, "cannot start Xvfb and openbox\n");
+        return 1;
+    }
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ZT_BENCH_ON_DISPLAY"), QStringLiteral("1"));
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    self.start(QCoreApplication::applicationFilePath(), args);
+    if (!self.waitForStarted() || !self.waitForFinished(-1)) return 1;
+    return self.exitStatus() == QProcess::NormalExit ? self.exitCode() : 1;
 }
