@@ -18,6 +18,16 @@
 // acceptance poll) to the target file closed; then the plain pair as above. Both sides run on this
 // one process's event loop, so the CPU time reported is both sides' together, and the peak
 // memory is the process's. Goal: each >= 0.5 of the plain pair.
+//
+// file_transfer --clients [megabytes]: two client processes on that display (this program again,
+// each running the client's main window with its own Client.INI), logged in at one real
+// ztchat-server as "Sender" and "Bob". The sender offers the file through Send File, the offer
+// goes through the server as datagrams, Bob accepts it and names the target, his transfer window
+// listens and answers, the sending window's acceptance poll (every 500 ms) connects and sends.
+// The open, save and message boxes are answered by code at once; everything else is the client's
+// own. Timed with the machine's monotonic clock: from the sender's connection and from Bob's
+// acceptance to Bob's target file closed, each side's CPU time over the transfer, Bob's peak
+// memory; then the plain pair in one process. Goal: from the connection >= 0.5 of the plain pair.
 
 #include "connection/FileTransfer.h"
 #include "dialogs/frmFileTransfer.h"
@@ -29,7 +39,12 @@
 #include "support/TestServer.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
+#include "platform/InterfaceFont.h"
 #include "window/frmClient.h"
+
+#include <QListWidget>
+#include <QTimer>
+#include <ctime>
 
 #include <QApplication>
 #include <QGroupBox>
@@ -48,6 +63,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -266,6 +284,60 @@ Run plainPair(const QString& source, const QString& target, qint64 size)
     return run;
 }
 
+// The same stream between two plain sockets on two threads, each blocking in its own calls, as
+// two processes would run: the floor for two clients.
+Run plainPairOnTwoThreads(const QString& source, const QString& target, qint64 size)
+{
+    Run run{size};
+    std::atomic<int> port{0}; // -1: the reader could not listen
+    std::atomic<qint64> doneAt{0};
+    std::atomic<bool> received{false};
+    QElapsedTimer clock;
+    std::thread reader([&] {
+        QTcpServer listener;
+        if (!listener.listen(QHostAddress::LocalHost, 0)) {
+            port = -1;
+            return;
+        }
+        port = listener.serverPort();
+        if (!listener.waitForNewConnection(10000)) return;
+        std::unique_ptr<QTcpSocket> in(listener.nextPendingConnection());
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        std::vector<char> piece(FileTransfer::ReadPiece);
+        qint64 got = 0;
+        while (got < size && (in->bytesAvailable() > 0 || in->waitForReadyRead(30000))) {
+            for (qint64 n; got < size && (n = in->read(piece.data(), qint64(piece.size()))) > 0; got += n)
+                if (out.write(piece.data(), n) != n) return;
+        }
+        out.close();
+        doneAt = clock.nsecsElapsed();
+        received = got == size;
+    });
+    while (port == 0)
+        std::this_thread::yield();
+    QTcpSocket sender;
+    QFile in(source);
+    std::vector<char> piece(FileTransfer::QueueLimit);
+    bool ok = port > 0 && in.open(QIODevice::ReadOnly);
+    if (ok) sender.connectToHost(QHostAddress::LocalHost, quint16(port.load()));
+    ok = ok && sender.waitForConnected(5000);
+    const double cpuAtStart = cpuSeconds();
+    clock.start();
+    for (qint64 sent = 0; ok && sent < size;) {
+        const qint64 n = in.read(piece.data(), std::min<qint64>(piece.size(), size - sent));
+        ok = n > 0 && sender.write(piece.data(), n) == n;
+        while (ok && sender.bytesToWrite() > 0)
+            ok = sender.waitForBytesWritten(30000);
+        sent += n;
+    }
+    reader.join();
+    run.cpu = cpuSeconds() - cpuAtStart;
+    run.seconds = doneAt / 1e9;
+    run.ok = ok && received && samePrefix(source, target, size);
+    return run;
+}
+
 void report(const char* name, const Run& run)
 {
     std::printf("%-13s %4lld MB in %7.3f s, %7.1f MB/s, byte-exact %s, largest arrival %7lld bytes, sender's "
@@ -286,10 +358,12 @@ bool ratio(const char* name, double value, double goal)
 } // namespace
 
 int windowsMain(int argc, char** argv);
+int clientsMain(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--windows") return windowsMain(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--clients") return clientsMain(argc, argv);
     QCoreApplication app(argc, argv);
     std::vector<qint64> sizes;
     for (int i = 1; i < argc; ++i)
@@ -605,4 +679,254 @@ int windowsMain(int argc, char** argv)
     self.start(QCoreApplication::applicationFilePath(), args);
     if (!self.waitForStarted() || !self.waitForFinished(-1)) return 1;
     return self.exitStatus() == QProcess::NormalExit ? self.exitCode() : 1;
+}
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// One client's boxes and dialogs, answered at once; the moments the script needs are kept.
+class ClientPrompts : public Prompts
+{
+public:
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        if (text.contains(QLatin1String(" would like to send you file "))) return Mb::Yes;
+        if (text == QLatin1String("File transfer complete!")) {
+            closedAt = monotonicNs();
+            cpuAtClose = cpuSeconds();
+            return Mb::OK;
+        }
+        std::fprintf(stderr, "%s: box: %s\n", qPrintable(G.NickName), qPrintable(text));
+        failed = true;
+        return Mb::OK;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const FileDialogRequest&) override { return path; }
+    QString saveFile(const FileDialogRequest&) override
+    {
+        acceptedAt = monotonicNs();
+        cpuAtAccept = cpuSeconds();
+        return path;
+    }
+    bool chooseColor(QColor&) override { return false; }
+    void showModal(QWidget*) override {}
+
+    QString path; // the file to send, or the target
+    qint64 acceptedAt = 0;
+    qint64 closedAt = 0;
+    double cpuAtAccept = 0;
+    double cpuAtClose = 0;
+    bool failed = false;
+};
+
+int userRow(const frmClient& main, const QString& nick)
+{
+    const QListWidget* list = main.lstUsers[1];
+    for (int i = 0; list && i < list->count(); ++i)
+        if (list->item(i)->text().trimmed() == nick) return i;
+    return -1;
+}
+
+// A client process: role "send" or "receive", the server's port, the transfer's port, the path.
+int clientProcess(int argc, char** argv)
+{
+    if (argc < 6) return 1;
+    QApplication app(argc, argv);
+    InterfaceFont::apply();
+    const bool sending = QByteArray(argv[2]) == "send";
+    const QString nick = sending ? QStringLiteral("Sender") : QStringLiteral("Bob");
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    ClientPrompts prompts;
+    prompts.path = QString::fromLocal8Bit(argv[5]);
+    Set_Prompts(&prompts);
+    Set_App_Path_For_Test(dir.path());
+    FileTransfer::setPortForTest(quint16(QByteArray(argv[4]).toUInt()));
+    QFile ini(dir.filePath(QStringLiteral("Client.INI")));
+    if (!ini.open(QIODevice::WriteOnly)) return 1;
+    ini.write(QStringLiteral("SplashScreen=False\r\nAutosave=False\r\nLastServer=127.0.0.1\r\nServerPort=%1\r\n"
+                             "LocalPort=%2\r\nAutoConnect=True\r\nNickName=%3\r\nStartChannel=Public\r\n")
+                  .arg(QString::fromLatin1(argv[3]))
+                  .arg(freeUdpPort(10))
+                  .arg(nick)
+                  .toLatin1());
+    ini.close();
+    QApplication::setQuitOnLastWindowClosed(false);
+    frmClient& main = Forms::get<frmClient>();
+    main.show();
+
+    qint64 connectedAt = 0;
+    double cpuAtConnect = 0;
+    bool offered = false;
+    bool ready = false;
+    QTimer script;
+    QElapsedTimer deadline;
+    deadline.start();
+    const auto finish = [&](int rc) {
+        script.stop();
+        QTimer::singleShot(sending ? 0 : 500, [rc] { QCoreApplication::exit(rc); });
+    };
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (deadline.elapsed() > 600000 || prompts.failed) return finish(1);
+        if (!G.IsConnected) return;
+        if (!sending) {
+            if (!ready) {
+                ready = true;
+                std::printf("READY\n");
+                std::fflush(stdout);
+            }
+            if (prompts.closedAt) {
+                rusage u{};
+                getrusage(RUSAGE_SELF, &u);
+                std::printf("RESULT accepted=%lld closed=%lld cpu=%.3f peakkb=%ld\n",
+                            static_cast<long long>(prompts.acceptedAt), static_cast<long long>(prompts.closedAt),
+                            prompts.cpuAtClose - prompts.cpuAtAccept, u.ru_maxrss);
+                std::fflush(stdout);
+                finish(0);
+            }
+            return;
+        }
+        if (offered) return;
+        const int row = userRow(main, QStringLiteral("Bob"));
+        if (row < 0) return;
+        offered = true;
+        main.lstUsers[1]->setCurrentRow(row);
+        main.mnuSendFile_Click();
+        frmFileTransfer* window = Forms::find<frmFileTransfer>();
+        if (!window) return finish(1);
+        QObject::connect(window->Winsock1, &FileTransfer::connected, [&] {
+            connectedAt = monotonicNs();
+            cpuAtConnect = cpuSeconds();
+        });
+        QObject::connect(window->Winsock1, &FileTransfer::ended, [&](const FileTransfer::Result& r) {
+            const double cpu = cpuSeconds() - cpuAtConnect;
+            std::printf("RESULT connected=%lld ended=%lld cpu=%.3f outcome=%s\n", static_cast<long long>(connectedAt),
+                        static_cast<long long>(monotonicNs()), cpu, outcomeName(r.outcome));
+            std::fflush(stdout);
+            finish(r.outcome == FileTransfer::Outcome::Complete ? 0 : 1);
+        });
+    });
+    script.start(20);
+    const int rc = Forms::runEventLoop();
+    Forms::reapPending();
+    Forms::destroyAllForTest();
+    return rc;
+}
+
+// key=value fields of the RESULT line a client printed.
+QMap<QString, QString> resultOf(const QByteArray& output)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("RESULT "))
+            for (const QByteArray& f : line.mid(7).split(' ')) {
+                const QString field = QString::fromLatin1(f);
+                fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
+            }
+    return fields;
+}
+
+} // namespace
+
+// Off the display: Xvfb, openbox and ztchat-server, and the two clients on them.
+int clientsMain(int argc, char** argv)
+{
+    if (argc > 2 && (QByteArray(argv[2]) == "send" || QByteArray(argv[2]) == "receive")) return clientProcess(argc, argv);
+    QCoreApplication app(argc, argv);
+    const qint64 size = (argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000) * 1000 * 1000;
+    QTemporaryDir dir;
+    VirtualDisplay display;
+    WindowManager manager;
+    if (size <= 0 || !dir.isValid() || !display.start() ||
+        !manager.start(display.name(), dir.filePath(QStringLiteral("wm")))) {
+        std::fprintf(stderr, "cannot start Xvfb and openbox\n");
+        return 1;
+    }
+    TestServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "ztchat-server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    const QString target = dir.filePath(QStringLiteral("target.bin"));
+    if (!writeRandomFile(source, size)) return 1;
+    const QString transferPort = QString::number(freeTcpPort());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess receiver;
+    QProcess sender;
+    for (QProcess* p : {&receiver, &sender}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->setReadChannel(QProcess::StandardOutput);
+        QObject::connect(p, &QProcess::readyReadStandardError,
+                         [p] { std::fputs(p->readAllStandardError().constData(), stderr); });
+    }
+    const auto start = [&](QProcess& p, const char* role, const QString& path) {
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--clients"), QString::fromLatin1(role), QString::number(server.port()), transferPort,
+                 path});
+    };
+    start(receiver, "receive", target);
+    QByteArray receiverOut;
+    QElapsedTimer wait;
+    wait.start();
+    while (!receiverOut.contains("READY\n") && wait.elapsed() < 20000 && receiver.state() != QProcess::NotRunning) {
+        receiver.waitForReadyRead(100);
+        receiverOut += receiver.readAllStandardOutput();
+    }
+    if (!receiverOut.contains("READY\n")) {
+        std::fprintf(stderr, "Bob's client did not log in\n");
+        return 1;
+    }
+    start(sender, "send", source);
+    const int deadlineMs = int(std::max<qint64>(120000, size / 1000)) + 30000;
+    const bool senderDone = sender.waitForFinished(deadlineMs);
+    const bool receiverDone = receiver.waitForFinished(10000);
+    receiverOut += receiver.readAllStandardOutput();
+    const QByteArray senderOut = sender.readAllStandardOutput();
+    const auto bob = resultOf(receiverOut);
+    const auto me = resultOf(senderOut);
+    bool ok = senderDone && receiverDone && sender.exitCode() == 0 && receiver.exitCode() == 0 &&
+              me.value(QStringLiteral("outcome")) == QLatin1String("complete") && !bob.isEmpty();
+    const qint64 connected = me.value(QStringLiteral("connected")).toLongLong();
+    const qint64 accepted = bob.value(QStringLiteral("accepted")).toLongLong();
+    const qint64 closed = bob.value(QStringLiteral("closed")).toLongLong();
+    Run fromConnection{size};
+    fromConnection.seconds = (closed - connected) / 1e9;
+    fromConnection.ok = ok && closed > connected && connected > 0 && samePrefix(source, target, size);
+    QFile::remove(target);
+    const double fromAccept = (closed - accepted) / 1e9;
+    std::printf("two clients   %4lld MB, byte-exact %s: from the connection %.3f s, %.1f MB/s; from the acceptance "
+                "%.3f s, %.1f MB/s (the acceptance poll runs every 500 ms)\n",
+                static_cast<long long>(size / 1000000), fromConnection.ok ? "yes" : "NO", fromConnection.seconds,
+                fromConnection.rate(), fromAccept, fromAccept > 0 ? size / 1e6 / fromAccept : 0.0);
+    std::printf("              sender's cpu %s s (connection to its end), Bob's cpu %s s (acceptance to file closed), "
+                "Bob's peak memory %lld MB\n",
+                qPrintable(me.value(QStringLiteral("cpu"))), qPrintable(bob.value(QStringLiteral("cpu"))),
+                bob.value(QStringLiteral("peakkb")).toLongLong() / 1024);
+    const Run plain = plainPair(source, target, size);
+    QFile::remove(target);
+    report("plain pair", plain);
+    std::printf("%-13s cpu %.2f s (both sides, one thread)\n", "", plain.cpu);
+    const Run plain2 = plainPairOnTwoThreads(source, target, size);
+    QFile::remove(target);
+    report("plain 2 thr", plain2);
+    std::printf("%-13s cpu %.2f s (both sides, two threads blocking)\n", "", plain2.cpu);
+    if (!fromConnection.ok || !plain.ok || !plain2.ok) return 1;
+    ratio("two clients from the connection / plain pair, one thread",
+          plain.rate() > 0 ? fromConnection.rate() / plain.rate() : 0.0, GoalByPlain);
+    const bool met = ratio("two clients from the connection / plain pair, two threads",
+                           plain2.rate() > 0 ? fromConnection.rate() / plain2.rate() : 0.0, GoalByPlain);
+    ratio("two clients from the acceptance / plain pair, two threads",
+          plain2.rate() > 0 && fromAccept > 0 ? size / 1e6 / fromAccept / plain2.rate() : 0.0, GoalByPlain);
+    return met ? 0 : 1;
 }
