@@ -27,7 +27,9 @@
 // The open, save and message boxes are answered by code at once; everything else is the client's
 // own. Timed with the machine's monotonic clock: from the sender's connection and from Bob's
 // acceptance to Bob's target file closed, each side's CPU time over the transfer, Bob's peak
-// memory; then the plain pair in one process. Goal: from the connection >= 0.5 of the plain pair.
+// memory; then the plain pair on one thread, and on two threads that block in their own calls
+// (as two processes run). Goal: from the connection >= 0.5 of the two-thread pair. The time from
+// the acceptance is shown beside it: it holds up to 500 ms of the acceptance poll.
 
 #include "connection/FileTransfer.h"
 #include "dialogs/frmFileTransfer.h"
