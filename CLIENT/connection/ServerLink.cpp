@@ -34,6 +34,9 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
 {
     connect(&udpClient, &UdpSocket::dataArrival, this, &ServerLink::udpClient_DataArrival);
     connect(&udpClient, &UdpSocket::socketError, this, &ServerLink::udpClient_Error);
+    udpClient.setAcceptance([this](const QHostAddress& sender, quint16 port, QByteArrayView bytes) {
+        return acceptsDatagram(bytes, sender, port);
+    });
 }
 
 ServerLink::~ServerLink() = default;
@@ -90,25 +93,25 @@ void ServerLink::aimAtServer()
 // Receiving, freezing and dispatch
 // ===================================================================================
 
-bool ServerLink::isPluginReply(const QByteArray& datagram)
+bool ServerLink::isPluginReply(QByteArrayView datagram)
 {
-    const DatagramFrame::Fields f = DatagramFrame::parse(datagram);
+    const DatagramFrame::HeaderView f = DatagramFrame::peekHeader(datagram);
     if (f.type != "SERVER") return false;
-    const QByteArray name = f.name.trimmed();
+    const QByteArrayView name = f.name.trimmed();
     // Any "MESSAGE" name: a plug-in started with "TAB=0" or "TAB=x" names its lines
     // "MESSAGE0" or "MESSAGEx", which the dispatch then reports as unhandled.
     return name == "RESET" || name.startsWith("MESSAGE");
 }
 
-bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender,
+bool ServerLink::acceptsDatagram(QByteArrayView datagram, const QHostAddress& sender,
                                  quint16 senderPort) const
 {
     bool ok = false;
     const quint32 from = sender.toIPv4Address(&ok);
     if (!ok) return false;
-    if (!serverAddress_.isNull() && QHostAddress(from) == serverAddress_ && senderPort == serverPort_)
+    if (senderPort == serverPort_ && !serverAddress_.isNull() && QHostAddress(from) == serverAddress_)
         return true;
-    return QHostAddress(from).isLoopback() && isPluginReply(datagram);
+    return (from >> 24) == 127 && isPluginReply(datagram); // 127.0.0.0/8, the loopback network
 }
 
 void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddress& sender,

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QUdpSocket>
 #include <QVariant>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 namespace {
 
 const QEvent::Type DispatchEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type ReadEvent = QEvent::Type(QEvent::registerEventType());
 
 int winsockNumber(QAbstractSocket::SocketError e)
 {
@@ -223,27 +225,30 @@ bool UdpSocket::sendData(const QByteArray& datagram)
     return true;
 }
 
-// Everything pending now, many datagrams to a call; false when the duplicate is not in use.
-bool UdpSocket::drainNative()
+// What is pending now up to the read limit, many datagrams to a call, into a buffer that is
+// kept: only the datagrams taken are copied out of it.
+bool UdpSocket::drainNative(bool& limited)
 {
 #ifdef Q_OS_LINUX
     if (readFd_ < 0) return false;
-    constexpr int kBatch = 32;
+    constexpr std::size_t kBatch = 32;
     constexpr std::size_t kSlot = 65536; // a datagram's largest payload fits whole
     if (readBuffer_.empty()) readBuffer_.resize(kBatch * kSlot);
     mmsghdr messages[kBatch];
     iovec parts[kBatch];
     sockaddr_in senders[kBatch];
-    for (;;) {
-        for (int i = 0; i < kBatch; ++i) {
-            parts[i] = {readBuffer_.data() + std::size_t(i) * kSlot, kSlot};
+    std::size_t left = std::max<std::size_t>(readLimit_, 1);
+    while (left > 0) {
+        const std::size_t want = std::min(kBatch, left);
+        for (std::size_t i = 0; i < want; ++i) {
+            parts[i] = {readBuffer_.data() + i * kSlot, kSlot};
             messages[i] = {};
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_hdr.msg_name = &senders[i];
             messages[i].msg_hdr.msg_namelen = sizeof senders[i];
         }
-        const int got = ::recvmmsg(readFd_, messages, kBatch, MSG_DONTWAIT, nullptr);
+        const int got = ::recvmmsg(readFd_, messages, unsigned(want), MSG_DONTWAIT, nullptr);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break; // nothing more now, or an error the next datagram will not share
         for (int i = 0; i < got; ++i) {
@@ -256,29 +261,59 @@ bool UdpSocket::drainNative()
                 lastSenderIPv4_ = address;
                 lastSenderValid_ = v4;
             }
-            enqueue(QByteArray(static_cast<const char*>(parts[i].iov_base), qsizetype(messages[i].msg_len)),
-                    lastSender_, v4 ? quint16(ntohs(from.sin_port)) : quint16(0));
+            const quint16 port = v4 ? quint16(ntohs(from.sin_port)) : quint16(0);
+            const char* bytes = static_cast<const char*>(parts[i].iov_base);
+            const qsizetype size = qsizetype(messages[i].msg_len);
+            if (accepts(lastSender_, port, QByteArrayView(bytes, size)))
+                enqueue(QByteArray(bytes, size), lastSender_, port);
         }
-        if (got < kBatch) break;
+        left -= std::size_t(got);
+        if (std::size_t(got) < want) break;
     }
-    if (!queue_.empty()) postDispatch();
+    limited = left == 0;
     return true;
 #else
+    Q_UNUSED(limited);
     return false;
 #endif
 }
 
 void UdpSocket::drain()
 {
-    if (drainNative()) return;
-    // Everything pending now: Qt does not signal again while a slot of ours runs, and a handler
-    // may wait in a nested loop for a long time.
-    while (socket_->state() == QAbstractSocket::BoundState && socket_->hasPendingDatagrams()) {
-        QNetworkDatagram d = socket_->receiveDatagram();
-        if (!d.isValid()) break;
-        enqueue(d.data(), d.senderAddress(), quint16(d.senderPort()));
+    bool limited = false;
+    if (!drainNative(limited)) {
+        // Qt does not signal again while a slot of ours runs, and a handler may wait in a nested
+        // loop for a long time: what is pending is read here, up to the limit.
+        std::size_t left = std::max<std::size_t>(readLimit_, 1);
+        while (left > 0 && socket_->state() == QAbstractSocket::BoundState &&
+               socket_->hasPendingDatagrams()) {
+            QNetworkDatagram d = socket_->receiveDatagram();
+            if (!d.isValid()) break;
+            --left;
+            const quint16 port = quint16(d.senderPort());
+            if (accepts(d.senderAddress(), port, d.data())) enqueue(d.data(), d.senderAddress(), port);
+        }
+        limited = left == 0;
     }
+    // The rest waits for a later turn: what the window has to do runs first.
+    if (limited) postRead();
     if (!queue_.empty()) postDispatch();
+}
+
+bool UdpSocket::accepts(const QHostAddress& sender, quint16 port, QByteArrayView bytes)
+{
+    if (!accept_ || accept_(sender, port, bytes)) return true;
+    ++refused_;
+    return false;
+}
+
+void UdpSocket::postRead()
+{
+    // The notifier would fire again at once; it waits until the posted turn has read.
+    if (reader_) reader_->setEnabled(false);
+    if (readPosted_) return;
+    readPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(ReadEvent));
 }
 
 void UdpSocket::enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port)
@@ -307,6 +342,12 @@ bool UdpSocket::event(QEvent* e)
 {
     if (e->type() == DispatchEvent) {
         dispatchBatch();
+        return true;
+    }
+    if (e->type() == ReadEvent) {
+        readPosted_ = false;
+        if (reader_) reader_->setEnabled(true);
+        if (isBound()) drain();
         return true;
     }
     return QObject::event(e);
