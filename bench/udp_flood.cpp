@@ -1,10 +1,11 @@
-// udp_flood [seconds] [--senders n]: other local programs flood the client's port with junk from
-// their own ports (default three senders, each a thread sending as fast as it can) while the
+// udp_flood [seconds] [--senders n] [--userland]: other local programs flood the client's port with
+// junk from their own ports (default three senders, each a thread sending as fast as it can) while the
 // server it connected to sends a "PING" and a chat line every 10 ms. Reports how many of the
 // server's "PING"s were answered and chat lines dispatched, how much junk was read and refused,
 // the latest a 10 ms timer of the window's fired (how long the event loop was kept from its other
 // work) and how long a line typed mid-flood took to reach the server. Exits 1 when any of the
-// server's datagrams was lost, the typed line took a second or more, or none came.
+// server's datagrams was lost, the typed line took a second or more, or none came. --userland
+// lets the flood past the kernel's filter, so that only the socket's reading keeps it out.
 
 #include "connection/DatagramFrame.h"
 #include "connection/DatagramHandlers.h"
@@ -113,8 +114,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int seconds = 2;
     int senders = 3;
+    bool userland = false;
     for (int a = 1; a < argc; ++a) {
-        if (std::strcmp(argv[a], "--senders") == 0 && a + 1 < argc)
+        if (std::strcmp(argv[a], "--userland") == 0)
+            userland = true;
+        else if (std::strcmp(argv[a], "--senders") == 0 && a + 1 < argc)
             senders = qMax(1, atoi(argv[++a]));
         else
             seconds = qMax(1, atoi(argv[a]));
@@ -144,6 +148,8 @@ int main(int argc, char** argv)
     G.LocalPort = int16_t(serverPort + 1000);
     client.Attempt_Server_Connection();
     if (!link.udpClient.isBound()) return 2;
+    // The kernel lets every loopback datagram by: the socket's own reading alone keeps the flood out.
+    if (userland) link.udpClient.setPrefilter(QHostAddress(), 0, QByteArray());
     for (int turn = 0; turn < 3; ++turn)
         app.processEvents();
     const sockaddr_in to = loopbackPort(quint16(link.udpClient.localPort()));
@@ -192,7 +198,10 @@ int main(int argc, char** argv)
                      sizeof to);
             ::sendto(server, line.constData(), size_t(line.size()), 0, reinterpret_cast<const sockaddr*>(&to),
                      sizeof to);
-            readAnswers(10);
+            // The next round at its time, whatever came meanwhile.
+            const qint64 due = qint64(i + 1) * 10'000'000;
+            for (qint64 now = clock.nsecsElapsed(); now < due; now = clock.nsecsElapsed())
+                readAnswers(int(qMax<qint64>(1, (due - now) / 1'000'000)));
         }
         stop = true;
         const qint64 end = clock.nsecsElapsed() + 1'000'000'000;

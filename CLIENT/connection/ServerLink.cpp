@@ -17,6 +17,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHighestLocalPort = 32000;
 constexpr int kMaxBindRetries = 10;
+// The type of a plug-in's reply: what else comes from the loopback network is not looked at.
+const QByteArray kPluginReplyType = QByteArrayLiteral("SERVER");
 
 // The digit a numbered word carries ("CHAT4" gives 4), 1 for the bare word, 0 for neither.
 int tabOfWord(const QString& type, QLatin1String word)
@@ -37,6 +39,8 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
     udpClient.setAcceptance([this](const QHostAddress& sender, quint16 port, QByteArrayView bytes) {
         return acceptsDatagram(bytes, sender, port);
     });
+    // Until an attempt names the server, only a plug-in's reply may come.
+    udpClient.setPrefilter(QHostAddress(), 0, kPluginReplyType);
 }
 
 ServerLink::~ServerLink() = default;
@@ -96,7 +100,7 @@ void ServerLink::aimAtServer()
 bool ServerLink::isPluginReply(QByteArrayView datagram)
 {
     const DatagramFrame::HeaderView f = DatagramFrame::peekHeader(datagram);
-    if (f.type != "SERVER") return false;
+    if (f.type != kPluginReplyType) return false;
     const QByteArrayView name = f.name.trimmed();
     // Any "MESSAGE" name: a plug-in started with "TAB=0" or "TAB=x" names its lines
     // "MESSAGE0" or "MESSAGEx", which the dispatch then reports as unhandled.
@@ -272,6 +276,7 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
         // Only this end counts as the server until the next attempt.
         serverAddress_ = address;
         serverPort_ = G.ServerPort;
+        udpClient.setPrefilter(serverAddress_, quint16(serverPort_), kPluginReplyType);
         if (udpClient.bind(G.LocalPortInUse)) break;
 
         const int number = udpClient.lastError();

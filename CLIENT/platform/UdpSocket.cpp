@@ -16,6 +16,7 @@
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -130,8 +131,91 @@ bool UdpSocket::bind(int localPort)
         return false;
     }
     ensureReceiveBuffer();
+    applyPrefilter();
     openReader();
     return true;
+}
+
+void UdpSocket::setPrefilter(const QHostAddress& peer, quint16 peerPort, const QByteArray& loopbackPrefix)
+{
+    prefilterSet_ = true;
+    prefilterPeer_ = peer;
+    prefilterPort_ = peerPort;
+    prefilterPrefix_ = loopbackPrefix.left(12);
+    if (isBound()) applyPrefilter();
+}
+
+// A classic packet filter in the kernel: it runs as a datagram is delivered, before the socket's
+// buffer, on the UDP header (the sender's port at 0, the payload from 8) and the IP header
+// (the sender's address at 12 from the network header).
+void UdpSocket::applyPrefilter()
+{
+    prefilterInForce_ = false;
+#if defined(Q_OS_LINUX) && defined(SO_ATTACH_FILTER)
+    if (!prefilterSet_) return;
+    enum Label
+    {
+        Next = -1,
+        Accept = -2,
+        Drop = -3
+    }; // or an instruction's index
+    struct Op
+    {
+        sock_filter code;
+        int jt = Next, jf = Next;
+    };
+    std::vector<Op> ops;
+    const auto stmt = [&](quint16 code, quint32 k) { ops.push_back({{code, 0, 0, k}}); };
+    const auto jeq = [&](quint32 k, int jt, int jf) {
+        ops.push_back({{quint16(BPF_JMP | BPF_JEQ | BPF_K), 0, 0, k}, jt, jf});
+    };
+    const quint32 sourceAddress = quint32(SKF_NET_OFF + 12);
+    bool ok = false;
+    const quint32 peer = prefilterPeer_.toIPv4Address(&ok);
+    if (ok && !prefilterPeer_.isNull()) {
+        stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
+        jeq(peer, Next, 4); // not the peer: on to the loopback check at 4
+        stmt(BPF_LD | BPF_H | BPF_ABS, 0);
+        jeq(prefilterPort_, Accept, 4);
+    }
+    stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
+    stmt(BPF_ALU | BPF_AND | BPF_K, 0xff000000u);
+    jeq(0x7f000000u, Next, Drop);
+    // The prefix, four bytes a load (then two, then one), each read as a big-endian number; a
+    // datagram too short for a load is dropped.
+    const QByteArray& prefix = prefilterPrefix_;
+    for (qsizetype at = 0; at < prefix.size();) {
+        const qsizetype n = prefix.size() - at >= 4 ? 4 : prefix.size() - at >= 2 ? 2 : 1;
+        quint32 value = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            value = (value << 8) | quint8(prefix[at + i]);
+        stmt(quint16(BPF_LD | (n == 4 ? BPF_W : n == 2 ? BPF_H : BPF_B) | BPF_ABS), quint32(8 + at));
+        jeq(value, Next, Drop);
+        at += n;
+    }
+    const int accept = int(ops.size());
+    stmt(BPF_RET | BPF_K, 0xffffffffu);
+    stmt(BPF_RET | BPF_K, 0);
+    std::vector<sock_filter> program;
+    for (int i = 0; i < int(ops.size()); ++i) {
+        const auto offset = [&](int label) {
+            const int target = label == Next     ? i + 1
+                               : label == Accept ? accept
+                               : label == Drop   ? accept + 1
+                                                 : label;
+            return quint8(target - i - 1);
+        };
+        sock_filter code = ops[std::size_t(i)].code;
+        if (BPF_CLASS(code.code) == BPF_JMP) {
+            code.jt = offset(ops[std::size_t(i)].jt);
+            code.jf = offset(ops[std::size_t(i)].jf);
+        }
+        program.push_back(code);
+    }
+    sock_fprog fprog{quint16(program.size()), program.data()};
+    prefilterInForce_ = ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_ATTACH_FILTER, &fprog,
+                                     sizeof fprog) == 0;
+#endif
 }
 
 void UdpSocket::openReader()

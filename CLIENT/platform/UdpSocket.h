@@ -79,6 +79,12 @@ public:
 
     // Unset: every datagram is taken.
     void setAcceptance(Acceptance accept) { accept_ = std::move(accept); }
+    // Where the system can, a datagram is dropped before it takes room in the receive buffer unless
+    // it comes from peer at peerPort, or from the loopback network and begins with loopbackPrefix
+    // (at most 12 bytes): a flood from elsewhere can then not crowd out the peer's datagrams. What
+    // passes still goes to the acceptance. A null peer exempts none. Kept through close and bind.
+    void setPrefilter(const QHostAddress& peer, quint16 peerPort, const QByteArray& loopbackPrefix);
+    bool prefilterInForce() const { return prefilterInForce_; } // the system took it
 
     std::size_t queuedCount() const { return queue_.size(); }
     std::size_t refusedCount() const { return refused_; } // dropped by the acceptance as read
@@ -132,6 +138,7 @@ private:
     void onQtError();
     void fail(int number, const QString& detail = QString());
     void ensureReceiveBuffer();
+    void applyPrefilter();
 
     QUdpSocket* socket_ = nullptr;
     // Linux: the received datagrams are read many to a call from a duplicate of the socket's
@@ -153,6 +160,11 @@ private:
     std::size_t refused_ = 0;
     std::size_t readLimit_ = DefaultReadLimit;
     bool readPosted_ = false;
+    bool prefilterSet_ = false;
+    QHostAddress prefilterPeer_;
+    quint16 prefilterPort_ = 0;
+    QByteArray prefilterPrefix_;
+    bool prefilterInForce_ = false;
     bool dispatchPosted_ = false;
     bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;

@@ -319,7 +319,7 @@ TEST_F(ConnectionTest, RealDatagramFromAnotherPortIsDroppedAndTheServersIsTaken)
     EXPECT_FALSE(G.IsConnected);
 }
 
-// Three other local programs flood the client's port with forged lines, acceptances and garbage
+// Three other local programs flood the client's port with forged acceptances, names and garbage
 // while the server talks and a plug-in answers: the flood is dropped as it is read, the server's
 // and the plug-in's datagrams are all handled in order, and a line typed while the flood is being
 // read (a posted call, as a key press is) goes out then.
@@ -329,14 +329,17 @@ TEST_F(ConnectionTest, FloodFromOtherLocalProgramsIsDroppedAsReadAndTheServerIsH
     recorder->forward = false;
     const quint16 port = quint16(G.LocalPortInUse);
     constexpr int Lines = 100;
-    const QByteArray junk[] = {build("CHAT", "Mallory", "00000000forged"), build("SERVER", "CONNECT", ""),
-                               build("SERVER", "NAME", "Mallory"), QByteArray(40, '\xff')};
+    // All of the plug-in reply's type, so that it gets past the kernel's filter to the link's rule.
+    const QByteArray junk[] = {build("SERVER", "CONNECT", ""), build("SERVER", "NAME", "Mallory"),
+                               build("SERVER", "PING", ""), "SERVER" + QByteArray(40, '\xff')};
     std::array<UdpPeer, 3> others;
     UdpPeer plugin;
     std::size_t junkSent = 0;
     for (int i = 0; i < Lines; ++i) {
         ASSERT_TRUE(peer.sendFrame("CHAT", "Bob", "00000000line " + QByteArray::number(i)));
-        if (i == Lines / 2) ASSERT_TRUE(plugin.sendTo(port, build("SERVER", "MESSAGE", "from a plug-in")));
+        if (i == Lines / 2) {
+            ASSERT_TRUE(plugin.sendTo(port, build("SERVER", "MESSAGE", "from a plug-in")));
+        }
         for (UdpPeer& other : others)
             for (const QByteArray& j : junk) {
                 ASSERT_TRUE(other.sendTo(port, j));
@@ -374,6 +377,7 @@ TEST_F(ConnectionTest, FloodFromOtherLocalProgramsIsDroppedAsReadAndTheServerIsH
     EXPECT_EQ(socket.refusedCount(), junkSent);
     EXPECT_EQ(socket.droppedCount(), 0u);
     EXPECT_FALSE(G.IsConnected); // no forged acceptance got through
+    EXPECT_TRUE(socket.prefilterInForce());
 
     EXPECT_GT(refusedWhenTyped, 0u);
     EXPECT_LT(refusedWhenTyped, junkSent) << "the typed line waited for the whole flood";

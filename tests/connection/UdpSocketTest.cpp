@@ -461,6 +461,53 @@ TEST_F(UdpSocketFloodTest, ReadingAFloodYieldsToPostedEventsBetweenTurns)
     EXPECT_LE(mostInATurn, socket.readLimit());
 }
 
+// The kernel's filter drops a flood before it takes room in the receive buffer: a flood far larger
+// than the buffer, sent before any read, leaves room for the peer's datagrams that follow, and
+// only the peer's and those of the prefix from the loopback network are ever read; after a close
+// and a bind it is in force again.
+TEST_F(UdpSocketFloodTest, PrefilterKeepsAFloodLargerThanTheReceiveBufferOutOfIt)
+{
+    socket.setPrefilter(QHostAddress(QHostAddress::LocalHost), peer.port(), "SERVER");
+    ASSERT_TRUE(socket.prefilterInForce());
+    const std::size_t flood = std::size_t(socket.receiveBufferSize()) / 128; // several times what fits
+    std::array<UdpPeer, Senders> others;
+    const QByteArray junk = DatagramFrame::build("CHAT", "x", "junk");
+    // Of the prefix, as a plug-in's reply begins; shorter than the prefix; the prefix cut short.
+    const QByteArray prefixed[] = {"SERVER      CONNECT         0000", "SERV", "SERVE"};
+    auto sendAll = [&] {
+        for (std::size_t i = 0; i < flood; ++i)
+            ASSERT_TRUE(others[i % Senders].sendTo(quint16(socket.localPort()), junk));
+        for (const QByteArray& d : prefixed)
+            ASSERT_TRUE(others[0].sendTo(quint16(socket.localPort()), d));
+        for (int i = 0; i < FromPeer; ++i)
+            ASSERT_TRUE(peer.send("peer " + QByteArray::number(i)));
+    };
+    std::vector<QByteArray> refusedSeen;
+    socket.setAcceptance([&](const QHostAddress&, quint16 port, QByteArrayView bytes) {
+        if (port == peer.port()) return true;
+        refusedSeen.emplace_back(bytes.data(), bytes.size());
+        return false;
+    });
+    sendAll();
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }))
+        << arrivals.size() << " of " << FromPeer << " arrived";
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
+
+    socket.close();
+    ASSERT_TRUE(socket.bind(0));
+    EXPECT_TRUE(socket.prefilterInForce());
+    peer.setTarget(quint16(socket.localPort()));
+    arrivals.clear();
+    refusedSeen.clear();
+    sendAll();
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }));
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
+}
+
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
 {
     UdpSocket first;
