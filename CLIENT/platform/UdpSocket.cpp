@@ -321,7 +321,7 @@ bool UdpSocket::drainNative(bool& limited)
     mmsghdr messages[kBatch];
     iovec parts[kBatch];
     sockaddr_in senders[kBatch];
-    std::size_t left = std::max<std::size_t>(readLimit_, 1);
+    std::size_t left = ReadLimit;
     while (left > 0) {
         const std::size_t want = std::min(kBatch, left);
         for (std::size_t i = 0; i < want; ++i) {
@@ -368,7 +368,7 @@ void UdpSocket::drain()
     if (!drainNative(limited)) {
         // Qt does not signal again while a slot of ours runs, and a handler may wait in a nested
         // loop for a long time: what is pending is read here, up to the limit.
-        std::size_t left = std::max<std::size_t>(readLimit_, 1);
+        std::size_t left = ReadLimit;
         while (left > 0 && socket_->state() == QAbstractSocket::BoundState &&
                socket_->hasPendingDatagrams()) {
             QNetworkDatagram d = socket_->receiveDatagram();

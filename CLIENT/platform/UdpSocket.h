@@ -2,7 +2,8 @@
 // The client's UDP socket, used the way the Winsock control was: bound to one local port on every
 // IPv4 address, sending only to the remote end set on it, reporting failures by Winsock's error
 // numbers, and delivering the received datagrams in arrival order from posted events, a batch
-// at a time. What its owner would refuse is dropped where it is read.
+// at a time. What its owner refuses is dropped where it is read, or by a filter in the kernel
+// before it takes room in the receive buffer.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,7 +41,7 @@ public:
     static constexpr std::chrono::microseconds DefaultBatchBudget{8000};
     // Datagrams read in one turn of the event loop; the rest is read in a later turn, so that a
     // flood cannot keep input, timers and painting waiting.
-    static constexpr std::size_t DefaultReadLimit = 256;
+    static constexpr std::size_t ReadLimit = 256;
 
     // Whether a datagram just read is taken at all, asked before anything is copied; one refused
     // never reaches the queue. The bytes are valid during the call only.
@@ -88,9 +89,6 @@ public:
 
     std::size_t queuedCount() const { return queue_.size(); }
     std::size_t refusedCount() const { return refused_; } // dropped by the acceptance as read
-    // At least one datagram is read per turn, however small the limit.
-    void setReadLimit(std::size_t datagrams) { readLimit_ = datagrams; }
-    std::size_t readLimit() const { return readLimit_; }
     // At least one datagram is delivered per turn, however small the budget.
     void setBatchBudget(std::chrono::microseconds budget) { batchBudget_ = budget; }
     std::chrono::microseconds batchBudget() const { return batchBudget_; }
@@ -158,7 +156,6 @@ private:
     std::size_t dropped_ = 0;
     Acceptance accept_;
     std::size_t refused_ = 0;
-    std::size_t readLimit_ = DefaultReadLimit;
     bool readPosted_ = false;
     bool prefilterSet_ = false;
     QHostAddress prefilterPeer_;

@@ -346,7 +346,7 @@ TEST_F(ConnectionTest, FloodFromOtherLocalProgramsIsDroppedAsReadAndTheServerIsH
                 ++junkSent;
             }
     }
-    ASSERT_GT(junkSent, 3 * link().udpClient.readLimit());
+    ASSERT_GT(junkSent, 3 * UdpSocket::ReadLimit);
 
     UdpSocket& socket = link().udpClient;
     std::size_t refusedWhenTyped = 0;

@@ -378,7 +378,7 @@ protected:
     void SetUp() override
     {
         UdpSocketTest::SetUp();
-        ASSERT_GT(Total, 3 * UdpSocket::DefaultReadLimit);
+        ASSERT_GT(Total, 3 * UdpSocket::ReadLimit);
         socket.setAcceptance([this](const QHostAddress& from, quint16 port, QByteArrayView bytes) {
             ++read;
             const bool taken = from == QHostAddress(QHostAddress::LocalHost) && port == peer.port();
@@ -458,7 +458,7 @@ TEST_F(UdpSocketFloodTest, ReadingAFloodYieldsToPostedEventsBetweenTurns)
     std::size_t mostInATurn = 0;
     for (std::size_t i = 1; i < readWhenRun.size(); ++i)
         mostInATurn = std::max(mostInATurn, readWhenRun[i] - readWhenRun[i - 1]);
-    EXPECT_LE(mostInATurn, socket.readLimit());
+    EXPECT_LE(mostInATurn, UdpSocket::ReadLimit);
 }
 
 // The kernel's filter drops a flood before it takes room in the receive buffer: a flood far larger
