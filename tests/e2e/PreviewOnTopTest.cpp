@@ -1,7 +1,9 @@
-// The preview window stays above every other program's window under real window managers, and a
-// left click on the tray icon leaves the keyboard with the main window, the preview still above
-// it. Offscreen there is no stacking and no keyboard to give; each case runs under openbox and
-// under xfwm4, which stacks a program's group its own way.
+// The preview window stays above every other program's window under real window managers, with no
+// minimise or maximise button, no task-bar button and no call for attention; a left click on the
+// tray icon leaves the keyboard with the main window, the preview still above it; a modal window
+// comes up above the find dialog and the preview. Offscreen there is no stacking and no keyboard to
+// give; each case runs under openbox, xfwm4 (which stacks a program's group its own way), kwin_x11,
+// metacity and icewm.
 
 #include "X11Session.h"
 #include "platform/RichTextBox.h"
@@ -237,6 +239,10 @@ protected:
             return x.taskBarButtons();
         };
         const int buttons = settledButtons();
+        // The main window's and the other program's.
+        if (qstrcmp(GetParam(), "icewm") == 0) {
+            EXPECT_EQ(buttons, 2);
+        }
 
         // Shown again as its menu item does, and taken off the top and put back as the options do
         // (Qt makes the native window anew for that).
