@@ -1,5 +1,7 @@
 #include "connection/DatagramFrame.h"
 
+#include <algorithm>
+
 namespace DatagramFrame {
 
 namespace {
@@ -140,6 +142,17 @@ Fields parse(const QByteArray& datagram)
 TextFields parseText(const QString& datagram)
 {
     return parseT(datagram);
+}
+
+HeaderView peekHeader(QByteArrayView datagram)
+{
+    HeaderView h;
+    const QByteArrayView typeField = datagram.first(std::min<qsizetype>(datagram.size(), TypeWidth));
+    const qsizetype blank = typeField.indexOf(' ');
+    h.type = blank < 0 ? typeField : typeField.first(blank);
+    if (datagram.size() > TypeWidth)
+        h.name = datagram.sliced(TypeWidth, std::min<qsizetype>(datagram.size() - TypeWidth, NameWidth));
+    return h;
 }
 
 int readLength(const QByteArray& field)

@@ -4,6 +4,7 @@
 // holds one character a byte (see Ansi), so they serve the client, the plug-ins and the server.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace DatagramFrame {
@@ -50,6 +51,15 @@ using TextFields = BasicFields<QString>;
 
 Fields parse(const QByteArray& datagram);
 TextFields parseText(const QString& datagram);
+
+// The type and name fields as parse gives them, viewed in place: for a look at a datagram
+// that is to be dropped without being copied.
+struct HeaderView
+{
+    QByteArrayView type;
+    QByteArrayView name;
+};
+HeaderView peekHeader(QByteArrayView datagram);
 
 // The length field read as a decimal number: leading blanks skipped, an optional sign, then
 // digits; no digit gives 0, and so does a negative number.

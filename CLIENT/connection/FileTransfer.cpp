@@ -1,5 +1,7 @@
 #include "connection/FileTransfer.h"
 
+#include "platform/FileWrite.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -92,8 +94,10 @@ void FileTransfer::takeConnection()
     if (finished_ || !socket_) return;
 
     file_.setFileName(targetPath_);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(Failure::Target, file_.errorString());
+    // Unbuffered: each piece goes to the file's descriptor, so that a failing write is the
+    // system's own and is seen at the piece that failed.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        stopStoring(file_.errorString());
         return;
     }
     file_.setPermissions(file_.permissions() & ~kExecuteBits);
@@ -150,17 +154,34 @@ bool FileTransfer::send(const QString& sourcePath, qint64 size)
     return true;
 }
 
-// Hands the socket its next blocks while fewer than QueueLimit bytes wait in it; the socket's
-// bytes-written signal calls again. A plain loop would queue the whole file at once.
+// Hands the socket its next blocks while fewer than QueueLimit bytes wait in it, as many whole
+// blocks in one write as fit below the limit (at least one); the socket's bytes-written signal
+// calls again. A plain loop would queue the whole file at once.
 void FileTransfer::pump()
 {
     if (!sending_ || pumping_ || finished_ || allSent_ || !socket_ || !file_.isOpen()) return;
     pumping_ = true;
+    if (run_.empty()) run_.resize(QueueLimit);
     while (socket_ && !finished_ && count_ < size_ && socket_->bytesToWrite() < QueueLimit) {
-        const qint64 want = std::min(BlockSize, size_ - count_);
-        const QByteArray block = file_.read(want);
-        if (block.size() < want) {
+        const qint64 blocks = std::max<qint64>(1, (QueueLimit - socket_->bytesToWrite()) / BlockSize);
+        const qint64 want = std::min(blocks * BlockSize, size_ - count_);
+        const qint64 got = std::max<qint64>(0, file_.read(run_.data(), want));
+        // A short read still sends the whole blocks before it: the block it ends in fails.
+        const qint64 take = got < want ? got / BlockSize * BlockSize : want;
+        if (take > 0) {
+            if (socket_->write(run_.data(), take) != take) {
+                pumping_ = false;
+                fail(Failure::Send, socket_->errorString());
+                return;
+            }
+            count_ += take;
+            maxQueued_ = std::max(maxQueued_, socket_->bytesToWrite());
+            emit wrote(take);
+            emit progress(count_);
+        }
+        if (got < want) {
             pumping_ = false;
+            if (finished_ || !socket_) return;
             if (file_.error() != QFileDevice::NoError)
                 fail(Failure::Source, file_.errorString());
             else
@@ -168,20 +189,12 @@ void FileTransfer::pump()
                                           .arg(size_));
             return;
         }
-        if (socket_->write(block) != block.size()) {
-            pumping_ = false;
-            fail(Failure::Send, socket_->errorString());
-            return;
-        }
-        count_ += block.size();
-        maxQueued_ = std::max(maxQueued_, socket_->bytesToWrite());
-        emit blockWritten(block.size());
-        emit progress(count_);
     }
     pumping_ = false;
     if (socket_ && !finished_ && count_ >= size_ && !allSent_) {
         allSent_ = true;
         file_.close();
+        peerEnd_.watch(socket_->socketDescriptor());
         emit allSent();
     }
 }
@@ -201,25 +214,33 @@ void FileTransfer::receive()
     while (count_ < size_) {
         const qint64 n = socket_->read(piece_.data(), std::min(ReadPiece, size_ - count_));
         if (n <= 0) break;
-        if (file_.write(piece_.data(), n) != n) {
-            fail(Failure::Target, file_.errorString());
+        qint64 stored = 0;
+        QString why;
+        const bool all = FileWrite::writeAll(file_.handle(), piece_.data(), n, stored, why);
+        count_ += stored;
+        if (!all) {
+            stopStoring(why);
             return;
         }
-        count_ += n;
     }
     if (count_ == before) return;
     emit progress(count_);
     if (finished_ || !socket_) return;
     if (count_ >= size_) {
-        // The last bytes may still wait in the file's own buffer: a full disk shows only here.
-        if (!file_.flush()) {
-            fail(Failure::Target, file_.errorString());
-            return;
-        }
         file_.close();
         dropArrived();
         finish({Outcome::Complete, Failure::None, count_, size_, {}});
     }
+}
+
+// The target takes no more: the connection is reset at once, not left to drain into nothing,
+// so that the sender learns that the file did not arrive, also when its last bytes already sit
+// in the buffers.
+void FileTransfer::stopStoring(const QString& reason)
+{
+    if (socket_) TcpEnd::resetOnClose(socket_->socketDescriptor());
+    close();
+    fail(Failure::Target, reason);
 }
 
 // Bytes beyond the offered size mean nothing; they are let go without being copied.
@@ -238,10 +259,18 @@ void FileTransfer::onDisconnected()
         return;
     }
     if (!everConnected_) return;
-    if (allSent_ && written_ >= size_)
-        finish({Outcome::Complete, Failure::None, written_, size_, {}});
-    else
-        finish({Outcome::CutShort, Failure::None, written_, size_, {}});
+    if (allSent_ && written_ >= size_) {
+        // Every byte has left, maybe only into the buffers: a receiver that took them all closes
+        // in order after acknowledging them; one that stopped resets, or leaves bytes unacknowledged.
+        const auto end = peerEnd_.seen();
+        peerEnd_.release();
+        if (end && (end->reset || end->unacknowledged > 0))
+            finish({Outcome::CutShort, Failure::None, std::min(written_, end->acknowledged), size_, {}});
+        else
+            finish({Outcome::Complete, Failure::None, written_, size_, {}});
+        return;
+    }
+    finish({Outcome::CutShort, Failure::None, written_, size_, {}});
 }
 
 void FileTransfer::onSocketError()
@@ -290,6 +319,7 @@ void FileTransfer::close()
         s->abort();
         s->deleteLater();
     }
+    peerEnd_.release();
     allSent_ = false;
     failedState_ = false;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // One file moved over a direct TCP connection, without widgets: the receiving side listens,
 // takes exactly one connection and writes up to the offered size into its target; the sending
-// side connects and hands the socket paced blocks of 2048 bytes, never more than 64 KiB queued.
+// side connects and hands the socket the file cut into blocks of 2048 bytes, as many whole blocks
+// in one write as fit below 64 KiB queued: the stream is the same, a write per block costs.
 // The receiving side takes what has arrived in pieces of at most 64 KiB, so that a byte costs the
 // same in a file of any size.
 // The stream carries the file's bytes only. Every ending is reported once, as a Result.
+// A receiver that cannot store the file resets the connection at once; the sender tells that
+// reset from the orderly close of a receiver that took everything, also after its last byte left.
+
+#include "platform/TcpEnd.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -108,7 +113,8 @@ public:
 signals:
     // Sending: the connection stands. Receiving: the one connection was taken.
     void connected();
-    void blockWritten(qint64 bytes); // one block handed to the socket
+    void wrote(qint64 bytes); // one write handed to the socket: whole blocks, or the file's last bytes
+    // Sending: once a write; receiving: once an arrival. A window paces what it shows of it.
     void progress(qint64 count);
     void allSent(); // every offered byte handed to the socket; the sender waits for the close
     void ended(const FileTransfer::Result& result);
@@ -118,6 +124,7 @@ private:
     void attach(QTcpSocket* socket);
     void pump();
     void receive();
+    void stopStoring(const QString& reason);
     void dropArrived();
     void onDisconnected();
     void onSocketError();
@@ -127,8 +134,10 @@ private:
     QTcpServer* server_ = nullptr;
     QPointer<QTcpSocket> socket_;
     QFile file_;
+    TcpEnd peerEnd_; // sending, from allSent on: how the receiver ends the connection
     QString targetPath_;
     std::vector<char> piece_; // receiving: one piece of what arrived, on its way to the file
+    std::vector<char> run_;   // sending: the next blocks, on their way to the socket
     QString error_;
     qint64 size_ = 0;
     qint64 count_ = 0;

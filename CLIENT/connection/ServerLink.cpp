@@ -17,6 +17,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHighestLocalPort = 32000;
 constexpr int kMaxBindRetries = 10;
+// The type of a plug-in's reply: what else comes from the loopback network is not looked at.
+const QByteArray kPluginReplyType = QByteArrayLiteral("SERVER");
 
 // The digit a numbered word carries ("CHAT4" gives 4), 1 for the bare word, 0 for neither.
 int tabOfWord(const QString& type, QLatin1String word)
@@ -34,6 +36,11 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
 {
     connect(&udpClient, &UdpSocket::dataArrival, this, &ServerLink::udpClient_DataArrival);
     connect(&udpClient, &UdpSocket::socketError, this, &ServerLink::udpClient_Error);
+    udpClient.setAcceptance([this](const QHostAddress& sender, quint16 port, QByteArrayView bytes) {
+        return acceptsDatagram(bytes, sender, port);
+    });
+    // Until an attempt names the server, only a plug-in's reply may come.
+    udpClient.setPrefilter(QHostAddress(), 0, kPluginReplyType);
 }
 
 ServerLink::~ServerLink() = default;
@@ -90,25 +97,25 @@ void ServerLink::aimAtServer()
 // Receiving, freezing and dispatch
 // ===================================================================================
 
-bool ServerLink::isPluginReply(const QByteArray& datagram)
+bool ServerLink::isPluginReply(QByteArrayView datagram)
 {
-    const DatagramFrame::Fields f = DatagramFrame::parse(datagram);
-    if (f.type != "SERVER") return false;
-    const QByteArray name = f.name.trimmed();
+    const DatagramFrame::HeaderView f = DatagramFrame::peekHeader(datagram);
+    if (f.type != kPluginReplyType) return false;
+    const QByteArrayView name = f.name.trimmed();
     // Any "MESSAGE" name: a plug-in started with "TAB=0" or "TAB=x" names its lines
     // "MESSAGE0" or "MESSAGEx", which the dispatch then reports as unhandled.
     return name == "RESET" || name.startsWith("MESSAGE");
 }
 
-bool ServerLink::acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender,
+bool ServerLink::acceptsDatagram(QByteArrayView datagram, const QHostAddress& sender,
                                  quint16 senderPort) const
 {
     bool ok = false;
     const quint32 from = sender.toIPv4Address(&ok);
     if (!ok) return false;
-    if (!serverAddress_.isNull() && QHostAddress(from) == serverAddress_ && senderPort == serverPort_)
+    if (senderPort == serverPort_ && !serverAddress_.isNull() && QHostAddress(from) == serverAddress_)
         return true;
-    return QHostAddress(from).isLoopback() && isPluginReply(datagram);
+    return (from >> 24) == 127 && isPluginReply(datagram); // 127.0.0.0/8, the loopback network
 }
 
 void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddress& sender,
@@ -269,6 +276,7 @@ void ServerLink::connectTo(const QString& host, const QHostAddress& address)
         // Only this end counts as the server until the next attempt.
         serverAddress_ = address;
         serverPort_ = G.ServerPort;
+        udpClient.setPrefilter(serverAddress_, quint16(serverPort_), kPluginReplyType);
         if (udpClient.bind(G.LocalPortInUse)) break;
 
         const int number = udpClient.lastError();

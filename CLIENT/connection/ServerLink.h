@@ -39,9 +39,11 @@ public:
     void Replay_Freeze_Buffer();
 
     // Whether a datagram from this sender is taken at all: from the server this attempt aimed
-    // at, anything; from the loopback address, only a plug-in's "SERVER" reply.
-    bool acceptsDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) const;
-    static bool isPluginReply(const QByteArray& datagram);
+    // at, anything; from the loopback address, only a plug-in's "SERVER" reply. The socket asks
+    // it as it reads, so a refused datagram is never copied, and the arrival asks again: an
+    // attempt may have aimed elsewhere since the datagram was read.
+    bool acceptsDatagram(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort) const;
+    static bool isPluginReply(QByteArrayView datagram);
     QHostAddress serverAddress() const { return serverAddress_; }
     int serverPort() const { return serverPort_; }
 

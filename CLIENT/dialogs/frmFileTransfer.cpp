@@ -49,7 +49,8 @@ void sendToServer(const QString& type, const QString& data)
 } // namespace
 
 frmFileTransfer::frmFileTransfer()
-    : tmrStatus(this, 500, true), tmrTransferReady(this, 500, false), tmrListenTimeout(this, ListenTimeoutMs, false)
+    : tmrStatus(this, 500, true), tmrTransferReady(this, 500, false), tmrListenTimeout(this, ListenTimeoutMs, false),
+      tmrProgress(this, ProgressMs, false)
 {
     setObjectName(QStringLiteral("frmFileTransfer"));
     setWindowTitle(QStringLiteral("File Transfer"));
@@ -106,6 +107,7 @@ frmFileTransfer::frmFileTransfer()
     connect(&tmrStatus, &Timer::timeout, this, [this] { tmrStatus_Timer(); });
     connect(&tmrTransferReady, &Timer::timeout, this, [this] { tmrTransferReady_Timer(); });
     connect(&tmrListenTimeout, &Timer::timeout, this, [this] { tmrListenTimeout_Timer(); });
+    connect(&tmrProgress, &Timer::timeout, this, [this] { tmrProgress_Timer(); });
     connect(cmdWarning, &QPushButton::clicked, this, [this] { cmdWarning_Click(); });
     connect(cmdRetry, &QPushButton::clicked, this, [this] { cmdRetry_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -125,6 +127,8 @@ void frmFileTransfer::Form_Load()
     sbrPanels[2]->setText(path_);
     ProgressBar1->setMaximum(int(size_ >> shift_));
     ProgressBar1->setValue(0);
+    count_ = 0;
+    shown_ = 0;
 
     localAddress_ = serverRouteAddress();
     setWindowTitle(QStringLiteral("File Transfer on IP Address ") + localAddress_.toString());
@@ -165,6 +169,7 @@ void frmFileTransfer::Form_Unload(int&)
     tmrStatus.setEnabled(false);
     tmrTransferReady.setEnabled(false);
     tmrListenTimeout.setEnabled(false);
+    tmrProgress.setEnabled(false);
     // A transfer still running ends as cancelled; the other side sees the connection go.
     Winsock1->cancel();
 }
@@ -258,26 +263,47 @@ void frmFileTransfer::Winsock1_Connect()
     if (sending_) Send_File(path_);
 }
 
-void frmFileTransfer::setProgress(qint64 count)
-{
-    ProgressBar1->setValue(int(std::min(count, size_) >> shift_));
-}
-
+// The first step after a quiet spell shows at once (a transfer of a few kilobytes shows its
+// count), later ones wait for the pacing timer's tick.
 void frmFileTransfer::Winsock1_Progress(qint64 count)
 {
-    setProgress(count);
+    count_ = count;
+    if (tmrProgress.Enabled()) return;
+    showProgress();
+    tmrProgress.setEnabled(true);
+}
+
+void frmFileTransfer::tmrProgress_Timer()
+{
+    if (shown_ == count_)
+        tmrProgress.setEnabled(false);
+    else
+        showProgress();
+}
+
+void frmFileTransfer::showFinalProgress()
+{
+    tmrProgress.setEnabled(false);
+    if (shown_ != count_) showProgress();
+}
+
+void frmFileTransfer::showProgress()
+{
+    shown_ = count_;
+    ProgressBar1->setValue(int(std::min(count_, size_) >> shift_));
     if (sending_) {
-        const qint64 percent = size_ > 0 ? count * 100 / size_ : 100;
-        fraProgress->setTitle(QString::number(count) + QStringLiteral(" of ") + QString::number(size_) +
+        const qint64 percent = size_ > 0 ? count_ * 100 / size_ : 100;
+        fraProgress->setTitle(QString::number(count_) + QStringLiteral(" of ") + QString::number(size_) +
                               QStringLiteral(" sent. ") + QString::number(percent) + QStringLiteral("%"));
     } else {
-        fraProgress->setTitle(QStringLiteral("Transferred ") + QString::number(count) + QStringLiteral(" out of ") +
+        fraProgress->setTitle(QStringLiteral("Transferred ") + QString::number(count_) + QStringLiteral(" out of ") +
                               QString::number(size_));
     }
 }
 
 void frmFileTransfer::Winsock1_AllSent()
 {
+    showFinalProgress();
     lblStatus->setText(QStringLiteral("Waiting for transfer to complete..."));
 }
 
@@ -289,6 +315,7 @@ void frmFileTransfer::failureBox(const QString& text)
 void frmFileTransfer::Winsock1_Ended(const FileTransfer::Result& result)
 {
     QPointer<frmFileTransfer> self(this);
+    showFinalProgress(); // the exact count, behind whatever box comes
     switch (result.outcome) {
     case FileTransfer::Outcome::Cancelled:
         return;
@@ -296,10 +323,15 @@ void frmFileTransfer::Winsock1_Ended(const FileTransfer::Result& result)
         // The sender keeps the connection open until the receiving user has confirmed.
         if (!sending_) MsgBox(QStringLiteral("File transfer complete!"));
         break;
-    case FileTransfer::Outcome::CutShort:
-        failureBox(QStringLiteral("The file transfer ended after ") + QString::number(result.done) +
-                   QStringLiteral(" of ") + QString::number(result.size) + QStringLiteral(" bytes."));
+    case FileTransfer::Outcome::CutShort: {
+        QString text = QStringLiteral("The file transfer ended after ") + QString::number(result.done) +
+                       QStringLiteral(" of ") + QString::number(result.size) + QStringLiteral(" bytes.");
+        // Every byte reached the recipient's system, which then broke the connection off.
+        if (sending_ && result.done >= result.size)
+            text += QStringLiteral(" The recipient stopped before storing all of it.");
+        failureBox(text);
         break;
+    }
     case FileTransfer::Outcome::Failed:
         if (result.failure == FileTransfer::Failure::Target)
             failureBox(QStringLiteral("The file could not be saved as ") + path_ + QStringLiteral(":") + kCrLf +

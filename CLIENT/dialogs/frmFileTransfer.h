@@ -21,6 +21,10 @@ class frmFileTransfer : public Form
     Q_OBJECT
 public:
     static constexpr int ListenTimeoutMs = 120000;
+    // The byte count and the bar are painted at most this often (and once more at the end): a
+    // transfer steps thousands of times a second, faster than anyone reads and far dearer to
+    // paint than to move.
+    static constexpr int ProgressMs = 50;
 
     frmFileTransfer();
 
@@ -42,6 +46,7 @@ public:
     void tmrStatus_Timer();
     void tmrTransferReady_Timer();
     void tmrListenTimeout_Timer();
+    void tmrProgress_Timer();
     void cmdWarning_Click();
     void cmdRetry_Click();
     void cmdCancel_Click();
@@ -58,6 +63,7 @@ public:
     Timer tmrStatus;
     Timer tmrTransferReady;
     Timer tmrListenTimeout; // one-shot: the listener closes when no sender came
+    Timer tmrProgress;      // on while steps come: shows the latest count, then goes off when idle
 
     // The address the listener is bound to and the captions show.
     QHostAddress listenAddress() const { return localAddress_; }
@@ -68,7 +74,8 @@ private:
     void Winsock1_AllSent();
     void Winsock1_Ended(const FileTransfer::Result& result);
     bool retryServes() const;
-    void setProgress(qint64 count);
+    void showProgress();
+    void showFinalProgress();
     void failureBox(const QString& text);
     void openSendingSide();
     void openReceivingSide();
@@ -77,6 +84,8 @@ private:
     QString path_;
     qint64 size_ = 0;
     int shift_ = 0; // the progress bar counts in units of 2^shift_ bytes
+    qint64 count_ = 0; // the transfer's latest step
+    qint64 shown_ = 0; // the count the bar and the caption show
     bool acceptanceTaken_ = false;
     QHostAddress localAddress_;
 };

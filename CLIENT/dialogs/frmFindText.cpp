@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 
 using namespace DialogKit;
@@ -80,6 +81,14 @@ void frmFindText::Form_Load()
         if (const frmClient* main = Forms::find<frmClient>()) {
             const QRect m = main->frameGeometry();
             WindowHelpers::moveInsideScreen(this, {m.x() + px(100), m.y() + m.height()}, main);
+        }
+    });
+    // Owned by the main window, not by the program's group: a window manager keeps a window of the
+    // group above every other window of it, the boxes and modal windows owned by the main window too.
+    step([&] {
+        if (const frmClient* main = Forms::find<frmClient>(); main && main->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(main->windowHandle());
         }
     });
     step([&] {

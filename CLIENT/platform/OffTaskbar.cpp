@@ -2,47 +2,27 @@
 
 #include "platform/WindowStates.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 namespace OffTaskbar {
-namespace {
-
-// Qt may make the native window anew when it is shown (a changed stays-on-top flag does), so the
-// request goes to the one that is there once shown.
-void askToSkip(QWidget* window)
-{
-    WindowStates::ask(window, true, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
-}
-
-class ShowWatch : public QObject
-{
-public:
-    explicit ShowWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        // The show event comes before the native window is mapped: the message waits for it.
-        if (e->type() == QEvent::Show) {
-            QPointer<QWidget> window = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(
-                this,
-                [window] {
-                    if (window) askToSkip(window);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 void keep(QWidget* window)
 {
-    if (window) new ShowWatch(window);
+    if (!window) return;
+    QPointer<QWidget> watched = window;
+    WindowStates::beforeEachMap(window, [watched] {
+        // In the states it is mapped with: icewm gives a window its task-bar button as it maps it.
+        WindowStates::addBeforeMap(watched, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+        // Asked again once it is mapped, for a window manager that drops a state it did not set.
+        QMetaObject::invokeMethod(
+            watched,
+            [watched] {
+                if (watched)
+                    WindowStates::ask(watched, true, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace OffTaskbar

@@ -11,10 +11,12 @@
 #include <QSocketNotifier>
 #include <QUdpSocket>
 #include <QVariant>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 namespace {
 
 const QEvent::Type DispatchEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type ReadEvent = QEvent::Type(QEvent::registerEventType());
 
 int winsockNumber(QAbstractSocket::SocketError e)
 {
@@ -128,8 +131,91 @@ bool UdpSocket::bind(int localPort)
         return false;
     }
     ensureReceiveBuffer();
+    applyPrefilter();
     openReader();
     return true;
+}
+
+void UdpSocket::setPrefilter(const QHostAddress& peer, quint16 peerPort, const QByteArray& loopbackPrefix)
+{
+    prefilterSet_ = true;
+    prefilterPeer_ = peer;
+    prefilterPort_ = peerPort;
+    prefilterPrefix_ = loopbackPrefix.left(12);
+    if (isBound()) applyPrefilter();
+}
+
+// A classic packet filter in the kernel: it runs as a datagram is delivered, before the socket's
+// buffer, on the UDP header (the sender's port at 0, the payload from 8) and the IP header
+// (the sender's address at 12 from the network header).
+void UdpSocket::applyPrefilter()
+{
+    prefilterInForce_ = false;
+#if defined(Q_OS_LINUX) && defined(SO_ATTACH_FILTER)
+    if (!prefilterSet_) return;
+    enum Label
+    {
+        Next = -1,
+        Accept = -2,
+        Drop = -3
+    }; // or an instruction's index
+    struct Op
+    {
+        sock_filter code;
+        int jt = Next, jf = Next;
+    };
+    std::vector<Op> ops;
+    const auto stmt = [&](quint16 code, quint32 k) { ops.push_back({{code, 0, 0, k}}); };
+    const auto jeq = [&](quint32 k, int jt, int jf) {
+        ops.push_back({{quint16(BPF_JMP | BPF_JEQ | BPF_K), 0, 0, k}, jt, jf});
+    };
+    const quint32 sourceAddress = quint32(SKF_NET_OFF + 12);
+    bool ok = false;
+    const quint32 peer = prefilterPeer_.toIPv4Address(&ok);
+    if (ok && !prefilterPeer_.isNull()) {
+        stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
+        jeq(peer, Next, 4); // not the peer: on to the loopback check at 4
+        stmt(BPF_LD | BPF_H | BPF_ABS, 0);
+        jeq(prefilterPort_, Accept, 4);
+    }
+    stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
+    stmt(BPF_ALU | BPF_AND | BPF_K, 0xff000000u);
+    jeq(0x7f000000u, Next, Drop);
+    // The prefix, four bytes a load (then two, then one), each read as a big-endian number; a
+    // datagram too short for a load is dropped.
+    const QByteArray& prefix = prefilterPrefix_;
+    for (qsizetype at = 0; at < prefix.size();) {
+        const qsizetype n = prefix.size() - at >= 4 ? 4 : prefix.size() - at >= 2 ? 2 : 1;
+        quint32 value = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            value = (value << 8) | quint8(prefix[at + i]);
+        stmt(quint16(BPF_LD | (n == 4 ? BPF_W : n == 2 ? BPF_H : BPF_B) | BPF_ABS), quint32(8 + at));
+        jeq(value, Next, Drop);
+        at += n;
+    }
+    const int accept = int(ops.size());
+    stmt(BPF_RET | BPF_K, 0xffffffffu);
+    stmt(BPF_RET | BPF_K, 0);
+    std::vector<sock_filter> program;
+    for (int i = 0; i < int(ops.size()); ++i) {
+        const auto offset = [&](int label) {
+            const int target = label == Next     ? i + 1
+                               : label == Accept ? accept
+                               : label == Drop   ? accept + 1
+                                                 : label;
+            return quint8(target - i - 1);
+        };
+        sock_filter code = ops[std::size_t(i)].code;
+        if (BPF_CLASS(code.code) == BPF_JMP) {
+            code.jt = offset(ops[std::size_t(i)].jt);
+            code.jf = offset(ops[std::size_t(i)].jf);
+        }
+        program.push_back(code);
+    }
+    sock_fprog fprog{quint16(program.size()), program.data()};
+    prefilterInForce_ = ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_ATTACH_FILTER, &fprog,
+                                     sizeof fprog) == 0;
+#endif
 }
 
 void UdpSocket::openReader()
@@ -223,27 +309,30 @@ bool UdpSocket::sendData(const QByteArray& datagram)
     return true;
 }
 
-// Everything pending now, many datagrams to a call; false when the duplicate is not in use.
-bool UdpSocket::drainNative()
+// What is pending now up to the read limit, many datagrams to a call, into a buffer that is
+// kept: only the datagrams taken are copied out of it.
+bool UdpSocket::drainNative(bool& limited)
 {
 #ifdef Q_OS_LINUX
     if (readFd_ < 0) return false;
-    constexpr int kBatch = 32;
+    constexpr std::size_t kBatch = 32;
     constexpr std::size_t kSlot = 65536; // a datagram's largest payload fits whole
     if (readBuffer_.empty()) readBuffer_.resize(kBatch * kSlot);
     mmsghdr messages[kBatch];
     iovec parts[kBatch];
     sockaddr_in senders[kBatch];
-    for (;;) {
-        for (int i = 0; i < kBatch; ++i) {
-            parts[i] = {readBuffer_.data() + std::size_t(i) * kSlot, kSlot};
+    std::size_t left = ReadLimit;
+    while (left > 0) {
+        const std::size_t want = std::min(kBatch, left);
+        for (std::size_t i = 0; i < want; ++i) {
+            parts[i] = {readBuffer_.data() + i * kSlot, kSlot};
             messages[i] = {};
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_hdr.msg_name = &senders[i];
             messages[i].msg_hdr.msg_namelen = sizeof senders[i];
         }
-        const int got = ::recvmmsg(readFd_, messages, kBatch, MSG_DONTWAIT, nullptr);
+        const int got = ::recvmmsg(readFd_, messages, unsigned(want), MSG_DONTWAIT, nullptr);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break; // nothing more now, or an error the next datagram will not share
         for (int i = 0; i < got; ++i) {
@@ -256,29 +345,59 @@ bool UdpSocket::drainNative()
                 lastSenderIPv4_ = address;
                 lastSenderValid_ = v4;
             }
-            enqueue(QByteArray(static_cast<const char*>(parts[i].iov_base), qsizetype(messages[i].msg_len)),
-                    lastSender_, v4 ? quint16(ntohs(from.sin_port)) : quint16(0));
+            const quint16 port = v4 ? quint16(ntohs(from.sin_port)) : quint16(0);
+            const char* bytes = static_cast<const char*>(parts[i].iov_base);
+            const qsizetype size = qsizetype(messages[i].msg_len);
+            if (accepts(lastSender_, port, QByteArrayView(bytes, size)))
+                enqueue(QByteArray(bytes, size), lastSender_, port);
         }
-        if (got < kBatch) break;
+        left -= std::size_t(got);
+        if (std::size_t(got) < want) break;
     }
-    if (!queue_.empty()) postDispatch();
+    limited = left == 0;
     return true;
 #else
+    Q_UNUSED(limited);
     return false;
 #endif
 }
 
 void UdpSocket::drain()
 {
-    if (drainNative()) return;
-    // Everything pending now: Qt does not signal again while a slot of ours runs, and a handler
-    // may wait in a nested loop for a long time.
-    while (socket_->state() == QAbstractSocket::BoundState && socket_->hasPendingDatagrams()) {
-        QNetworkDatagram d = socket_->receiveDatagram();
-        if (!d.isValid()) break;
-        enqueue(d.data(), d.senderAddress(), quint16(d.senderPort()));
+    bool limited = false;
+    if (!drainNative(limited)) {
+        // Qt does not signal again while a slot of ours runs, and a handler may wait in a nested
+        // loop for a long time: what is pending is read here, up to the limit.
+        std::size_t left = ReadLimit;
+        while (left > 0 && socket_->state() == QAbstractSocket::BoundState &&
+               socket_->hasPendingDatagrams()) {
+            QNetworkDatagram d = socket_->receiveDatagram();
+            if (!d.isValid()) break;
+            --left;
+            const quint16 port = quint16(d.senderPort());
+            if (accepts(d.senderAddress(), port, d.data())) enqueue(d.data(), d.senderAddress(), port);
+        }
+        limited = left == 0;
     }
+    // The rest waits for a later turn: what the window has to do runs first.
+    if (limited) postRead();
     if (!queue_.empty()) postDispatch();
+}
+
+bool UdpSocket::accepts(const QHostAddress& sender, quint16 port, QByteArrayView bytes)
+{
+    if (!accept_ || accept_(sender, port, bytes)) return true;
+    ++refused_;
+    return false;
+}
+
+void UdpSocket::postRead()
+{
+    // The notifier would fire again at once; it waits until the posted turn has read.
+    if (reader_) reader_->setEnabled(false);
+    if (readPosted_) return;
+    readPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(ReadEvent));
 }
 
 void UdpSocket::enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port)
@@ -307,6 +426,12 @@ bool UdpSocket::event(QEvent* e)
 {
     if (e->type() == DispatchEvent) {
         dispatchBatch();
+        return true;
+    }
+    if (e->type() == ReadEvent) {
+        readPosted_ = false;
+        if (reader_) reader_->setEnabled(true);
+        if (isBound()) drain();
         return true;
     }
     return QObject::event(e);

@@ -2,9 +2,11 @@
 // The client's UDP socket, used the way the Winsock control was: bound to one local port on every
 // IPv4 address, sending only to the remote end set on it, reporting failures by Winsock's error
 // numbers, and delivering the received datagrams in arrival order from posted events, a batch
-// at a time.
+// at a time. What its owner refuses is dropped where it is read, or by a filter in the kernel
+// before it takes room in the receive buffer.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -37,6 +39,14 @@ public:
     // How long one turn of the event loop may spend delivering before input, timers and painting
     // get their turn.
     static constexpr std::chrono::microseconds DefaultBatchBudget{8000};
+    // Datagrams read in one turn of the event loop; the rest is read in a later turn, so that a
+    // flood cannot keep input, timers and painting waiting.
+    static constexpr std::size_t ReadLimit = 256;
+
+    // Whether a datagram just read is taken at all, asked before anything is copied; one refused
+    // never reaches the queue. The bytes are valid during the call only.
+    using Acceptance =
+        std::function<bool(const QHostAddress& sender, quint16 senderPort, QByteArrayView bytes)>;
 
     explicit UdpSocket(QObject* parent = nullptr);
     ~UdpSocket() override;
@@ -68,7 +78,17 @@ public:
     int lastError() const { return lastError_; }
     QString lastErrorDescription() const { return lastErrorDescription_; }
 
+    // Unset: every datagram is taken.
+    void setAcceptance(Acceptance accept) { accept_ = std::move(accept); }
+    // Where the system can, a datagram is dropped before it takes room in the receive buffer unless
+    // it comes from peer at peerPort, or from the loopback network and begins with loopbackPrefix
+    // (at most 12 bytes): a flood from elsewhere can then not crowd out the peer's datagrams. What
+    // passes still goes to the acceptance. A null peer exempts none. Kept through close and bind.
+    void setPrefilter(const QHostAddress& peer, quint16 peerPort, const QByteArray& loopbackPrefix);
+    bool prefilterInForce() const { return prefilterInForce_; } // the system took it
+
     std::size_t queuedCount() const { return queue_.size(); }
+    std::size_t refusedCount() const { return refused_; } // dropped by the acceptance as read
     // At least one datagram is delivered per turn, however small the budget.
     void setBatchBudget(std::chrono::microseconds budget) { batchBudget_ = budget; }
     std::chrono::microseconds batchBudget() const { return batchBudget_; }
@@ -104,8 +124,11 @@ private:
     };
 
     void drain();
-    bool drainNative();
+    // False when the duplicate is not in use; `limited` tells that the read limit ended the turn.
+    bool drainNative(bool& limited);
+    bool accepts(const QHostAddress& sender, quint16 port, QByteArrayView bytes);
     void enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port);
+    void postRead();
     void openReader();
     void closeReader();
     void postDispatch();
@@ -113,6 +136,7 @@ private:
     void onQtError();
     void fail(int number, const QString& detail = QString());
     void ensureReceiveBuffer();
+    void applyPrefilter();
 
     QUdpSocket* socket_ = nullptr;
     // Linux: the received datagrams are read many to a call from a duplicate of the socket's
@@ -130,6 +154,14 @@ private:
     QString lastErrorDescription_;
     std::deque<Datagram> queue_;
     std::size_t dropped_ = 0;
+    Acceptance accept_;
+    std::size_t refused_ = 0;
+    bool readPosted_ = false;
+    bool prefilterSet_ = false;
+    QHostAddress prefilterPeer_;
+    quint16 prefilterPort_ = 0;
+    QByteArray prefilterPrefix_;
+    bool prefilterInForce_ = false;
     bool dispatchPosted_ = false;
     bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;

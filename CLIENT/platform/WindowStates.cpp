@@ -1,6 +1,7 @@
 #include "platform/WindowStates.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
@@ -229,6 +230,153 @@ bool watchIconic(QWidget* window, QObject* context, std::function<void(bool icon
     if (!connectionFor(window)) return false;
     IconicWatch::instance().add({window, context, std::move(then)});
     return true;
+}
+
+namespace {
+xcb_connection_t* connectionForNative(QWidget* window)
+{
+    if (window && !window->windowHandle()) window->winId();
+    return connectionFor(window);
+}
+
+void setAtoms(xcb_connection_t* connection, QWidget* window, const char* property, const QList<quint32>& atoms)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), atom(connection, property), XCB_ATOM_ATOM,
+                        32, static_cast<uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(connection);
+}
+} // namespace
+
+namespace {
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch(QWidget* window, std::function<void()> beforeMap) : QObject(window), beforeMap_(std::move(beforeMap))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Sent after the native window is made, before it is mapped.
+        if (e->type() == QEvent::Show) beforeMap_();
+        return false;
+    }
+
+private:
+    std::function<void()> beforeMap_;
+};
+} // namespace
+
+void beforeEachMap(QWidget* window, std::function<void()> beforeMap)
+{
+    if (window) new ShowWatch(window, std::move(beforeMap));
+}
+
+bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states)
+{
+    xcb_connection_t* connection = connectionForNative(window);
+    if (!connection) return false;
+    const xcb_atom_t name = atom(connection, "_NET_WM_STATE");
+    QList<quint32> atoms = property(connection, idOf(window), name, XCB_ATOM_ATOM, 1024);
+    for (const char* state : states)
+        if (const xcb_atom_t a = atom(connection, state); !atoms.contains(a)) atoms.push_back(a);
+    setAtoms(connection, window, "_NET_WM_STATE", atoms);
+    return true;
+}
+
+bool setType(QWidget* window, const char* type)
+{
+    xcb_connection_t* connection = connectionForNative(window);
+    if (!connection || qstrcmp(type, "toolbar") != 0) return false;
+    // Qt writes the types from this property of the window each time it makes the native window.
+    constexpr int kQtToolbarType = 0x8;
+    window->windowHandle()->setProperty("_q_xcb_wm_window_type", kQtToolbarType);
+    setAtoms(connection, window, "_NET_WM_WINDOW_TYPE",
+             {atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"), atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    return true;
+}
+
+QString windowManagerName(QWidget* window)
+{
+    xcb_connection_t* connection = connectionForNative(window);
+    if (!connection) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return {};
+    const QList<quint32> check =
+        property(connection, screen->root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.isEmpty()) return {};
+    QString name;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, check.first(), atom(connection, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         256),
+        nullptr);
+    if (reply && reply->format == 8)
+        name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
+namespace {
+// Sees the changes of the kept windows' states, for as long as each window lasts.
+class KeptOff : public QAbstractNativeEventFilter
+{
+public:
+    struct Kept
+    {
+        QPointer<QWidget> window;
+        QByteArray state;
+    };
+
+    static KeptOff& instance()
+    {
+        static KeptOff* kept = [] {
+            auto* k = new KeptOff;
+            QCoreApplication::instance()->installNativeEventFilter(k);
+            return k;
+        }();
+        return *kept;
+    }
+
+    void add(QWidget* window, const char* state)
+    {
+        kept_.removeIf([](const Kept& k) { return !k.window; });
+        kept_.push_back({window, QByteArray(state)});
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (kept_.isEmpty() || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        for (const Kept& k : std::as_const(kept_)) {
+            xcb_connection_t* connection = connectionFor(k.window);
+            if (!connection || idOf(k.window) != change->window ||
+                change->atom != atom(connection, "_NET_WM_STATE"))
+                continue;
+            // Asked after Qt has taken the event in, outside its event handling.
+            QMetaObject::invokeMethod(
+                k.window,
+                [window = k.window, state = k.state] {
+                    if (window && has(window, state.constData())) ask(window, false, state.constData());
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QList<Kept> kept_;
+};
+} // namespace
+
+void keepOff(QWidget* window, const char* state)
+{
+    if (window && state) KeptOff::instance().add(window, state);
 }
 
 } // namespace WindowStates

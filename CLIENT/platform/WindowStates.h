@@ -3,8 +3,10 @@
 // for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
 
+#include <QString>
 #include <functional>
 #include <optional>
+#include <initializer_list>
 
 class QObject;
 class QWidget;
@@ -32,4 +34,23 @@ std::optional<bool> iconic(QWidget* window);
 // requests too, and passes a change on only when it differs from the last it passed on. Replaces
 // the window's earlier watch; false off X11, where nothing is watched.
 bool watchIconic(QWidget* window, QObject* context, std::function<void(bool iconic)> then);
+
+// For a window about to be mapped (from its show event, once Qt has made the native window): what
+// the window manager reads as it takes the window on. Some read a state only then (icewm gives a
+// window its task-bar button as it maps it, whatever a later request says), and a window's type and
+// Motif hints decide its frame's buttons there. False off X11.
+// Adds the states to those the window will be mapped with (Qt merges its own into them).
+bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states);
+// Its window types (_NET_WM_WINDOW_TYPE), the preferred first; kept when Qt makes the native
+// window anew. Only the types Qt knows by name: "toolbar".
+bool setType(QWidget* window, const char* type);
+// The name the running window manager gives itself (_NET_WM_NAME of its check window): "KWin",
+// "Openbox", "Metacity", "Xfwm4", "IceWM ..."; empty off X11 or without one.
+QString windowManagerName(QWidget* window);
+// Takes the state off the window each time the window manager sets it, for as long as the window
+// lasts (some set _NET_WM_STATE_DEMANDS_ATTENTION on a window that they map without the keyboard).
+void keepOff(QWidget* window, const char* state);
+// Runs `beforeMap` at each showing of the window, before its native window is mapped (Qt makes
+// the native window anew when a stays-on-top flag changes, without these properties).
+void beforeEachMap(QWidget* window, std::function<void()> beforeMap);
 } // namespace WindowStates

@@ -6,6 +6,7 @@
 #include "settings/Globals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <algorithm>
@@ -655,6 +656,14 @@ bool Save_Settings()
 
     const QString reason = file.errorString();
     file.cancelWriting();
-    MsgBox(reason, Mb::OKOnly, kProgramTitle);
+    // The platform's word alone ("Permission denied") leaves the user guessing which file, and
+    // a writable file in a read-only folder still fails: say both.
+    const QFileInfo info(Settings_File_Path());
+    const QString text =
+        QStringLiteral("Your settings could not be saved to \"%1\": %2.\n\nSaving writes a new "
+                       "Client.INI in the folder \"%3\" and puts it in place of the old one, "
+                       "so that folder must be writable, not only the file.")
+            .arg(info.absoluteFilePath(), reason, info.absolutePath());
+    MsgBox(text, Mb::OKOnly, kProgramTitle);
     return false;
 }

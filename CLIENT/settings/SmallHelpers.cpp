@@ -1,5 +1,6 @@
 #include "settings/SmallHelpers.h"
 
+#include "platform/ModalsAbove.h"
 #include "platform/Screen.h"
 #include "platform/Sound.h"
 #include "platform/SystemMenu.h"
@@ -48,6 +49,8 @@ int32_t Set_Always_On_Top(QWidget* window, bool onTop)
 {
     if (onTop) {
         if (!WindowHelpers::setOnTop(window, true)) return 0;
+        // A modal window shown while this one is on top comes up above it.
+        ModalsAbove::install();
         // Already in the top band, the flag changes nothing: the window still comes above the others.
         if (window->isVisible()) window->raise();
         return 1;

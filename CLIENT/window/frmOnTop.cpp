@@ -1,8 +1,10 @@
 #include "window/frmOnTop.h"
 
 #include "platform/OffTaskbar.h"
+#include "platform/PlainFrame.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
+#include "platform/WindowStates.h"
 #include "platform/WinColor.h"
 #include "settings/Globals.h"
 #include "window/ImageList1.h"
@@ -31,6 +33,11 @@ frmOnTop::frmOnTop()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     OffTaskbar::keep(this);
+    PlainFrame::keep(this);
+    // Some window managers ask for attention for a window that they map without the keyboard
+    // (metacity where it overlaps the active window, kwin for a normal one): this one has nothing
+    // to answer, and is there to be glanced at.
+    WindowStates::keepOff(this, "_NET_WM_STATE_DEMANDS_ATTENTION");
     Screen::placeTwips(this, 60, 300, 5745, 690);
 
     txtChat = new RichTextBox(this);

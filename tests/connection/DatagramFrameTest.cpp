@@ -1,6 +1,7 @@
 // The datagram frame: building and taking apart, with the edge cases of short and garbled input.
 
 #include "connection/DatagramFrame.h"
+
 #include "platform/Ansi.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,12 @@ TEST_P(FrameParse, TakesItApartAsTheReceiverDoes)
     EXPECT_EQ(f.data, c.data) << c.what;
     EXPECT_EQ(f.wellFormed, c.wellFormed) << c.what;
     EXPECT_EQ(f.typeField, c.datagram.left(12)) << c.what;
+
+    // The look that copies nothing sees the same fields, in the datagram's own bytes.
+    const HeaderView h = peekHeader(c.datagram);
+    EXPECT_EQ(h.type, c.type) << c.what;
+    EXPECT_EQ(h.name, c.name) << c.what;
+    if (!h.name.isEmpty()) EXPECT_EQ(h.name.data(), c.datagram.constData() + 12) << c.what;
 
     const TextFields t = parseText(QString::fromLatin1(c.datagram));
     EXPECT_EQ(t.type, QString::fromLatin1(c.type)) << c.what;

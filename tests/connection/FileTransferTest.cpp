@@ -13,8 +13,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -36,7 +39,7 @@ protected:
     void record(FileTransfer& t)
     {
         QObject::connect(&t, &FileTransfer::ended, [this](const FileTransfer::Result& r) { results.push_back(r); });
-        QObject::connect(&t, &FileTransfer::blockWritten, [this](qint64 n) { blocks.push_back(n); });
+        QObject::connect(&t, &FileTransfer::wrote, [this](qint64 n) { writes.push_back(n); });
     }
     // A receiving transfer listening on 127.0.0.1 at port.
     void listenOn(FileTransfer& receiver, const QString& target, qint64 size)
@@ -57,7 +60,7 @@ protected:
         listenOn(receiver, target, size);
         auto s = std::make_unique<QTcpSocket>();
         s->connectToHost(QHostAddress::LocalHost, port);
-        EXPECT_TRUE(Pump::waitFor([&] { return receiver.state() == FileTransfer::Connected; }));
+        EXPECT_TRUE(Pump::waitFor([&] { return receiver.everConnected(); })); // taken; it may have ended since
         return s;
     }
 
@@ -87,22 +90,24 @@ protected:
     QTemporaryDir dir;
     quint16 port = 0;
     std::vector<FileTransfer::Result> results;
-    std::vector<qint64> blocks;
+    std::vector<qint64> writes;
 };
 
 } // namespace
 
-TEST_F(FileTransferTest, SendsPacedBlocksOfTheOfferedSize)
+// The file goes cut into blocks of BlockSize, as many whole ones in one write as the queue has
+// room for: a write per block would cost the sender most of its time on a fast link.
+TEST_F(FileTransferTest, SendsTheOfferedSizeInWritesOfWholeBlocks)
 {
     struct Case
     {
         qint64 size;
-        std::vector<qint64> blocks;
+        qint64 mostWrites;
     };
-    const Case cases[] = {{5000, {2048, 2048, 904}}, {4096, {2048, 2048}}, {0, {}}, {1, {1}}};
+    const Case cases[] = {{5000, 1}, {4096, 1}, {0, 0}, {1, 1}, {(1 << 20) + 5, 128}};
     for (const Case& c : cases) {
         results.clear();
-        blocks.clear();
+        writes.clear();
         const QByteArray bytes = randomBytes(c.size);
         const QString path = write(QStringLiteral("out.bin"), bytes);
         QTcpServer peer;
@@ -124,7 +129,10 @@ TEST_F(FileTransferTest, SendsPacedBlocksOfTheOfferedSize)
         in->close();
         ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
         EXPECT_EQ(got, bytes) << c.size;
-        EXPECT_EQ(blocks, c.blocks) << c.size;
+        ASSERT_FALSE(writes.size() > size_t(c.mostWrites)) << c.size << ": " << writes.size() << " writes";
+        EXPECT_EQ(std::accumulate(writes.begin(), writes.end(), qint64(0)), c.size);
+        for (size_t i = 0; i + 1 < writes.size(); ++i)
+            EXPECT_EQ(writes[i] % FileTransfer::BlockSize, 0) << c.size << ", write " << i;
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Complete) << c.size;
         EXPECT_EQ(results.size(), 1u);
     }
@@ -136,12 +144,14 @@ TEST_F(FileTransferTest, TheQueueStaysBelowItsBoundWhileTheReaderIsSlow)
     const QString path = write(QStringLiteral("big.bin"), randomBytes(size));
     QTcpServer peer;
     ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer); // less than the file in flight
     FileTransfer sender;
     record(sender);
     QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, size); });
     sender.connectTo(QHostAddress::LocalHost, peer.serverPort());
     ASSERT_TRUE(Pump::waitFor([&] { return peer.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> in(peer.nextPendingConnection());
+    CutShortTransfer::pinPeer(*in);
     Pump::events(20); // nothing read yet: the kernel's buffers fill, the queue must not
     EXPECT_LT(sender.count(), size);
     qint64 got = 0;
@@ -301,20 +311,30 @@ TEST_F(FileTransferTest, ATargetThatCannotBeCreatedFails)
     EXPECT_FALSE(results[0].reason.isEmpty());
 }
 
-// A target that takes no more bytes, as on a full disk, fails the transfer: where the pieces go
-// to the file straight through, and where the whole file waits in the file's own buffer until
-// the end. Neither is ever reported complete.
-TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
+// A target that takes no more bytes, as on a full disk, fails the transfer with the system's
+// reason for the write that failed, a piece cut short included: the receiver resets the
+// connection at once, before it reports, and the file keeps what was stored. The limit falls
+// after some pieces, and inside the first.
+TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFailsWithTheReasonAndResets)
 {
     const QString target = dir.filePath(QStringLiteral("in.bin"));
-    for (const qint64 size : {4 * FileTransfer::ReadPiece + 5, qint64(5000)}) {
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const std::pair<qint64, rlim_t> cases[] = {{4 * FileTransfer::ReadPiece + 5, 2 * FileTransfer::ReadPiece + 100},
+                                               {5000, 1024}};
+    for (const auto& [size, limitBytes] : cases) {
         SCOPED_TRACE(size);
         results.clear();
         QFile::remove(target);
         FileTransfer receiver;
         auto s = connectTo(receiver, target, size);
+        bool closed = false;
+        bool reset = false;
+        QObject::connect(&receiver, &FileTransfer::ended, [&] {
+            closed = receiver.state() == FileTransfer::Closed;
+            reset = CutShortTransfer::resetArrives(*s);
+        });
         {
-            const FileSizeLimit limit(1024);
+            const FileSizeLimit limit(limitBytes);
             ASSERT_TRUE(limit.held());
             s->write(randomBytes(size));
             ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }));
@@ -323,7 +343,70 @@ TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFails)
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::Failed);
         EXPECT_EQ(results[0].failure, FileTransfer::Failure::Target);
-        EXPECT_FALSE(results[0].reason.isEmpty());
+        EXPECT_EQ(results[0].reason.toStdString(), tooLarge.toStdString());
+        EXPECT_TRUE(closed) << "the receiver still holds the connection as it reports";
+        EXPECT_TRUE(reset) << "the sender was not sent a reset";
+        EXPECT_EQ(results[0].done, qint64(limitBytes));
+        EXPECT_EQ(readWholeFile(target).size(), qint64(limitBytes));
+    }
+}
+
+// The client's own sender and receiver, the receiver's target taking no more halfway: the
+// sender is cut short, while it still sends a file larger than the buffers, and also where the
+// whole file had left it, into the buffers, before the receiver stopped.
+TEST_F(FileTransferTest, ASenderWhoseReceiverCannotStoreTheFileIsCutShort)
+{
+    struct Case
+    {
+        qint64 size;
+        rlim_t limit;
+        const char* name;
+    };
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
+                          {10000, 4096, "everything sent"}};
+    const QString target = dir.filePath(QStringLiteral("in.bin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        const QString path = write(QStringLiteral("out.bin"), randomBytes(c.size));
+        QFile::remove(target);
+        FileTransfer receiver;
+        FileTransfer sender;
+        std::vector<FileTransfer::Result> sent;
+        std::vector<FileTransfer::Result> received;
+        QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
+        QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
+        port = freeTcpPort();
+        ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, c.size));
+        bool allLeft = false; // the sender's bytes all out of its own queue as the receiver stops
+        bool reset = false;
+        QObject::connect(&receiver, &FileTransfer::ended, [&] {
+            const auto* out = sender.findChild<QTcpSocket*>();
+            if (!out) return;
+            allLeft = sender.count() == c.size && out->bytesToWrite() == 0;
+            reset = CutShortTransfer::resetArrives(*out);
+        });
+        QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, c.size); });
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.held());
+            sender.connectTo(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(Pump::waitFor([&] { return !sent.empty() && !received.empty(); }, 10000));
+        }
+        Pump::events(5);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].failure, FileTransfer::Failure::Target);
+        EXPECT_EQ(received[0].done, qint64(c.limit));
+        EXPECT_TRUE(reset);
+        EXPECT_EQ(allLeft, c.size < BigSize);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].outcome, FileTransfer::Outcome::CutShort);
+        EXPECT_GE(sent[0].done, received[0].done);
+        EXPECT_LE(sent[0].done, c.size);
+        if (c.size == BigSize) {
+            EXPECT_LT(sent[0].done, BigSize);
+        }
+        EXPECT_EQ(sent[0].size, c.size);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QUdpSocket>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -315,6 +317,71 @@ TEST_F(ConnectionTest, RealDatagramFromAnotherPortIsDroppedAndTheServersIsTaken)
     ASSERT_EQ(recorder->calls.size(), 1u);
     EXPECT_EQ(recorder->calls[0].data, QStringLiteral("00000000marker"));
     EXPECT_FALSE(G.IsConnected);
+}
+
+// Three other local programs flood the client's port with forged acceptances, names and garbage
+// while the server talks and a plug-in answers: the flood is dropped as it is read, the server's
+// and the plug-in's datagrams are all handled in order, and a line typed while the flood is being
+// read (a posted call, as a key press is) goes out then.
+TEST_F(ConnectionTest, FloodFromOtherLocalProgramsIsDroppedAsReadAndTheServerIsHeardWhole)
+{
+    attempt();
+    recorder->forward = false;
+    const quint16 port = quint16(G.LocalPortInUse);
+    constexpr int Lines = 100;
+    // All of the plug-in reply's type, so that it gets past the kernel's filter to the link's rule.
+    const QByteArray junk[] = {build("SERVER", "CONNECT", ""), build("SERVER", "NAME", "Mallory"),
+                               build("SERVER", "PING", ""), "SERVER" + QByteArray(40, '\xff')};
+    std::array<UdpPeer, 3> others;
+    UdpPeer plugin;
+    std::size_t junkSent = 0;
+    for (int i = 0; i < Lines; ++i) {
+        ASSERT_TRUE(peer.sendFrame("CHAT", "Bob", "00000000line " + QByteArray::number(i)));
+        if (i == Lines / 2) {
+            ASSERT_TRUE(plugin.sendTo(port, build("SERVER", "MESSAGE", "from a plug-in")));
+        }
+        for (UdpPeer& other : others)
+            for (const QByteArray& j : junk) {
+                ASSERT_TRUE(other.sendTo(port, j));
+                ++junkSent;
+            }
+    }
+    ASSERT_GT(junkSent, 3 * UdpSocket::ReadLimit);
+
+    UdpSocket& socket = link().udpClient;
+    std::size_t refusedWhenTyped = 0;
+    QObject context;
+    std::function<void()> keys = [&] {
+        if (socket.refusedCount() == 0) {
+            QMetaObject::invokeMethod(&context, keys, Qt::QueuedConnection);
+            return;
+        }
+        refusedWhenTyped = socket.refusedCount();
+        w().Send_UDP_Message("CHAT", "me", "00000000typed");
+    };
+    QMetaObject::invokeMethod(&context, keys, Qt::QueuedConnection);
+    ASSERT_TRUE(Pump::waitFor([&] { return recorder->calls.size() >= Lines + 1; }))
+        << recorder->calls.size() << " handled, " << socket.refusedCount() << " refused";
+    Pump::events(5);
+
+    ASSERT_EQ(recorder->calls.size(), std::size_t(Lines + 1));
+    for (int i = 0, line = 0; i <= Lines; ++i) {
+        const RecordingHandlers::Call& c = recorder->calls[std::size_t(i)];
+        if (i == Lines / 2 + 1) {
+            EXPECT_EQ(c.handler, "serverMessage");
+            EXPECT_EQ(c.data, "from a plug-in");
+        } else {
+            EXPECT_EQ(c.data, "00000000line " + QString::number(line++)) << "call " << i;
+        }
+    }
+    EXPECT_EQ(socket.refusedCount(), junkSent);
+    EXPECT_EQ(socket.droppedCount(), 0u);
+    EXPECT_FALSE(G.IsConnected); // no forged acceptance got through
+    EXPECT_TRUE(socket.prefilterInForce());
+
+    EXPECT_GT(refusedWhenTyped, 0u);
+    EXPECT_LT(refusedWhenTyped, junkSent) << "the typed line waited for the whole flood";
+    EXPECT_TRUE(peer.expect("CHAT        me              001300000000typed"));
 }
 
 // ---- Dispatch ----

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -361,6 +362,150 @@ TEST_F(UdpSocketTest, AFullQueueDropsWhatComesAndCountsIt)
     ASSERT_TRUE(spinUntil([&] { return arrivals.size() == UdpSocket::MaxQueued + 1; }));
     EXPECT_EQ(arrivals.back().bytes, QByteArray("after"));
     EXPECT_EQ(socket.droppedCount(), Extra);
+}
+
+// Three other local programs flood the socket, the peer's datagrams in between; only the peer's
+// are taken. All of it is sent before the first read, so the reading finds the whole flood waiting.
+class UdpSocketFloodTest : public UdpSocketTest
+{
+protected:
+    static constexpr int Senders = 3;
+    static constexpr int FromPeer = 100;
+    static constexpr int JunkEach = 4; // per sender after each of the peer's datagrams
+    static constexpr std::size_t Junk = std::size_t(Senders) * JunkEach * FromPeer;
+    static constexpr std::size_t Total = Junk + FromPeer; // several turns at the read limit
+
+    void SetUp() override
+    {
+        UdpSocketTest::SetUp();
+        ASSERT_GT(Total, 3 * UdpSocket::ReadLimit);
+        socket.setAcceptance([this](const QHostAddress& from, quint16 port, QByteArrayView bytes) {
+            ++read;
+            const bool taken = from == QHostAddress(QHostAddress::LocalHost) && port == peer.port();
+            // The bytes are the datagram's own, whole, as it is read.
+            EXPECT_EQ(bytes.startsWith("peer "), taken) << QByteArray(bytes.data(), bytes.size()).constData();
+            return taken;
+        });
+    }
+
+    void flood()
+    {
+        std::array<UdpPeer, Senders> others;
+        for (int i = 0; i < FromPeer; ++i) {
+            ASSERT_TRUE(peer.send("peer " + QByteArray::number(i)));
+            for (UdpPeer& other : others)
+                for (int j = 0; j < JunkEach; ++j)
+                    ASSERT_TRUE(
+                        other.sendTo(quint16(socket.localPort()), DatagramFrame::build("CHAT", "x", "junk")));
+        }
+    }
+
+    ::testing::AssertionResult peersArrivedInOrder() const
+    {
+        if (arrivals.size() != std::size_t(FromPeer))
+            return ::testing::AssertionFailure() << arrivals.size() << " of " << FromPeer << " arrived";
+        for (int i = 0; i < FromPeer; ++i)
+            if (arrivals[size_t(i)].bytes != "peer " + QByteArray::number(i) ||
+                arrivals[size_t(i)].senderPort != peer.port())
+                return ::testing::AssertionFailure()
+                       << "arrival " << i << " is " << arrivals[size_t(i)].bytes.constData();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::size_t read = 0; // datagrams the acceptance was asked about
+};
+
+// What the acceptance refuses is dropped as it is read: the queue only ever holds the peer's.
+TEST_F(UdpSocketFloodTest, RefusedDatagramsAreDroppedAsReadAndTheTakenAllArrive)
+{
+    socket.holdDispatchForTest(true);
+    flood();
+    ASSERT_TRUE(spinUntil([&] { return socket.queuedCount() + socket.refusedCount() >= Total; }))
+        << socket.queuedCount() << " queued, " << socket.refusedCount() << " refused of " << Total;
+    EXPECT_EQ(socket.queuedCount(), std::size_t(FromPeer));
+    EXPECT_EQ(socket.refusedCount(), Junk);
+    EXPECT_EQ(socket.droppedCount(), 0u);
+    EXPECT_TRUE(arrivals.empty());
+
+    socket.holdDispatchForTest(false);
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }));
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(read, Total);
+}
+
+// A flood is read a bounded number of datagrams a turn: a call posted again and again, as input
+// and painting would be, runs between the turns while the flood is still being read.
+TEST_F(UdpSocketFloodTest, ReadingAFloodYieldsToPostedEventsBetweenTurns)
+{
+    std::vector<std::size_t> readWhenRun;
+    QObject context;
+    std::function<void()> again = [&] {
+        readWhenRun.push_back(read);
+        if (arrivals.size() < std::size_t(FromPeer) && readWhenRun.size() < 10000)
+            QMetaObject::invokeMethod(&context, again, Qt::QueuedConnection);
+    };
+    flood();
+    QMetaObject::invokeMethod(&context, again, Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }));
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(socket.refusedCount(), Junk);
+
+    const bool midFlood =
+        std::any_of(readWhenRun.begin(), readWhenRun.end(), [](std::size_t n) { return n > 0 && n < Total; });
+    EXPECT_TRUE(midFlood) << "the posted call never ran while the flood was being read";
+    std::size_t mostInATurn = 0;
+    for (std::size_t i = 1; i < readWhenRun.size(); ++i)
+        mostInATurn = std::max(mostInATurn, readWhenRun[i] - readWhenRun[i - 1]);
+    EXPECT_LE(mostInATurn, UdpSocket::ReadLimit);
+}
+
+// The kernel's filter drops a flood before it takes room in the receive buffer: a flood far larger
+// than the buffer, sent before any read, leaves room for the peer's datagrams that follow, and
+// only the peer's and those of the prefix from the loopback network are ever read; after a close
+// and a bind it is in force again.
+TEST_F(UdpSocketFloodTest, PrefilterKeepsAFloodLargerThanTheReceiveBufferOutOfIt)
+{
+    socket.setPrefilter(QHostAddress(QHostAddress::LocalHost), peer.port(), "SERVER");
+    ASSERT_TRUE(socket.prefilterInForce());
+    const std::size_t flood = std::size_t(socket.receiveBufferSize()) / 128; // several times what fits
+    std::array<UdpPeer, Senders> others;
+    const QByteArray junk = DatagramFrame::build("CHAT", "x", "junk");
+    // Of the prefix, as a plug-in's reply begins; shorter than the prefix; the prefix cut short.
+    const QByteArray prefixed[] = {"SERVER      CONNECT         0000", "SERV", "SERVE"};
+    auto sendAll = [&] {
+        for (std::size_t i = 0; i < flood; ++i)
+            ASSERT_TRUE(others[i % Senders].sendTo(quint16(socket.localPort()), junk));
+        for (const QByteArray& d : prefixed)
+            ASSERT_TRUE(others[0].sendTo(quint16(socket.localPort()), d));
+        for (int i = 0; i < FromPeer; ++i)
+            ASSERT_TRUE(peer.send("peer " + QByteArray::number(i)));
+    };
+    std::vector<QByteArray> refusedSeen;
+    socket.setAcceptance([&](const QHostAddress&, quint16 port, QByteArrayView bytes) {
+        if (port == peer.port()) return true;
+        refusedSeen.emplace_back(bytes.data(), bytes.size());
+        return false;
+    });
+    sendAll();
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }))
+        << arrivals.size() << " of " << FromPeer << " arrived";
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
+
+    socket.close();
+    ASSERT_TRUE(socket.bind(0));
+    EXPECT_TRUE(socket.prefilterInForce());
+    peer.setTarget(quint16(socket.localPort()));
+    arrivals.clear();
+    refusedSeen.clear();
+    sendAll();
+    ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }));
+    Pump::events(3);
+    EXPECT_TRUE(peersArrivedInOrder());
+    EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
 }
 
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)

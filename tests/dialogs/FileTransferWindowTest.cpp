@@ -9,6 +9,7 @@
 #include "platform/NameLookup.h"
 #include "platform/UserFolders.h"
 #include "support/CutShortTransfer.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestBytes.h"
 #include "window/ServerConnectedWindow.h"
 
@@ -18,10 +19,14 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -166,12 +171,11 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
     struct Case
     {
         qint64 size;
-        std::vector<qint64> blocks;
         const char* caption;
     };
-    const Case cases[] = {{5000, {2048, 2048, 904}, "5000 of 5000 sent. 100%"},
-                          {4096, {2048, 2048}, "4096 of 4096 sent. 100%"},
-                          {0, {}, "File Transfer Progress"}};
+    const Case cases[] = {{5000, "5000 of 5000 sent. 100%"},
+                          {4096, "4096 of 4096 sent. 100%"},
+                          {0, "File Transfer Progress"}};
     for (const Case& c : cases) {
         const QByteArray bytes = randomBytes(c.size);
         const QString path = writeScratchFile(QStringLiteral("my file.bin"), bytes);
@@ -181,9 +185,6 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
         EXPECT_EQ(win->lblStatus->text(), QStringLiteral("Status: Awaiting acknowledgement from recipient"));
         EXPECT_EQ(win->windowTitle(), QStringLiteral("File Transfer on IP Address 127.0.0.1"));
         EXPECT_EQ(win->sbrPanels[2]->text(), path);
-        std::vector<qint64> blocks;
-        QObject::connect(win->Winsock1, &FileTransfer::blockWritten, [&](qint64 n) { blocks.push_back(n); });
-
         QTcpServer bobListener;
         auto in = bobAccepts(bobListener);
         ASSERT_TRUE(in);
@@ -193,7 +194,6 @@ TEST_F(FileTransferWindowTest, SendsTheFileToTheAcceptingPeer)
             return got.size() >= c.size && win->lblStatus->text() == QLatin1String("Waiting for transfer to complete...");
         }));
         EXPECT_EQ(got, bytes);
-        EXPECT_EQ(blocks, c.blocks);
         EXPECT_EQ(win->fraProgress->title(), QLatin1String(c.caption));
         in->close();
         EXPECT_TRUE(windowGone()) << c.size;
@@ -222,6 +222,95 @@ TEST_F(FileTransferWindowTest, ReceivesTheFileHoweverItArrives)
     EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 2u); // the offer and one completion
     EXPECT_EQ(script().last()->title, App_Title);
     EXPECT_EQ(script().last()->icon, 0);
+}
+
+// Thousands of steps over real connections, on either side: the bar and the caption change at
+// the first step, at the pacing timer's ticks and once more at the end, with the exact count,
+// never at every step; each tick shows the latest count.
+TEST_F(FileTransferWindowTest, ProgressIsShownAtThePacingTimersTicksAndExactlyAtTheEnd)
+{
+    constexpr qint64 Size = (4 << 20) + 5; // 2049 blocks
+    constexpr qint64 TickEvery = 512 * 1024;
+    const QByteArray bytes = randomBytes(Size);
+    for (const bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "sending" : "receiving");
+        const auto caption = [sending](qint64 n) {
+            return sending ? QStringLiteral("%1 of %2 sent. %3%").arg(n).arg(Size).arg(n * 100 / Size)
+                           : QStringLiteral("Transferred %1 out of %2").arg(n).arg(Size);
+        };
+        // Both ends' buffers pinned: a turn of the loop moves a bounded part of the file.
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        QTcpServer bobListener;
+        std::unique_ptr<QTcpSocket> peer;
+        const QString target = scratchFile(QStringLiteral("got.bin"));
+        if (sending) {
+            offerToBob(writeScratchFile(QStringLiteral("big.bin"), bytes), QByteArray::number(Size) + " big.bin");
+        } else {
+            QFile::remove(target);
+            ASSERT_FALSE(bobOffers(QByteArray::number(Size) + " x.bin", target).isEmpty());
+        }
+        if (HasFatalFailure()) return;
+        QPointer<frmFileTransfer> win = window();
+        ASSERT_TRUE(win);
+        int updates = 0;
+        QObject::connect(win->ProgressBar1, &QProgressBar::valueChanged, [&] { ++updates; });
+        QString captionAtTheEnd;
+        int valueAtTheEnd = -1;
+        const auto atTheEnd = [&] {
+            captionAtTheEnd = win->fraProgress->title();
+            valueAtTheEnd = win->ProgressBar1->value();
+        };
+        if (sending) {
+            peer = bobAccepts(bobListener);
+            ASSERT_TRUE(peer);
+            CutShortTransfer::pinPeer(*peer);
+        } else {
+            script().expectMsgBox(QStringLiteral("File transfer complete!")).during(atTheEnd);
+            peer = connectToWindow();
+        }
+
+        int ticks = 0;
+        qint64 tickedAt = 0;
+        qint64 written = 0; // receiving: Bob's, in portions, so that the file comes in many arrivals
+        QByteArray got;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                if (sending) got += peer->readAll();
+                if (!sending && written < Size && peer->bytesToWrite() == 0) {
+                    const qint64 n = std::min<qint64>(64 * 1024, Size - written);
+                    peer->write(bytes.mid(written, n));
+                    written += n;
+                }
+                if (!win || (!sending && !script().pendingExpectations())) return true; // received, confirmed
+                const qint64 count = win->Winsock1->count();
+                if (count - tickedAt >= TickEvery && count < Size) {
+                    EXPECT_TRUE(win->tmrProgress.Enabled());
+                    EXPECT_EQ(win->tmrProgress.Interval(), frmFileTransfer::ProgressMs);
+                    win->tmrProgress.tick();
+                    ++ticks;
+                    tickedAt = count;
+                    EXPECT_EQ(win->fraProgress->title(), caption(count));
+                }
+                return sending && got.size() >= Size &&
+                       win->lblStatus->text() == QLatin1String("Waiting for transfer to complete...");
+            },
+            20000));
+        if (sending) {
+            atTheEnd();
+            EXPECT_FALSE(win->tmrProgress.Enabled());
+            EXPECT_EQ(got, bytes);
+        } else {
+            EXPECT_FALSE(script().pendingExpectations());
+            EXPECT_EQ(readWholeFile(target), bytes);
+        }
+        EXPECT_GE(ticks, 4);
+        EXPECT_LE(updates, ticks + 2) << "the first step, one a tick and the end";
+        EXPECT_EQ(captionAtTheEnd, caption(Size));
+        EXPECT_EQ(valueAtTheEnd, int(Size));
+        peer->close();
+        ASSERT_TRUE(windowGone());
+        FileTransfer::setSocketBuffersForTest(0);
+    }
 }
 
 TEST_F(FileTransferWindowTest, ReplacesAnExistingLongerFileOnlyAfterAskingAndWithoutExecuteBits)
@@ -318,7 +407,9 @@ TEST_F(FileTransferWindowTest, ASenderThatStopsMidwayIsToldAsAFailure)
     ASSERT_FALSE(bobOffers("5000 x.bin", target).isEmpty());
     auto s = connectToWindow();
     s->write(randomBytes(2000));
-    ASSERT_TRUE(Pump::waitFor([&] { return window()->fraProgress->title() == QLatin1String("Transferred 2000 out of 5000"); }));
+    ASSERT_TRUE(Pump::waitFor([&] { return window()->Winsock1->count() == 2000; }));
+    window()->tmrProgress.tick(); // the bytes may have come as more than one arrival
+    EXPECT_EQ(window()->fraProgress->title(), QLatin1String("Transferred 2000 out of 5000"));
     script().expectMsgBox(QStringLiteral("The file transfer ended after 2000 of 5000 bytes.")).title(QStringLiteral("File Transfer Failed"));
     s->close();
     EXPECT_TRUE(windowGone());
@@ -706,5 +797,102 @@ TEST_F(FileTransferWindowTest, ACancelDuringTheTransferCutsTheOtherSideShort)
             EXPECT_TRUE(script().last()->text.startsWith(QStringLiteral("The file transfer ended after ")));
         }
         ASSERT_FALSE(script().pendingExpectations()); // the next case would meet this one's box
+    }
+}
+
+// The receiving window's target takes no more halfway, as on a full disk: its box names the
+// system's reason for the write that failed, and the sender, another client's transfer, has
+// learnt that the file did not arrive while the box is still open.
+TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAndEndsTheSender)
+{
+    constexpr qint64 Stored = CutShortTransfer::CutAfter + 100; // inside a piece: the write is cut short
+    const QString source = writeBigFile(QStringLiteral("big.bin"));
+    const QString target = scratchFile(QStringLiteral("got.bin"));
+    QFile::remove(target); // no Replace box
+    ASSERT_FALSE(bobOffers(QByteArray::number(BigSize) + " x.bin", target).isEmpty());
+    FileTransfer bobSide;
+    std::vector<FileTransfer::Result> bobEnded;
+    QObject::connect(&bobSide, &FileTransfer::ended, [&](const FileTransfer::Result& r) { bobEnded.push_back(r); });
+    QObject::connect(&bobSide, &FileTransfer::connected, [&bobSide, source] { bobSide.send(source, BigSize); });
+    const QString box = QStringLiteral("The file could not be saved as ") + target + QStringLiteral(":\r\n") +
+                        QString::fromLocal8Bit(std::strerror(EFBIG));
+    bool bobToldWhileOpen = false;
+    script()
+        .expectMsgBox(box)
+        .title(QStringLiteral("File Transfer Failed"))
+        .during([&] { bobToldWhileOpen = Pump::waitFor([&] { return !bobEnded.empty(); }, 5000); });
+    {
+        const FileSizeLimit limit(Stored);
+        ASSERT_TRUE(limit.held());
+        bobSide.connectTo(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(windowGone());
+    }
+    ASSERT_FALSE(script().pendingExpectations()) << "no box that names the cause";
+    EXPECT_EQ(script().last()->text.toStdString(), box.toStdString());
+    EXPECT_EQ(script().last()->icon, Mb::Exclamation);
+    EXPECT_TRUE(bobToldWhileOpen) << "the sender heard nothing while the box was open";
+    ASSERT_EQ(bobEnded.size(), 1u);
+    EXPECT_EQ(bobEnded[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_LT(bobEnded[0].done, BigSize);
+    EXPECT_EQ(readWholeFile(target).size(), Stored); // what was stored stays
+}
+
+// The sending window's recipient, another client's transfer, cannot store the file: the window
+// tells that the transfer ended short, with the count, and never closes as after a complete
+// transfer. While it still sends, and where the whole file had left it before the recipient
+// stopped, when every byte may have reached the recipient's system.
+TEST_F(FileTransferWindowTest, ASendingWindowWhoseRecipientCannotStoreTheFileSaysItEndedShort)
+{
+    struct Case
+    {
+        qint64 size;
+        rlim_t limit;
+        const char* name;
+    };
+    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
+                          {10000, 4096, "everything sent"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
+        offerToBob(writeScratchFile(QStringLiteral("out.bin"), randomBytes(c.size)),
+                   QByteArray::number(c.size) + " out.bin");
+        if (HasFatalFailure()) return;
+        frmFileTransfer* win = window();
+        std::vector<FileTransfer::Result> windowEnded;
+        QObject::connect(win->Winsock1, &FileTransfer::ended,
+                         [&](const FileTransfer::Result& r) { windowEnded.push_back(r); });
+        FileTransfer bobSide;
+        const QString bobTarget = scratchFile(QStringLiteral("bob.bin"));
+        QFile::remove(bobTarget);
+        ASSERT_TRUE(bobSide.listen(QHostAddress::LocalHost, port, bobTarget, c.size));
+        std::vector<FileTransfer::Result> bobEnded;
+        bool allLeft = false; // the window's bytes all out of its own queue as Bob stops
+        QObject::connect(&bobSide, &FileTransfer::ended, [&](const FileTransfer::Result& r) {
+            bobEnded.push_back(r);
+            const auto* out = win->Winsock1->findChild<QTcpSocket*>();
+            allLeft = out && win->Winsock1->count() == c.size && out->bytesToWrite() == 0;
+        });
+        script()
+            .expectMsgBox(QStringLiteral(" of %1 bytes.").arg(c.size))
+            .title(QStringLiteral("File Transfer Failed"));
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.held());
+            bob.send("ACCEPTFILE", DatagramFrame::nameCell(QByteArray("me")) + "Bob");
+            ASSERT_TRUE(Pump::waitFor([] { return G.FileAccepted; }, 5000));
+            window()->tmrTransferReady.tick();
+            EXPECT_TRUE(windowGone());
+        }
+        ASSERT_FALSE(script().pendingExpectations()) << "the window closed as after a complete transfer";
+        ASSERT_EQ(bobEnded.size(), 1u);
+        EXPECT_EQ(bobEnded[0].failure, FileTransfer::Failure::Target);
+        EXPECT_EQ(allLeft, c.size < BigSize);
+        ASSERT_EQ(windowEnded.size(), 1u);
+        const qint64 done = windowEnded[0].done;
+        EXPECT_EQ(windowEnded[0].outcome, FileTransfer::Outcome::CutShort);
+        EXPECT_GE(done, bobEnded[0].done);
+        QString text = QStringLiteral("The file transfer ended after %1 of %2 bytes.").arg(done).arg(c.size);
+        if (done == c.size) text += QStringLiteral(" The recipient stopped before storing all of it.");
+        EXPECT_EQ(script().last()->text.toStdString(), text.toStdString());
     }
 }

@@ -295,6 +295,32 @@ TEST_F(FindTextTest, EnterFindsNextAndAnotherTabIsSearchedFromTheLastHit)
     EXPECT_FALSE(Forms::find<frmFindText>());
 }
 
+TEST_F(FindTextTest, AfterTheLastCharacterIsCutALineThatArrivesIsFoundWhereItStands)
+{
+    // The pane keeps the text a find has read; cutting its very last character changes it at
+    // the kept end, and a line that arrives then is written from the new end.
+    type(QStringLiteral("d"));
+    find->cmdFindPrevious->click();
+    ASSERT_EQ(pane()->SelStart(), pane()->textLength() - 1);
+    ASSERT_TRUE(w().mnuCut->isEnabled());
+    w().mnuCut->trigger();
+    notice(QStringLiteral("news at noon")); // nothing reads the text in between
+    const QString fresh =
+        pane()->document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    ASSERT_TRUE(fresh.contains(QStringLiteral("\r\nAB en\r\n"))) << fresh.toStdString();
+
+    // "end" is gone: the cut took its "d", and the line break before "news" stands there now.
+    for (const QString& what : {QStringLiteral("news"), QStringLiteral("noon"), QStringLiteral("end")}) {
+        type(what);
+        find->SearchStart = 0;
+        find->cmdFindNext->click();
+        const qsizetype at = fresh.indexOf(what);
+        EXPECT_EQ(pane()->SelStart(), at >= 0 ? at : fresh.size()) << what.toStdString();
+        EXPECT_EQ(pane()->SelText(), at >= 0 ? what : QString()) << what.toStdString();
+        EXPECT_EQ(find->lblNotFound->isVisible(), at < 0) << what.toStdString();
+    }
+}
+
 TEST_F(FindTextTest, AHitThatScrollsThePaneShowsWhatThePaneDrawsAfresh)
 {
     showActive();
@@ -539,6 +565,13 @@ TEST_F(FindInPaneTest, AfterEveryKindOfChangeTheHitsAreThoseOfTheTextReadAfresh)
              b.setSelStart(1);
              b.setSelLength(2);
              b.setSelText(QStringLiteral("ab"));
+         }},
+        {"the last character cut and a line appended after it",
+         [&](RichTextBox& b) {
+             b.setSelStart(b.textLength() - 1);
+             b.setSelLength(1);
+             b.setSelText(QString());
+             b.appendText(lineWithAb(7), red);
          }},
         {"a selection made bold",
          [](RichTextBox& b) {

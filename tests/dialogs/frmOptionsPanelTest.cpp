@@ -9,6 +9,7 @@
 #include "platform/SystemMenu.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
+#include "support/PermissionsHold.h"
 #include "support/ShownTip.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
@@ -1000,4 +1001,33 @@ TEST_F(OptionsPanelTest, AFailedSaveShowsOnlyItsOwnBox)
     for (const PromptRecord& r : script().records())
         EXPECT_NE(r.title, QStringLiteral("Save Complete"));
     EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 1u);
+}
+
+TEST_F(OptionsPanelTest, SaveSettingsInAReadOnlyFolderNamesTheFileAndTheFolder)
+{
+    frmClient& w = loadWith({QStringLiteral("NickName=Old")});
+    ASSERT_TRUE(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner));
+    const QString before = iniText();
+    G.NickName = QStringLiteral("New");
+    const QString folder = scratch();
+    // The save writes a new file beside the old one and puts it in its place: the folder must be
+    // writable, though the file itself is.
+    const auto writable = QFile::permissions(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    script().expectMsgBox(iniPath()).title(App_Title);
+    {
+        const PermissionsHold hold;
+        ASSERT_TRUE(hold.held());
+        w.mnuSave->trigger();
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, writable));
+    script().verifyAllUsed();
+    EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 1u); // no "Save Complete"
+    ASSERT_NE(script().last(), nullptr);
+    const QString text = script().last()->text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Permission denied"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"") + folder + QStringLiteral("\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("writable"))) << text.toStdString();
+    EXPECT_EQ(iniText(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Client.INI")});
 }

@@ -1,7 +1,9 @@
-// The preview window stays above every other program's window under real window managers, and a
-// left click on the tray icon leaves the keyboard with the main window, the preview still above
-// it. Offscreen there is no stacking and no keyboard to give; each case runs under openbox and
-// under xfwm4, which stacks a program's group its own way.
+// The preview window stays above every other program's window under real window managers, with no
+// minimise or maximise button, no task-bar button and no call for attention; a left click on the
+// tray icon leaves the keyboard with the main window, the preview still above it; a modal window
+// comes up above the find dialog and the preview. Offscreen there is no stacking and no keyboard to
+// give; each case runs under openbox, xfwm4 (which stacks a program's group its own way), kwin_x11,
+// metacity and icewm.
 
 #include "X11Session.h"
 #include "platform/RichTextBox.h"
@@ -12,8 +14,15 @@
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
+#include "dialogs/frmFindText.h"
+#include "platform/Prompts.h"
+#include "settings/SmallHelpers.h"
+#include "window/ChatTextTools.h"
+#include "window/MenuCommands.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QProcess>
 #include <algorithm>
 #include <functional>
@@ -188,6 +197,114 @@ protected:
         EXPECT_TRUE(previewForm->isVisible());
     }
 
+    // The preview's frame and states as the window manager keeps them, with the main window active
+    // and then with another program's window active: no minimise or maximise action (nor button),
+    // no call for attention, no task-bar button (icewm's task bar, the others' skip state), on top.
+    void previewLookOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm)
+    {
+        const auto preview = [&] { return windowOf(previewForm); };
+        const auto looksRight = [&](const char* step) {
+            const QStringList buttons = {QStringLiteral("_NET_WM_ACTION_MINIMIZE"),
+                                         QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                                         QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
+            ASSERT_TRUE(XWindows::waitFor([&] { return !x.allowedActions(preview()).isEmpty(); }))
+                << step << ": no allowed actions";
+            const QStringList actions = x.allowedActions(preview());
+            for (const QString& b : buttons)
+                EXPECT_FALSE(actions.contains(b)) << step << ": " << actions.join(QLatin1Char(' ')).toStdString();
+            const auto asksForAttention = [&] {
+                return x.states(preview()).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION"));
+            };
+            // Taken off at once where the window manager sets it, and never set again.
+            EXPECT_TRUE(XWindows::waitFor([&] { return !asksForAttention(); }, 2000)) << step;
+            EXPECT_FALSE(XWindows::waitFor(asksForAttention, 700))
+                << step << ": " << x.states(preview()).join(QLatin1Char(' ')).toStdString();
+            const QStringList states = x.states(preview());
+            for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+                EXPECT_TRUE(states.contains(QLatin1String(s)))
+                    << step << ": " << states.join(QLatin1Char(' ')).toStdString();
+        };
+        looksRight("at start-up");
+        if (HasFatalFailure()) return;
+
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+        x.activate(other);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == other && !w.isActiveWindow(); }));
+        previewForm->popHidePreview_Click();
+        ASSERT_TRUE(XWindows::waitFor([&] { return !x.stacking().contains(preview()); }));
+        // icewm's task bar settles a moment after a window comes or goes.
+        const auto settledButtons = [&] {
+            XWindows::waitFor([] { return false; }, 400);
+            return x.taskBarButtons();
+        };
+        const int buttons = settledButtons();
+        // The main window's and the other program's.
+        if (qstrcmp(GetParam(), "icewm") == 0) {
+            EXPECT_EQ(buttons, 2);
+        }
+
+        // Shown again as its menu item does, and taken off the top and put back as the options do
+        // (Qt makes the native window anew for that).
+        w.popShowPreview_Click();
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(preview()); }));
+        looksRight("shown again");
+        EXPECT_EQ(settledButtons(), buttons) << "shown again";
+        Set_Always_On_Top(previewForm, false);
+        Set_Always_On_Top(previewForm, true);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(preview()); }));
+        looksRight("on top again");
+        EXPECT_EQ(settledButtons(), buttons) << "on top again";
+        EXPECT_TRUE(stackedAbove(x.stacking(), preview(), other)) << text(x.stacking());
+        EXPECT_EQ(x.activeWindow(), other);
+    }
+
+    // The run on the display: the find dialog on top below the main window; then a box through the
+    // real prompts and a modal window come up above it and above the preview, while they are open.
+    void modalAboveOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm)
+    {
+        w.chatTextTools().showFindDialog();
+        frmFindText* find = Forms::find<frmFindText>();
+        ASSERT_NE(find, nullptr);
+        ASSERT_TRUE(XWindows::waitFor([&] {
+            const QList<quint32> s = x.stacking();
+            return s.contains(windowOf(find)) && stackedAbove(s, windowOf(find), windowOf(&w));
+        })) << text(x.stacking());
+        bringToFrontOf(w);
+
+        // Checked from inside the modal loop, then the modal window is closed.
+        const auto checkAbove = [&](const char* what) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                ADD_FAILURE() << what << ": no modal window";
+                return;
+            }
+            const quint32 id = windowOf(modal);
+            EXPECT_TRUE(XWindows::waitFor([&] {
+                const QList<quint32> s = x.stacking();
+                return stackedAbove(s, id, windowOf(find)) && stackedAbove(s, id, windowOf(previewForm));
+            })) << what << " " << std::hex << id << ", find " << windowOf(find) << ", preview "
+                << windowOf(previewForm) << ", bottom up: " << text(x.stacking()) << "; "
+                << x.states(id).join(QLatin1Char(' ')).toStdString();
+            modal->hide();
+        };
+        Set_Prompts(nullptr);
+        QTimer::singleShot(0, [&] { checkAbove("box"); });
+        MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
+        // The Create/Join prompt, a modal window of the program's own.
+        QTimer::singleShot(0, [&] { checkAbove("Create/Join prompt"); });
+        w.menuCommands().mnuCreateChannel_Click();
+        Set_Prompts(&script());
+        // Once closed the find dialog is free again, still above the main window.
+        EXPECT_TRUE(stackedAbove(x.stacking(), windowOf(find), windowOf(&w))) << text(x.stacking());
+    }
+
+    static void bringToFrontOf(frmClient& w)
+    {
+        w.activateWindow();
+        XWindows::waitFor([&] { return w.isActiveWindow(); }, 3000);
+    }
+
     // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager,
     // once both windows are shown there with the main one active.
     void runOnDisplay(const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay)
@@ -217,7 +334,17 @@ TEST_P(TrayClickOnDisplayTest, ThePreviewPutOnTopOrShownAgainLeavesTheKeyboardWi
     });
 }
 
-const auto kWindowManagers = ::testing::Values("openbox", "xfwm4");
+TEST_P(TrayClickOnDisplayTest, ThePreviewHasNoMinimiseOrMaximiseButtonNoTaskBarButtonAndAsksForNoAttention)
+{
+    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) { previewLookOnTheDisplay(x, w, preview); });
+}
+
+TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveTheFindDialogAndThePreview)
+{
+    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) { modalAboveOnTheDisplay(x, w, preview); });
+}
+
+const auto kWindowManagers = ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm");
 std::string nameOf(const ::testing::TestParamInfo<const char*>& info)
 {
     return info.param;

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <cmath>
 
 namespace {
 
@@ -495,6 +496,67 @@ TEST_F(PaneViewTest, ScrollingUpThroughABurstShowsWhatThePaneDrawsAfresh)
             }
         }
         EXPECT_GT(kept, 0) << way.how; // some scroll kept a share of what the pane showed
+    }
+}
+
+TEST_F(PaneViewTest, AShortRowBroughtToTheBottomStaysInViewWhateverThePanesHeight)
+{
+    // A selection far below the view (as a find makes it) and a scroll to the end bring a row to
+    // the bottom of the view, where the paragraphs above it are laid out first, a view's height
+    // of them. Above those: a line of many rows not laid out yet, counting one row of the pane's
+    // font. Were it left out while a pixel of it shows, the paint would lay it out, and its true
+    // height would push the row below the view. The row is shorter than one of the pane's font
+    // (a line in another family, a fixed-pitch one, can be: here a smaller size makes it so for
+    // any font), so the view shows more above it than a view's height less one such row. Lines
+    // of one row between, and view heights over two rows, put the top of the view at each
+    // place around the long line's bottom.
+    const QFont paneFont = box.document()->defaultFont();
+    const QFontMetricsF metrics(paneFont);
+    QTextCharFormat small;
+    small.setFontPointSize(paneFont.pointSizeF() / 2);
+    QString wrapping;
+    while (metrics.horizontalAdvance(wrapping) < box.viewport()->width() * 4)
+        wrapping += QStringLiteral("words that wrap ");
+    constexpr int kBetween = 8;
+    const int row = int(std::ceil(metrics.lineSpacing()));
+    const int frame = box.height() - box.viewport()->height();
+    for (const bool toTheEnd : {false, true}) {
+        for (int view = kBetween * row; view <= (kBetween + 2) * row; ++view) {
+            const std::string where =
+                std::string(toTheEnd ? "scrolled to the end" : "selected") + ", view " + std::to_string(view);
+            box.resize(box.width(), view + frame);
+            box.clearText();
+            QString above;
+            for (int i = 0; i < 40; ++i)
+                above += QStringLiteral("top %1\r\n").arg(i);
+            above += wrapping;
+            for (int i = 0; i < kBetween; ++i)
+                above += QStringLiteral("\r\nbetween %1").arg(i);
+            box.appendText(above, {});
+            box.appendText(QStringLiteral("\r\ntarget"), small);
+            if (!toTheEnd)
+                for (int i = 0; i < 40; ++i)
+                    box.appendText(QStringLiteral("\r\nbelow %1").arg(i), {});
+            box.setSelStart(0);
+            Pump::events();
+            ASSERT_EQ(box.viewport()->height(), view) << where;
+            ASSERT_LT(box.verticalScrollBar()->value(), row) << where; // at the top, the long line far below
+
+            QTextCursor target(box.document());
+            if (toTheEnd) {
+                box.scrollToEnd();
+                target.movePosition(QTextCursor::End);
+            } else {
+                box.setSelStart(int(box.Text().indexOf(QStringLiteral("target"))));
+                box.setSelLength(6);
+                target = box.textCursor();
+            }
+            Pump::events();
+            const QRect r = box.cursorRect(target);
+            ASSERT_LT(r.height(), row - 1) << where; // the short row that leaves room above
+            EXPECT_TRUE(r.top() >= 0 && r.bottom() < view)
+                << where << ": the row at " << r.top() << ".." << r.bottom();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTcpSocket>
+#include <cerrno>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -68,6 +69,19 @@ inline std::shared_ptr<ResetAtAllSent> resetAtAllSent(FileTransfer& sender, QTcp
         state->seen = ::poll(&hangUp, 1, 5000) == 1 && (hangUp.revents & (POLLERR | POLLHUP));
     });
     return state;
+}
+
+// Whether the peer of socket resets the connection within timeoutMs: the reset's error is read
+// before the socket's own event handling could take it for an orderly close (Qt reports both
+// alike). Called where no event has run since the peer closed.
+inline bool resetArrives(const QTcpSocket& socket, int timeoutMs = 5000)
+{
+    const int fd = int(socket.socketDescriptor());
+    pollfd hangUp{fd, 0, 0};
+    if (fd < 0 || ::poll(&hangUp, 1, timeoutMs) != 1) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == ECONNRESET;
 }
 
 } // namespace CutShortTransfer

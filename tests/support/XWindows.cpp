@@ -74,8 +74,64 @@ quint32 XWindows::inputFocus()
 
 QStringList XWindows::states(quint32 window)
 {
+    return atomNames(window, "_NET_WM_STATE");
+}
+
+QStringList XWindows::allowedActions(quint32 window)
+{
+    return atomNames(window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
+QList<quint32> XWindows::children(quint32 window)
+{
+    QList<quint32> ids;
+    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (reply) {
+        const xcb_window_t* c = xcb_query_tree_children(reply);
+        ids = QList<quint32>(c, c + xcb_query_tree_children_length(reply));
+    }
+    std::free(reply);
+    return ids;
+}
+
+QString XWindows::name(quint32 window)
+{
+    QString text;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    if (reply && reply->format == 8)
+        text = QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply));
+    std::free(reply);
+    return text;
+}
+
+int XWindows::taskBarButtons()
+{
+    // icewm makes each part of its task bar a window of its own, named after the part.
+    QList<quint32> pending = {root_};
+    while (!pending.isEmpty()) {
+        const quint32 w = pending.takeFirst();
+        if (w != root_ && name(w) == QLatin1String("TaskPane")) {
+            int shown = 0;
+            for (const quint32 button : children(w)) {
+                xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+                    connection_, xcb_get_window_attributes(connection_, button), nullptr);
+                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) ++shown;
+                std::free(a);
+            }
+            return shown;
+        }
+        pending += children(w);
+    }
+    return -1;
+}
+
+QStringList XWindows::atomNames(quint32 window, const char* property)
+{
     QStringList names;
-    for (const quint32 a : windowList(window, "_NET_WM_STATE")) {
+    for (const quint32 a : windowList(window, property)) {
         xcb_get_atom_name_reply_t* reply =
             xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, a), nullptr);
         if (reply)

@@ -31,6 +31,12 @@ public:
     quint32 inputFocus();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
+    // The names of the actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS):
+    // kwin, openbox, xfwm4, metacity and icewm leave out those that the frame has no button or menu
+    // item for, _NET_WM_ACTION_MINIMIZE and _NET_WM_ACTION_MAXIMIZE_HORZ and _VERT among them.
+    QStringList allowedActions(quint32 window);
+    // The buttons on icewm's task bar: the shown children of its task pane; -1 without one.
+    int taskBarButtons();
     // Maps a plain window of a program of its own (its own connection, group and class) there.
     quint32 createWindow(const QString& title, const QRect& rect);
     // Asks the window manager to activate the window, as a pager or a task bar does.
@@ -42,6 +48,9 @@ public:
 private:
     quint32 atom(const char* name);
     QList<quint32> windowList(quint32 window, const char* property);
+    QStringList atomNames(quint32 window, const char* property);
+    QList<quint32> children(quint32 window);
+    QString name(quint32 window);
 
     xcb_connection_t* connection_ = nullptr;
     quint32 root_ = 0;

@@ -1,0 +1,11 @@
+#pragma once
+// A modal window of the program comes up above the program's windows that stay on top of all
+// others (the preview, a sticky message on top, the find dialog): while one of them is shown, the
+// modal window stays on top too, in the same band, where the window manager puts it above them as
+// the newer one. Without it icewm maps a box or a modal dialog under the find dialog, whose close
+// box the modal window blocks. Once installed it watches every window's showing.
+
+namespace ModalsAbove {
+// Idempotent; called when a window is first put on top.
+void install();
+} // namespace ModalsAbove

@@ -1,0 +1,13 @@
+#pragma once
+// Keeps a window's frame to a caption and a sizing border, without minimise and maximise buttons,
+// where the window manager lets a program say so. Qt's Motif hints for a window without those
+// buttons say it to xfwm4, metacity and icewm; kwin and openbox read from them only whether the
+// window may be moved, resized or closed, and leave the two buttons off a toolbar window alone.
+// Kwin lets no toolbar window be resized by its border, so there the buttons' going costs that.
+
+class QWidget;
+
+namespace PlainFrame {
+// At each showing, before the window is mapped. Nothing to do off X11.
+void keep(QWidget* window);
+} // namespace PlainFrame
