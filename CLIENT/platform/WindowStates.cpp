@@ -179,7 +179,9 @@ void onNextChange(QWidget* window, QObject* context, std::function<void()> then)
 
 // The window manager owns the state of a mapped window: a client asks for a change by a message
 // to the root window.
-bool ask(QWidget* window, bool add, const char* state, const char* second)
+namespace {
+// A client message about the window to the window manager, as ICCCM and EWMH have it sent.
+bool tellWindowManager(QWidget* window, const char* type, std::initializer_list<quint32> data)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection || !window->isVisible()) return false;
@@ -189,16 +191,30 @@ bool ask(QWidget* window, bool add, const char* state, const char* second)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = idOf(window);
-    message.type = atom(connection, "_NET_WM_STATE");
-    message.data.data32[0] = add ? 1 : 0;
-    message.data.data32[1] = atom(connection, state);
-    message.data.data32[2] = second ? atom(connection, second) : 0;
-    message.data.data32[3] = 1; // from an application
+    message.type = atom(connection, type);
+    int i = 0;
+    for (const quint32 value : data) message.data.data32[i++] = value;
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
     return true;
+}
+} // namespace
+
+bool ask(QWidget* window, bool add, const char* state, const char* second)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    return tellWindowManager(window, "_NET_WM_STATE",
+                             {add ? 1u : 0u, atom(connection, state), second ? atom(connection, second) : 0u,
+                              1u /* from an application */});
+}
+
+bool iconify(QWidget* window)
+{
+    constexpr quint32 kIconicState = 3;
+    return tellWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
 }
 
 bool mapNormallyNext(QWidget* window)

@@ -28,6 +28,9 @@ bool mapNormallyNext(QWidget* window);
 // Whether the window manager's own word on the window (WM_STATE) has it minimised to its button
 // now; none off X11. A state change that Qt reports may be older than that word.
 std::optional<bool> iconic(QWidget* window);
+// Asks the window manager to minimise a mapped window (WM_CHANGE_STATE), whatever state Qt last
+// heard of it: Qt sends nothing for a state it believes the window is in already. False off X11.
+bool iconify(QWidget* window);
 // Calls `then` at each change of the window manager's own word on the window (WM_STATE, which only
 // it writes), saying whether it now has the window minimised to its button, until `context` is
 // gone; before Qt hears of the change. Qt's window state is no such word: Qt moves it for its own

@@ -83,10 +83,12 @@ void frmTaskbar::changeEvent(QEvent* e)
 
 void frmTaskbar::followState()
 {
-    if (!isVisible() || isMinimized()) return;
-    // The window manager's word may lag behind the state Qt reports (its extended state changed
-    // first) or have moved on since: its next change decides then.
-    if (WindowStates::iconic(this).value_or(false)) return;
+    if (!isVisible()) return;
+    // The window manager's word, where there is one: Qt's state may lag behind it either way (the
+    // extended state changed first; or Qt still holds the minimised state it asked for while the
+    // window manager mapped the window in normal state, and tells no change of it). Its next
+    // change decides then.
+    if (WindowStates::iconic(this).value_or(isMinimized())) return;
     if (onButton_) {
         // Restored from its button.
         onButton_ = false;
@@ -95,5 +97,8 @@ void frmTaskbar::followState()
     }
     // Mapped in normal state on its way to its button: no restore; and back to the button, for a
     // window manager that would leave it on the screen.
-    setWindowState(windowState() | Qt::WindowMinimized);
+    if (!isMinimized())
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else
+        WindowStates::iconify(this);
 }
