@@ -336,9 +336,10 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_TRUE(asksForAttention(w));
-        if (raisesUnasked())
+        if (raisesUnasked()) {
             EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
                 << "the window stays behind the other program";
+        }
         // The rest of the typing goes on where it began.
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         EXPECT_EQ(w.txtSend->toPlainText(), QString());
@@ -618,8 +619,9 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
             EXPECT_EQ(activeWindow(), otherId);
             EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
             EXPECT_EQ(w.txtSend->toPlainText(), QString());
-            if (frmPrivateChat* chat = Forms::find<frmPrivateChat>())
+            if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
                 EXPECT_EQ(chat->txtSend->toPlainText(), QString());
+            }
             EXPECT_TRUE(nothingTypedReachedTheServer(bob));
             for (QMessageBox* box : openBoxes())
                 box->reject();
