@@ -85,6 +85,8 @@ frmPrivateChat::frmPrivateChat()
     connect(mnuPrintWindow, &QAction::triggered, this, [this] { mnuPrintWindow_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     txtMessages->viewport()->installEventFilter(this);
+    // The input line is the one control that takes typing: the window's keyboard goes there.
+    setFocusProxy(txtSend);
 }
 
 void frmPrivateChat::Form_Load()
@@ -163,6 +165,8 @@ void frmPrivateChat::Show_Partner_Line(const QString& messageData)
         txtMessages->setSelStart(txtMessages->textLength());
         txtMessages->setSelLength(0);
     });
+    // The user's answer goes into the input line, whatever was clicked before.
+    step([this] { txtSend->setFocus(); });
     step([] {
         if (G.PlaySound == 0 && G.PlayChatSound) Play_Sound_File(G.ChatSound, 1);
     });
@@ -189,13 +193,22 @@ void frmPrivateChat::txtMessages_Change()
         WindowHelpers::refuseFocusWhileMapping(this);
         if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         WindowHelpers::showInFront(this, false);
-        setFocus();
+        // Ready for the user's answer once the window is active.
+        txtSend->setFocus();
     });
 }
 
 void frmPrivateChat::txtMessages_MouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {
     if (button == Qt::RightButton) PrintMenu->popup(globalPos);
+}
+
+void frmPrivateChat::changeEvent(QEvent* e)
+{
+    Form::changeEvent(e);
+    // However the window became active (its title bar, a task bar, a key of the window manager's),
+    // typing goes into the input line.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) txtSend->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool frmPrivateChat::eventFilter(QObject* watched, QEvent* e)

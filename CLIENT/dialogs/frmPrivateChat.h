@@ -36,5 +36,6 @@ public:
     QAction* mnuPrintWindow = nullptr;
 
 protected:
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -1,5 +1,6 @@
 #include "platform/WindowHelpers.h"
 
+#include "platform/KeyboardGuard.h"
 #include "platform/WindowStates.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -64,8 +64,8 @@ bool setCloseButtonShown(QWidget* window, bool shown)
 }
 
 namespace {
-const QString kFocusRefusal = QStringLiteral("WindowHelpers.focusRefusal");
 constexpr const char* kAttention = "_NET_WM_STATE_DEMANDS_ATTENTION";
+const QString kAttentionWatch = QStringLiteral("WindowHelpers.attentionWhenExposed");
 
 // Asked anew each time: Qt asks once until the window is activated, and a window manager may have
 // dropped the state since (xfwm4 does, when it raises the window again).
@@ -74,88 +74,37 @@ void askForAttention(QWidget* window)
     if (!WindowStates::ask(window, true, kAttention)) QApplication::alert(window);
 }
 
-// Holds Qt::WindowDoesNotAcceptFocus (WM_HINTS input False) on the native window while the window
-// manager handles a map, a restore or a raise that the user did not ask for: some give the keyboard
-// to every window they map or restore whatever its user time, some to a window that raises itself.
-// Set on the native window only: the widget's flags would re-create it, and hide it. At the window's
-// first exposure the window manager has put it on the screen or uncovered it; the call for attention
-// goes out then (one sent before the window manager has taken the window on is lost), and the
-// refusal ends when the window manager has answered it, and so every request sent before it. A
-// press into the window ends it too, and gives the window the keyboard the press would have given
-// it; without an exposure or an answer, it ends after a while.
-class FocusRefusal : public QObject
+// A window about to be mapped or restored asks for attention at its first exposure: a call sent
+// before the window manager has taken the window on is lost. Not once the program has the keyboard.
+class AttentionWhenExposed : public QObject
 {
 public:
-    FocusRefusal(QWidget* widget, QWindow* handle)
-        : QObject(handle), widget_(widget)
+    AttentionWhenExposed(QWidget* widget, QWindow* handle) : QObject(handle), widget_(widget)
     {
-        setObjectName(kFocusRefusal);
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        setObjectName(kAttentionWatch);
         handle->installEventFilter(this);
-        // Longer than a loaded window manager takes to map a window, short enough that a switch to the
-        // window of the window manager's own (a task bar, a key) soon gives it the keyboard again.
-        timer_.setSingleShot(true);
-        timer_.callOnTimeout(this, [this] { end(); });
-        timer_.start(2000);
-    }
-
-    static FocusRefusal* of(QWindow* handle)
-    {
-        return handle ? handle->findChild<FocusRefusal*>(kFocusRefusal, Qt::FindDirectChildrenOnly) : nullptr;
-    }
-
-    void end()
-    {
-        // Once: a later end (the answer after the timer's) must not clear a refusal begun since.
-        if (ended_) return;
-        ended_ = true;
-        auto* handle = static_cast<QWindow*>(parent());
-        handle->removeEventFilter(this);
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        setObjectName(QString());
-        timer_.stop();
-        deleteLater();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        auto* handle = static_cast<QWindow*>(watched);
-        if (e->type() == QEvent::Expose && handle->isExposed() && !exposed_) {
-            exposed_ = true;
-            if (!widget_ || QApplication::activeWindow()) {
-                end();
-                return false;
-            }
-            // Qt asks for the keyboard for a modal window once it is mapped: the window manager takes
-            // that request before its answer to the call for attention. A state it has already set
-            // brings no answer.
-            if (!WindowStates::has(widget_, kAttention) && WindowStates::ask(widget_, true, kAttention)) {
-                WindowStates::onNextChange(widget_, this, [this] { end(); });
-                return false;
-            }
-            end();
-            askForAttention(widget_);
-        } else if (e->type() == QEvent::MouseButtonPress) {
-            end();
-            handle->requestActivate();
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            if (widget_ && KeyboardGuard::elsewhere()) askForAttention(widget_);
+            deleteLater();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> widget_;
-    QTimer timer_;
-    bool exposed_ = false;
-    bool ended_ = false;
 };
 
-void refuseFocus(QWidget* window)
+void askForAttentionWhenExposed(QWidget* window)
 {
     QWindow* handle = window->windowHandle();
-    // A window that never takes the keyboard keeps its flag: the refusal's end would clear it.
-    if (!handle || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) || FocusRefusal::of(handle)) return;
-    new FocusRefusal(window, handle);
+    if (!handle || handle->findChild<AttentionWhenExposed*>(kAttentionWatch, Qt::FindDirectChildrenOnly)) return;
+    new AttentionWhenExposed(window, handle);
 }
 } // namespace
 
@@ -163,15 +112,39 @@ void refuseFocus(QWidget* window)
 constexpr int kAskedActivationMs = 2000;
 const char* const kAskedAt = "_zt_askedActivationAt";
 
+namespace {
+// The activation the user asked for has arrived once the window is active: from then on an unasked
+// raise no longer gives way to it. One for each window, for its life.
+class AskedActivationWatch : public QObject
+{
+public:
+    explicit AskedActivationWatch(QWidget* window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("WindowHelpers.askedActivation"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate) watched->setProperty(kAskedAt, QVariant());
+        return false;
+    }
+};
+} // namespace
+
 void bringToFront(QWidget* window)
 {
     if (!window) return;
-    // The user's own request: the window takes the keyboard again.
-    if (FocusRefusal* refusal = FocusRefusal::of(window->windowHandle())) refusal->end();
-    window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
+    // The user's own request: the program's windows take the keyboard again.
+    KeyboardGuard::release();
     // A window that already has the focus is in front: raising it again would only make the
-    // window system repaint it, on every line that pops the window up.
+    // window system repaint it, on every line that pops the window up. No activation is on its way.
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
+    window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
+    if (!window->findChild<AskedActivationWatch*>(QStringLiteral("WindowHelpers.askedActivation"),
+                                                  Qt::FindDirectChildrenOnly))
+        new AskedActivationWatch(window);
     window->raise();
     window->activateWindow();
 }
@@ -179,15 +152,15 @@ void bringToFront(QWidget* window)
 void bringToFrontUnasked(QWidget* window)
 {
     if (!window) return;
-    if (QApplication::activeWindow()) {
+    if (!KeyboardGuard::elsewhere()) {
         bringToFront(window);
         return;
     }
-    // An activation the user asked for is on its way (a resize of the restore runs this): a refusal
+    // An activation the user asked for is on its way (a resize of the restore runs this): the guard
     // now would turn it away.
     const QVariant askedAt = window->property(kAskedAt);
     if (askedAt.isValid() && QDateTime::currentMSecsSinceEpoch() - askedAt.toLongLong() < kAskedActivationMs) return;
-    if (window->isVisible()) refuseFocus(window);
+    KeyboardGuard::hold();
     window->raise();
     if (window->isVisible()) askForAttention(window);
 }
@@ -196,16 +169,17 @@ void refuseFocusWhileMapping(QWidget* window)
 {
     if (!window || !window->windowHandle()) return;
     // Only a window about to be mapped or restored, while another program has the keyboard.
-    if (QApplication::activeWindow() ||
+    if (!KeyboardGuard::elsewhere() ||
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
-    refuseFocus(window);
+    KeyboardGuard::hold();
+    askForAttentionWhenExposed(window);
 }
 
 void beforeShowingUnasked(QWidget* window)
 {
-    if (!window || QApplication::activeWindow()) return;
-    // The refusal goes on the native window, made now for a window never shown.
+    if (!window || !KeyboardGuard::elsewhere()) return;
+    // The guard goes on the native window, made now for a window never shown.
     if (!window->windowHandle()) window->winId();
     refuseFocusWhileMapping(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);

@@ -22,22 +22,22 @@ bool isOnTop(const QWidget* window);
 // Shows or hides the caption's close box where the window manager honours it.
 bool setCloseButtonShown(QWidget* window, bool shown);
 // raise() and activateWindow(), for a window the user asked for; a hidden window stays hidden.
-// A window that refuses the keyboard for an unasked raise or restore (below) takes it again.
+// The program's windows take the keyboard again (KeyboardGuard::release).
 void bringToFront(QWidget* window);
 // For a window that comes forward unasked (a line, a page, a peer's request): raised, it takes
-// the keyboard only from another window of this program; while another program has it, the
-// window asks for attention instead, and refuses the keyboard while the window manager raises it
-// (some give it to a window that raises itself). A hidden window stays hidden.
+// the keyboard only from another window of this program; while another program has it, every
+// window of the program refuses the keyboard (KeyboardGuard::hold) and the window asks for
+// attention. A hidden window stays hidden.
 void bringToFrontUnasked(QWidget* window);
 // show() for a window that comes up unasked: while another program has the keyboard, the window
-// manager is told not to give it to the window it maps (a user time of 0).
+// manager is told not to give it to the window it maps (a user time of 0), and the guard holds.
 void showUnasked(QWidget* window);
 // For a window that comes up unasked through a call that shows it (a box's exec()): while another
 // program has the keyboard, it is shown as showUnasked shows it.
 void beforeShowingUnasked(QWidget* window);
 // For a hidden or minimised window about to be shown or restored unasked, while another program
-// has the keyboard: it refuses the keyboard until it is on the screen (some window managers give
-// it to each window they map or restore, whatever its user time), then asks for attention.
+// has the keyboard: the guard holds (some window managers give the keyboard to each window they
+// map or restore, whatever its user time), and the window asks for attention once on the screen.
 void refuseFocusWhileMapping(QWidget* window);
 // Shows the window and brings it to the front: for a window the user asked for as show() and
 // bringToFront do, else as showUnasked and bringToFrontUnasked do.

@@ -1,6 +1,7 @@
 // Another program on a test's display, standing for the editor a user types in: one window with a
 // text box, large enough to cover the chat's window. It prints its window's id once it is shown,
-// then each text it holds after a change, one line each, and runs until it is ended.
+// then each text it holds after a change, one line each (a line break in it as a backslash and an n), and
+// runs until it is ended.
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     editor.resize(900, 700);
     editor.move(0, 0);
     QObject::connect(&editor, &QPlainTextEdit::textChanged, [&] {
-        std::printf("text:%s\n", editor.toPlainText().toUtf8().constData());
+        const QString text = editor.toPlainText().replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        std::printf("text:%s\n", text.toUtf8().constData());
         std::fflush(stdout);
     });
     editor.show();

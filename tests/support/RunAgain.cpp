@@ -47,11 +47,11 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
     EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << shown;
 }
 
-void runThisTestOnDisplay(const QString& display, const char* marker)
+void runThisTestOnDisplay(const QString& display, const char* marker, int timeoutMs)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QLatin1String(marker), QStringLiteral("1"));
-    runTestsAgain(currentTestFilter(), env);
+    runTestsAgain(currentTestFilter(), env, timeoutMs);
 }

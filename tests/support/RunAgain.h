@@ -15,4 +15,4 @@ void runTestsAgain(const QString& filter, const QProcessEnvironment& changes, in
 
 // Runs the running test again on the X display `display`, on Qt's xcb platform, with the
 // variable `marker` set so that it knows to do the checks there.
-void runThisTestOnDisplay(const QString& display, const char* marker);
+void runThisTestOnDisplay(const QString& display, const char* marker, int timeoutMs = 60000);

@@ -160,7 +160,8 @@ WindowManager::~WindowManager()
     if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
 }
 
-void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig)
+void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig,
+                      int timeoutMs)
 {
     requireDesktopTools({"Xvfb", "xdotool"});
     requireDesktopTools(WindowManager::programsOf(name));
@@ -171,5 +172,5 @@ void runThisTestUnder(const char* name, const QString& folder, const char* marke
     const bool started = qstrcmp(name, "openbox") == 0 ? windowManager.start(display.name(), folder, openboxConfig)
                                                       : windowManager.start(name, display.name(), folder);
     ASSERT_TRUE(started) << name << " did not start";
-    runThisTestOnDisplay(display.name(), marker);
+    runThisTestOnDisplay(display.name(), marker, timeoutMs);
 }

@@ -35,5 +35,7 @@ private:
 
 // Runs the running test again on an Xvfb display of its own under the window manager `name`, with
 // `marker` set there (as runThisTestOnDisplay does). `openboxConfig` goes into openbox's
-// configuration. Fails the test, or skips it outside CI, without Xvfb, xdotool or the manager.
-void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig = {});
+// configuration. Fails the test, or skips it outside CI, without Xvfb, xdotool or the manager, and
+// unless the run ends within `timeoutMs`.
+void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig = {},
+                      int timeoutMs = 60000);

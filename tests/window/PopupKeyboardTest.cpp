@@ -3,7 +3,9 @@
 // Offscreen there is no other program and no window manager, so the test runs itself again on an
 // Xvfb display under a window manager, beside a second process's window, and reads what has the
 // keyboard from the window manager. The window pops up covered and from the task bar, where
-// window managers give the keyboard to a window they restore whatever its user time.
+// window managers give the keyboard to a window they restore whatever its user time, and with the
+// program's boxes, a sticky message and a private chat open, where Qt would hand a modal box the
+// keyboard that a window manager offers the window it blocks.
 
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
@@ -93,6 +95,8 @@ protected:
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId,
                  QString::number(100 + 40 * (++clicks % 2)), QStringLiteral("100"), QStringLiteral("click"),
                  QStringLiteral("1")});
+        // The typing goes on at the end of what it holds, wherever the click put the caret.
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End")});
         // The window manager's word and the X server's input focus both, so no key goes astray.
         ASSERT_TRUE(Pump::waitFor(
             [&] {
@@ -109,8 +113,13 @@ protected:
     // Types into whatever has the keyboard; true when the other program got it all.
     bool typeOn(const QString& typed)
     {
-        otherText += typed;
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), typed});
+        otherText += QString(typed).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        // A line break as the Enter key: xdotool types it as a key that editors pass over.
+        const QStringList lines = typed.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            if (!lines[i].isEmpty()) xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), lines[i]});
+        }
         return Pump::waitFor(
             [&] {
                 while (other.canReadLine())
@@ -206,7 +215,63 @@ protected:
         return stackedAbove(x.stacking(), static_cast<quint32>(w().winId()), otherId.toUInt());
     }
 
+    // Kwin and metacity raise no window that raises itself while another program has the keyboard:
+    // there the window only asks for attention.
+    bool raisesUnasked() const { return qstrcmp(GetParam(), "kwin_x11") != 0 && qstrcmp(GetParam(), "metacity") != 0; }
+
+    // The boxes of the program that are open.
+    static QList<QMessageBox*> openBoxes()
+    {
+        QList<QMessageBox*> boxes;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) boxes << box;
+        return boxes;
+    }
+
+    // Nothing the user typed went out: the peer, in the same channel, got no line with it.
+    ::testing::AssertionResult nothingTypedReachedTheServer(PeerUser& bob)
+    {
+        for (const PeerUser::Frame& f : bob.takeUntilMarker())
+            if (f.data.contains("Sir") || f.data.contains("and"))
+                return ::testing::AssertionFailure() << "the server sent on " << f.type.constData() << " \""
+                                                     << f.data.constData() << '"';
+        return ::testing::AssertionSuccess();
+    }
+
+    // A private chat that the partner opened by accepting the user's request of a while ago.
+    void openPrivateChatByPartner(PeerUser& bob)
+    {
+        w().Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName,
+                             QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
+        ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
+        ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+                return chat && chat->isVisible() && chat->windowHandle()->isExposed();
+            },
+            5000))
+            << "the private chat never came up";
+    }
+
+    // The user clicks into the main window's input line; where the window manager left the window
+    // covered, the user first brings it up from the task bar, as a task bar asks the window manager to.
+    void clickIntoTheInputLine()
+    {
+        frmClient& w = this->w();
+        if (!raisesUnasked()) {
+            xdotool({QStringLiteral("windowactivate"), idOf(w)});
+            ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
+        }
+        const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
+                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     void checkOnTheDisplay(PeerUser& bob);
+    void checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n);
+    void checkStepByStep(PeerUser& bob, int& n);
+    void checkTypingInThePrivateChat(PeerUser& bob);
 
     XWindows x;
 
@@ -234,6 +299,13 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
     } unasked[] = {
         {"a chat line", [&](const QString& text) { lineArrives("CHAT", "00000000", text); }},
         {"a whisper", [&](const QString& text) { lineArrives("WHISPER", me + "00000000", text); }},
+        // The server tells the channel of Bob's new message board text.
+        {"a server notice",
+         [&](const QString& text) {
+             ASSERT_TRUE(bob.send("BOARD", "0000000000" + text.toLatin1()));
+             ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
+                 << "the notice never came: " << text.toStdString();
+         }},
         {"a page",
          [&](const QString& text) {
              script().expectMsgBox(text);
@@ -264,8 +336,10 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_TRUE(asksForAttention(w));
-        EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
-            << "the window stays behind the other program";
+        if (raisesUnasked()) {
+            EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+                << "the window stays behind the other program";
+        }
         // The rest of the typing goes on where it began.
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         EXPECT_EQ(w.txtSend->toPlainText(), QString());
@@ -388,9 +462,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
         ASSERT_TRUE(Pump::waitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
-                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
+        clickIntoTheInputLine();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
         TrayIcon::setTrayAvailableForTest(std::nullopt);
@@ -462,6 +534,231 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
     }
 }
 
+// Windows of the program open when a line arrives, their boxes real and their loops running: the
+// main window pops up, nothing of the program takes the keyboard (Qt would hand a modal box the
+// keyboard that a window manager offers the window it blocks), the typing and its Enter stay in the
+// other program, and every box stays open.
+void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
+{
+    frmClient& w = this->w();
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    G.PrivatePopup = true;
+    const struct
+    {
+        const char* what;
+        bool page, broadcast, sticky, privateChat;
+    } opened[] = {
+        {"a page's box", true, false, false, false},
+        {"a broadcast's box", false, true, false, false},
+        {"a sticky message", false, false, true, false},
+        {"a private chat", false, false, false, true},
+        {"a page's and a broadcast's box, a sticky message and a private chat", true, true, true, true},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> leave;
+    } states[] = {
+        {"covered", [&] { leaveMainWindow(); }},
+        {"minimised to the task bar", [&] { minimiseMainWindow(false); }},
+        {"hidden in the tray", [&] { minimiseMainWindow(true); }},
+    };
+    QtPrompts real;
+    for (const auto& state : states)
+    for (const auto& o : opened) {
+        SCOPED_TRACE(std::string("a chat line with ") + o.what + " open, the main window " + state.what);
+        // A window left by the case before stays out of the way.
+        leaveMainWindow();
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Dear "));
+        if (HasFatalFailure()) return;
+        if (o.sticky) {
+            ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+            ASSERT_TRUE(Pump::waitFor(
+                [&] {
+                    auto* sticky = Forms::find<frmStickyMessage>();
+                    return sticky && sticky->isVisible() && sticky->windowHandle()->isExposed();
+                },
+                5000))
+                << "the sticky message never came up";
+        }
+        if (o.privateChat) openPrivateChatByPartner(bob);
+        if (HasFatalFailure()) return;
+        // The state comes last: opening the windows above must not bring the main window back.
+        state.leave();
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("Sir, "));
+        if (HasFatalFailure()) return;
+        bob.clear();
+
+        Set_Prompts(&real);
+        const int boxes = int(o.page) + int(o.broadcast);
+        int asked = 0; // boxes asked for so far
+        bool checked = false;
+        const auto askNextBox = [&] {
+            if (asked == 0 && o.page) {
+                ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+            } else {
+                ASSERT_TRUE(bob.send("BROAD", QByteArray("broadcast ") + QByteArray::number(++n)));
+            }
+            ++asked;
+        };
+        const auto atTheLine = [&] {
+            checked = true;
+            const QString text = QStringLiteral("line %1").arg(++n);
+            ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
+            ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
+                << "the line never came";
+            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+                << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+            EXPECT_EQ(QApplication::activeWindow(), nullptr);
+            // A blank and an Enter would answer a box, and the Enter send the input line.
+            EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
+                << "the other program holds \"" << seenText.toStdString() << '"';
+            EXPECT_EQ(activeWindow(), otherId);
+            EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
+            EXPECT_EQ(w.txtSend->toPlainText(), QString());
+            if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
+                EXPECT_EQ(chat->txtSend->toPlainText(), QString());
+            }
+            EXPECT_TRUE(nothingTypedReachedTheServer(bob));
+            for (QMessageBox* box : openBoxes())
+                box->reject();
+        };
+        if (boxes == 0) {
+            atTheLine();
+        } else {
+            QTimer watch;
+            watch.callOnTimeout([&] {
+                int shown = 0;
+                for (QMessageBox* box : openBoxes())
+                    if (box->windowHandle() && box->windowHandle()->isExposed()) ++shown;
+                if (shown < asked) return;
+                if (asked < boxes) {
+                    askNextBox();
+                    return;
+                }
+                watch.stop();
+                atTheLine();
+            });
+            watch.start(20);
+            askNextBox();
+            EXPECT_TRUE(Pump::waitFor([&] { return checked && openBoxes().isEmpty(); }, 20000))
+                << "the boxes never came, or stayed";
+        }
+        Set_Prompts(&script());
+        EXPECT_TRUE(checked);
+        Forms::unload<frmStickyMessage>();
+        Forms::unload<frmPrivateChat>();
+        Pump::events();
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Each step of the guard at once after the one before, without waiting for a window manager to
+// finish: the user's own activation right after an unasked popup, a click right after one, a popup
+// right after the user's activation.
+void PopupKeyboardTest::checkStepByStep(PeerUser& bob, int& n)
+{
+    frmClient& w = this->w();
+    const auto line = [&] {
+        const QString text = QStringLiteral("line %1").arg(++n);
+        ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000));
+    };
+    {
+        SCOPED_TRACE("a tray click right after a popup");
+        leaveMainWindow();
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        line();
+        if (HasFatalFailure()) return;
+        w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp);
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+    }
+    {
+        SCOPED_TRACE("a popup right after a tray click");
+        minimiseMainWindow(true);
+        if (HasFatalFailure()) return;
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp);
+        line();
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+    }
+    {
+        SCOPED_TRACE("a click into the input line right after a popup");
+        leaveMainWindow();
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        line();
+        if (HasFatalFailure()) return;
+        clickIntoTheInputLine();
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+    }
+    {
+        SCOPED_TRACE("a second popup while the user types in the other program again");
+        typeInOtherProgram(QStringLiteral("y"));
+        if (HasFatalFailure()) return;
+        line();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_TRUE(typeOn(QStringLiteral("z")));
+    }
+}
+
+// Whenever the private chat window is active, typing goes into its input line and Enter sends it:
+// activated as a task bar does it, and after the partner's line with the chat's text clicked.
+void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    openPrivateChatByPartner(bob);
+    if (HasFatalFailure()) return;
+    frmPrivateChat& chat = *Forms::find<frmPrivateChat>();
+    int sent = 0;
+    const auto typingIsSent = [&]() -> ::testing::AssertionResult {
+        if (!Pump::waitFor([&] { return activeWindow() == idOf(chat) && chat.isActiveWindow(); }, 5000))
+            return ::testing::AssertionFailure() << "active: " << described(activeWindow());
+        bob.clear();
+        const QByteArray text = "said " + QByteArray::number(++sent);
+        xdotool({QStringLiteral("type"), QString::fromLatin1(text)});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const auto frame = bob.waitFor("SERVER", "PRIVATE");
+        if (!frame || !frame->data.contains(text))
+            return ::testing::AssertionFailure()
+                   << "the partner got no line; the input line holds \"" << chat.txtSend->toPlainText().toStdString()
+                   << '"';
+        return ::testing::AssertionSuccess();
+    };
+    {
+        SCOPED_TRACE("the private chat activated from a task bar");
+        xdotool({QStringLiteral("windowactivate"), idOf(chat)});
+        EXPECT_TRUE(typingIsSent());
+    }
+    {
+        SCOPED_TRACE("after the partner's line, the user having clicked into the chat's text");
+        const QPoint inText = chat.txtMessages->mapTo(&chat, chat.txtMessages->rect().center());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(chat), QString::number(inText.x()),
+                 QString::number(inText.y()), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(Pump::waitFor([&] { return chat.isActiveWindow(); }, 5000));
+        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
+        ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("psst"); }, 5000));
+        EXPECT_TRUE(typingIsSent());
+    }
+    Forms::unload<frmPrivateChat>();
+    Pump::events();
+}
+
 TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTrayTakesItBack)
 {
     if (qEnvironmentVariableIsSet(kOnDisplay)) {
@@ -473,6 +770,13 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         startOtherProgram();
         if (HasFatalFailure()) return;
         checkOnTheDisplay(bob);
+        if (HasFatalFailure()) return;
+        int n = 100;
+        checkWindowsOpenWhenALineArrives(bob, n);
+        if (HasFatalFailure()) return;
+        checkStepByStep(bob, n);
+        if (HasFatalFailure()) return;
+        checkTypingInThePrivateChat(bob);
         return;
     }
     // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
@@ -480,8 +784,9 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
     runThisTestUnder(GetParam(), scratch(), kOnDisplay,
                      QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
                                     "action=\"Press\"><action name=\"Focus\"/><action "
-                                    "name=\"Raise\"/></mousebind></context></mouse>\n"));
+                                    "name=\"Raise\"/></mousebind></context></mouse>\n"),
+                     110000);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4", "icewm"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

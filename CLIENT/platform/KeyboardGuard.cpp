@@ -1,0 +1,272 @@
+#include "platform/KeyboardGuard.h"
+
+#include "platform/WindowStates.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QList>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace KeyboardGuard {
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The top-level window of the program that the X window belongs to, if any.
+QWindow* ourWindow(xcb_window_t id)
+{
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (!w->handle() || static_cast<xcb_window_t>(w->winId()) != id) continue;
+        while (w->parent())
+            w = w->parent();
+        return w;
+    }
+    return nullptr;
+}
+
+// A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
+// root window, where only a client that watches the root's children sees it: a connection of its
+// own does, so that Qt's is not sent the stacking of every other program's window.
+class PagerWatch : public QObject
+{
+public:
+    explicit PagerWatch(QObject* parent) : QObject(parent)
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (!connection_ || xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        if (!screen) return;
+        activeWindow_ = intern(connection_, "_NET_ACTIVE_WINDOW");
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+        notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { read(); });
+    }
+    ~PagerWatch() override
+    {
+        if (connection_) xcb_disconnect(connection_);
+    }
+
+    void read();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+class Guard : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static Guard& instance()
+    {
+        static Guard* guard = new Guard(qApp);
+        return *guard;
+    }
+
+    bool held() const { return held_; }
+
+    void hold()
+    {
+        if (!held_) {
+            held_ = true;
+            if (!watching_) watch();
+        }
+        // Every window of the program, also one made again since (a change of its flags).
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            refuse(w);
+    }
+
+    void release()
+    {
+        if (!held_) return;
+        held_ = false;
+        for (const QPointer<QWindow>& w : std::as_const(refusing_))
+            if (w) w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        refusing_.clear();
+    }
+
+    // The user pressed into the window, or had a task bar activate it: it takes the keyboard as that
+    // would have given it (a modal window, where one blocks the rest). Taken at the user's time, as a
+    // window that takes the keyboard itself does: the window manager's offer then was turned away (or
+    // made to a window that refused it), and some refuse a program's request to be activated.
+    void releaseFor(QWindow* pressed, xcb_timestamp_t time)
+    {
+        release();
+        QPointer<QWindow> target = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : pressed;
+        // After Qt has taken the press in.
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, time] {
+                if (!target || !target->isVisible() || !target->handle()) return;
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(target->winId()),
+                                    time);
+                xcb_flush(connection_);
+                target->requestActivate();
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (!held_ || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN) {
+            // The window system gave a window of the program the keyboard after all: it has it now.
+            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) release();
+            return false;
+        }
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            // Qt asks the window manager to activate a modal window it maps, past the refusal, and
+            // sees its own request on the root window as the activation done: neither happened.
+            constexpr uint32_t kFromApplication = 1;
+            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) return true;
+            if (m->type != protocols_ || m->data.data32[0] != takeFocus_ || !ourWindow(m->window)) return false;
+            // A pager's request that made the window manager offer it is read first: it is the user's.
+            if (pager_) pager_->read();
+            // Qt would pass the offer on to a modal window, which would ask for the keyboard.
+            if (held_) QMetaObject::invokeMethod(this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
+            return held_;
+        }
+        if (kind == XCB_BUTTON_PRESS) {
+            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            if (QWindow* w = ourWindow(press->event)) releaseFor(w, press->time);
+        } else if (kind == XCB_GE_GENERIC && xinput_) {
+            // XInput 2's press (Qt's pointer events): its time and event window after the common head.
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            constexpr uint16_t kButtonPress = 4;
+            if (reinterpret_cast<const uint8_t*>(event)[1] == xinput_ && ge->event_type == kButtonPress) {
+                uint32_t time = 0, id = 0;
+                std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, sizeof time);
+                std::memcpy(&id, reinterpret_cast<const char*>(event) + 24, sizeof id);
+                if (QWindow* w = ourWindow(id)) releaseFor(w, time);
+            }
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // A window shown while the guard holds refuses as well, before it is mapped.
+        if (held_ && e->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->windowHandle()) refuse(widget->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    explicit Guard(QObject* parent) : QObject(parent) {}
+
+    void watch()
+    {
+        watching_ = true;
+        qApp->installEventFilter(this);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) return;
+        connection_ = connection;
+        protocols_ = intern(connection, "WM_PROTOCOLS");
+        takeFocus_ = intern(connection, "WM_TAKE_FOCUS");
+        activeWindow_ = intern(connection, "_NET_ACTIVE_WINDOW");
+        static const char kXInput[] = "XInputExtension";
+        if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, sizeof kXInput - 1, kXInput), nullptr)) {
+            if (reply->present) xinput_ = reply->major_opcode;
+            std::free(reply);
+        }
+        qApp->installNativeEventFilter(this);
+        pager_ = new PagerWatch(this);
+    }
+
+    // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
+    // turns away a call for attention sent before (metacity does): it is sent again.
+    static void askForAttention(xcb_window_t id)
+    {
+        QWindow* w = ourWindow(id);
+        if (!w || !KeyboardGuard::elsewhere()) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == w && top->isVisible() && !top->isMinimized())
+                WindowStates::ask(top, true, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    }
+
+    void refuse(QWindow* w)
+    {
+        // A window that never takes the keyboard keeps its flag: the release would clear it.
+        if (!w || w->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) return;
+        w->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        refusing_.append(w);
+    }
+
+    bool held_ = false;
+    bool watching_ = false;
+    QList<QPointer<QWindow>> refusing_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    uint8_t xinput_ = 0;
+    PagerWatch* pager_ = nullptr;
+};
+
+void PagerWatch::read()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            constexpr uint32_t kFromPager = 2;
+            // The window manager offers it the keyboard as it stood: refusing. It is taken at the request's time.
+            if (m->type == activeWindow_ && m->data.data32[0] == kFromPager)
+                if (QWindow* w = ourWindow(m->window); w && Guard::instance().held())
+                    Guard::instance().releaseFor(w, m->data.data32[1]);
+        }
+        std::free(event);
+    }
+}
+
+} // namespace
+
+bool elsewhere()
+{
+    return !QApplication::activeWindow();
+}
+
+bool hold()
+{
+    if (!elsewhere()) return false;
+    Guard::instance().hold();
+    return true;
+}
+
+bool held()
+{
+    return Guard::instance().held();
+}
+
+void release()
+{
+    Guard::instance().release();
+}
+
+} // namespace KeyboardGuard
