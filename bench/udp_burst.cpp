@@ -7,6 +7,7 @@
 // Reports both rates and their ratio, and what was lost or out of order; exits 1 when any was
 // lost or out of order, or the client reached less than 0.3 of the socket's rate.
 
+#include "BenchMain.h"
 #include "connection/DatagramFrame.h"
 #include "connection/DatagramHandlers.h"
 #include "connection/ServerLink.h"
@@ -35,22 +36,6 @@
 #include <unistd.h>
 
 namespace {
-
-// No box may stop the run: every prompt takes its default answer at once.
-class SilentPrompts : public Prompts
-{
-public:
-    int msgBox(const QString& text, int, const QString& title) override
-    {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
-        return Mb::OK;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const FileDialogRequest&) override { return {}; }
-    QString saveFile(const FileDialogRequest&) override { return {}; }
-    bool chooseColor(QColor&) override { return false; }
-    void showModal(QWidget* window) override { window->hide(); }
-};
 
 // The datagrams that came, their order and when the last one came.
 struct Tally
@@ -182,20 +167,11 @@ int runBurst(QApplication& app, int fd, quint16 port, int count, Tally& tally)
     return sent.load();
 }
 
-// The offscreen platform says for every chat line that it cannot raise a window.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    qInstallMessageHandler(quietMessages);
+    bench::beforeApplication();
     QApplication app(argc, argv);
     int count = 10000;
     int batchMs = 8;
@@ -215,7 +191,7 @@ int main(int argc, char** argv)
         if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0)
             return 2;
     }
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     Set_Prompts(&prompts);
 
     quint16 serverPort = 0;

@@ -7,6 +7,7 @@
 // server's datagrams was lost, the typed line took a second or more, or none came. --userland
 // lets the flood past the kernel's filter, so that only the socket's reading keeps it out.
 
+#include "BenchMain.h"
 #include "connection/DatagramFrame.h"
 #include "connection/DatagramHandlers.h"
 #include "connection/ServerLink.h"
@@ -34,21 +35,6 @@
 #include <vector>
 
 namespace {
-
-class SilentPrompts : public Prompts
-{
-public:
-    int msgBox(const QString& text, int, const QString& title) override
-    {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
-        return Mb::OK;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const FileDialogRequest&) override { return {}; }
-    QString saveFile(const FileDialogRequest&) override { return {}; }
-    bool chooseColor(QColor&) override { return false; }
-    void showModal(QWidget* window) override { window->hide(); }
-};
 
 // Counts the chat lines on their way to the main window.
 class CountingHandlers : public DatagramHandlers
@@ -98,19 +84,11 @@ int bindServerSocket(quint16& port)
     return -1;
 }
 
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    qInstallMessageHandler(quietMessages);
+    bench::beforeApplication();
     QApplication app(argc, argv);
     int seconds = 2;
     int senders = 3;
@@ -131,7 +109,7 @@ int main(int argc, char** argv)
         if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0)
             return 2;
     }
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     Set_Prompts(&prompts);
 
     quint16 serverPort = 0;

@@ -64,6 +64,21 @@ protected:
         return s;
     }
 
+    // The client's own sender and receiver, with what each reported at its end.
+    struct EndedPair
+    {
+        FileTransfer receiver;
+        FileTransfer sender;
+        std::vector<FileTransfer::Result> sent;
+        std::vector<FileTransfer::Result> received;
+        EndedPair()
+        {
+            QObject::connect(&sender, &FileTransfer::ended, [this](const FileTransfer::Result& r) { sent.push_back(r); });
+            QObject::connect(&receiver, &FileTransfer::ended,
+                             [this](const FileTransfer::Result& r) { received.push_back(r); });
+        }
+    };
+
     // A file that one side stops part of the way, over connections with pinned buffers.
     static constexpr qint64 BigSize = CutShortTransfer::FileSize;
     QString writeBig(const QString& name)
@@ -356,26 +371,14 @@ TEST_F(FileTransferTest, ATargetThatTakesNoMoreBytesFailsWithTheReasonAndResets)
 // whole file had left it, into the buffers, before the receiver stopped.
 TEST_F(FileTransferTest, ASenderWhoseReceiverCannotStoreTheFileIsCutShort)
 {
-    struct Case
-    {
-        qint64 size;
-        rlim_t limit;
-        const char* name;
-    };
-    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
-                          {10000, 4096, "everything sent"}};
     const QString target = dir.filePath(QStringLiteral("in.bin"));
-    for (const Case& c : cases) {
+    for (const CutShortTransfer::StopCase& c : CutShortTransfer::StopCases) {
         SCOPED_TRACE(c.name);
         FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
         const QString path = write(QStringLiteral("out.bin"), randomBytes(c.size));
         QFile::remove(target);
-        FileTransfer receiver;
-        FileTransfer sender;
-        std::vector<FileTransfer::Result> sent;
-        std::vector<FileTransfer::Result> received;
-        QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
-        QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
+        EndedPair pair;
+        auto& [receiver, sender, sent, received] = pair;
         port = freeTcpPort();
         ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, c.size));
         bool allLeft = false; // the sender's bytes all out of its own queue as the receiver stops
@@ -476,12 +479,8 @@ TEST_F(FileTransferTest, ACancelDuringTheTransferCutsTheOtherSideShort)
         const QString path = writeBig(QStringLiteral("big.bin"));
         const QString target = dir.filePath(QStringLiteral("in.bin"));
         QFile::remove(target);
-        FileTransfer receiver;
-        FileTransfer sender;
-        std::vector<FileTransfer::Result> sent;
-        std::vector<FileTransfer::Result> received;
-        QObject::connect(&sender, &FileTransfer::ended, [&](const FileTransfer::Result& r) { sent.push_back(r); });
-        QObject::connect(&receiver, &FileTransfer::ended, [&](const FileTransfer::Result& r) { received.push_back(r); });
+        EndedPair pair;
+        auto& [receiver, sender, sent, received] = pair;
         port = freeTcpPort();
         ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, port, target, BigSize));
 

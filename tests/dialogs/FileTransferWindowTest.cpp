@@ -843,15 +843,7 @@ TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAnd
 // stopped, when every byte may have reached the recipient's system.
 TEST_F(FileTransferWindowTest, ASendingWindowWhoseRecipientCannotStoreTheFileSaysItEndedShort)
 {
-    struct Case
-    {
-        qint64 size;
-        rlim_t limit;
-        const char* name;
-    };
-    const Case cases[] = {{BigSize, rlim_t(CutShortTransfer::CutAfter + 100), "still sending"},
-                          {10000, 4096, "everything sent"}};
-    for (const Case& c : cases) {
+    for (const CutShortTransfer::StopCase& c : CutShortTransfer::StopCases) {
         SCOPED_TRACE(c.name);
         FileTransfer::setSocketBuffersForTest(CutShortTransfer::SocketBuffer);
         offerToBob(writeScratchFile(QStringLiteral("out.bin"), randomBytes(c.size)),

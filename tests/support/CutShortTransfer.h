@@ -30,6 +30,16 @@ constexpr qint64 MaxInFlight =
     FileTransfer::QueueLimit + FileTransfer::BlockSize + 2 * (2 * SocketBuffer) + SocketBuffer;
 static_assert(CutAfter + MaxInFlight < FileSize);
 
+// A receiver that stops storing (its file size limit reached): while the sender still sends a file
+// larger than the buffers, and where the whole file had left the sender before it stopped.
+struct StopCase
+{
+    qint64 size;
+    unsigned long limit; // the receiver's file size limit
+    const char* name;
+};
+inline constexpr StopCase StopCases[] = {{FileSize, CutAfter + 100, "still sending"}, {10000, 4096, "everything sent"}};
+
 inline QByteArray fileBytes()
 {
     return randomBytes(FileSize);
