@@ -508,6 +508,29 @@ TEST_F(UdpSocketFloodTest, PrefilterKeepsAFloodLargerThanTheReceiveBufferOutOfIt
     EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
 }
 
+// A server elsewhere (an address no datagram here comes from), or none yet: the loopback network's
+// datagrams are then judged by the prefix alone, whatever their port, and a plug-in's reply still
+// reaches the socket. Nothing is ever sent to that address.
+TEST_F(UdpSocketTest, PrefilterWithTheServerElsewhereLetsOnlyThePrefixInFromLoopback)
+{
+    const QHostAddress elsewhere(QStringLiteral("192.0.2.1"));
+    for (const QHostAddress& server : {elsewhere, QHostAddress()}) {
+        SCOPED_TRACE(server.isNull() ? "no server" : "a server elsewhere");
+        arrivals.clear();
+        socket.setPrefilter(server, peer.port(), "SERVER");
+        ASSERT_TRUE(socket.prefilterInForce());
+        const QByteArray reply = DatagramFrame::build("SERVER", "MESSAGE", "from a plug-in");
+        const QByteArray sent[] = {"peer 0", reply, DatagramFrame::build("CHAT", "x", "junk"), "SERVE", reply};
+        for (const QByteArray& d : sent)
+            ASSERT_TRUE(peer.send(d)); // from the server's port, but not from its address
+        ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= 2; })) << arrivals.size() << " arrived";
+        Pump::events(3);
+        ASSERT_EQ(arrivals.size(), 2u);
+        EXPECT_EQ(arrivals[0].bytes, reply);
+        EXPECT_EQ(arrivals[1].bytes, reply);
+    }
+}
+
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
 {
     UdpSocket first;
