@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -529,6 +530,24 @@ TEST_F(UdpSocketTest, PrefilterWithTheServerElsewhereLetsOnlyThePrefixInFromLoop
         EXPECT_EQ(arrivals[0].bytes, reply);
         EXPECT_EQ(arrivals[1].bytes, reply);
     }
+}
+
+// A program started while the socket is bound (a plug-in) must not hold its port: the client binds
+// it again on the next connect.
+TEST(UdpSocketReopen, AProgramStartedMeanwhileDoesNotKeepThePort)
+{
+    UdpSocket first;
+    ASSERT_TRUE(first.bind(0));
+    const int port = first.localPort();
+    QProcess child; // waits on its input until told to end
+    child.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(child.waitForStarted());
+    first.close();
+
+    UdpSocket second;
+    EXPECT_TRUE(second.bind(port)) << second.lastErrorDescription().toStdString();
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished());
 }
 
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)
