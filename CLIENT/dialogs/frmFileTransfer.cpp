@@ -281,9 +281,11 @@ void frmFileTransfer::tmrProgress_Timer()
         showProgress();
 }
 
+// The transfer's own count: a piece that failed part-way stored bytes that no step reported.
 void frmFileTransfer::showFinalProgress()
 {
     tmrProgress.setEnabled(false);
+    count_ = Winsock1->count();
     if (shown_ != count_) showProgress();
 }
 

@@ -16,6 +16,7 @@
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -221,7 +222,8 @@ void UdpSocket::applyPrefilter()
 void UdpSocket::openReader()
 {
 #ifdef Q_OS_LINUX
-    const int fd = ::dup(int(socket_->socketDescriptor()));
+    // Close-on-exec, as Qt's own descriptor: a plug-in started meanwhile must not keep the port.
+    const int fd = ::fcntl(int(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return; // Qt's reads stay in use
     readFd_ = fd;
     // Qt's own notifier fires once more and then waits for a read through Qt, which never comes.

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/AppPath.h"
+#include "platform/FileWrite.h"
 #include "platform/Prompts.h"
 #include "settings/Globals.h"
 
@@ -644,26 +645,30 @@ bool Save_Settings()
     const QByteArray bytes = Ansi::encode(Settings_File_Text());
 
     QSaveFile file(Settings_File_Path());
-    // Unbuffered, so a short write (disk full) shows in write()'s count: a failed buffered
-    // flush would not stop commit() from putting the cut file in place of the old one.
+    // Unbuffered, so that the bytes go to the new file's descriptor straight away: a failed
+    // buffered flush would not stop commit() from putting the cut file in place of the old one.
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // The new file could not be made beside the old one: the folder is what must change.
+    const bool folderRefused = !ok && file.error() == QFileDevice::OpenError;
     // The file holds channel passwords: owner only, whatever an earlier file's mode was.
     ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.flush();
+    // A write that a full disk cuts short sets no reason of its own; the system's is the next write's.
+    QString writeFailure;
+    qint64 written = 0;
+    ok = ok && FileWrite::writeAll(int(file.handle()), bytes.constData(), bytes.size(), written, writeFailure);
     ok = ok && file.commit();
     if (ok) return true;
 
-    const QString reason = file.errorString();
+    const QString reason = writeFailure.isEmpty() ? file.errorString() : writeFailure;
     file.cancelWriting();
     // The platform's word alone ("Permission denied") leaves the user guessing which file, and
     // a writable file in a read-only folder still fails: say both.
     const QFileInfo info(Settings_File_Path());
-    const QString text =
-        QStringLiteral("Your settings could not be saved to \"%1\": %2.\n\nSaving writes a new "
-                       "Client.INI in the folder \"%3\" and puts it in place of the old one, "
-                       "so that folder must be writable, not only the file.")
-            .arg(info.absoluteFilePath(), reason, info.absolutePath());
+    QString text = QStringLiteral("Your settings could not be saved to \"%1\": %2.").arg(info.absoluteFilePath(), reason);
+    if (folderRefused)
+        text += QStringLiteral("\n\nSaving writes a new Client.INI in the folder \"%1\" and puts it in place of "
+                               "the old one, so that folder must be writable, not only the file.")
+                    .arg(info.absolutePath());
     MsgBox(text, Mb::OKOnly, kProgramTitle);
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -506,6 +507,47 @@ TEST_F(UdpSocketFloodTest, PrefilterKeepsAFloodLargerThanTheReceiveBufferOutOfIt
     Pump::events(3);
     EXPECT_TRUE(peersArrivedInOrder());
     EXPECT_EQ(refusedSeen, std::vector<QByteArray>{prefixed[0]});
+}
+
+// A server elsewhere (an address no datagram here comes from), or none yet: the loopback network's
+// datagrams are then judged by the prefix alone, whatever their port, and a plug-in's reply still
+// reaches the socket. Nothing is ever sent to that address.
+TEST_F(UdpSocketTest, PrefilterWithTheServerElsewhereLetsOnlyThePrefixInFromLoopback)
+{
+    const QHostAddress elsewhere(QStringLiteral("192.0.2.1"));
+    for (const QHostAddress& server : {elsewhere, QHostAddress()}) {
+        SCOPED_TRACE(server.isNull() ? "no server" : "a server elsewhere");
+        arrivals.clear();
+        socket.setPrefilter(server, peer.port(), "SERVER");
+        ASSERT_TRUE(socket.prefilterInForce());
+        const QByteArray reply = DatagramFrame::build("SERVER", "MESSAGE", "from a plug-in");
+        const QByteArray sent[] = {"peer 0", reply, DatagramFrame::build("CHAT", "x", "junk"), "SERVE", reply};
+        for (const QByteArray& d : sent)
+            ASSERT_TRUE(peer.send(d)); // from the server's port, but not from its address
+        ASSERT_TRUE(spinUntil([&] { return arrivals.size() >= 2; })) << arrivals.size() << " arrived";
+        Pump::events(3);
+        ASSERT_EQ(arrivals.size(), 2u);
+        EXPECT_EQ(arrivals[0].bytes, reply);
+        EXPECT_EQ(arrivals[1].bytes, reply);
+    }
+}
+
+// A program started while the socket is bound (a plug-in) must not hold its port: the client binds
+// it again on the next connect.
+TEST(UdpSocketReopen, AProgramStartedMeanwhileDoesNotKeepThePort)
+{
+    UdpSocket first;
+    ASSERT_TRUE(first.bind(0));
+    const int port = first.localPort();
+    QProcess child; // waits on its input until told to end
+    child.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(child.waitForStarted());
+    first.close();
+
+    UdpSocket second;
+    EXPECT_TRUE(second.bind(port)) << second.lastErrorDescription().toStdString();
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished());
 }
 
 TEST(UdpSocketReopen, ClosedSocketFreesItsPortAndTheNextTakesEveryDatagramWhole)

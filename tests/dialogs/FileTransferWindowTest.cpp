@@ -817,10 +817,14 @@ TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAnd
     const QString box = QStringLiteral("The file could not be saved as ") + target + QStringLiteral(":\r\n") +
                         QString::fromLocal8Bit(std::strerror(EFBIG));
     bool bobToldWhileOpen = false;
+    QString captionBehindTheBox;
     script()
         .expectMsgBox(box)
         .title(QStringLiteral("File Transfer Failed"))
-        .during([&] { bobToldWhileOpen = Pump::waitFor([&] { return !bobEnded.empty(); }, 5000); });
+        .during([&] {
+            if (frmFileTransfer* win = Forms::find<frmFileTransfer>()) captionBehindTheBox = win->fraProgress->title();
+            bobToldWhileOpen = Pump::waitFor([&] { return !bobEnded.empty(); }, 5000);
+        });
     {
         const FileSizeLimit limit(Stored);
         ASSERT_TRUE(limit.held());
@@ -835,6 +839,9 @@ TEST_F(FileTransferWindowTest, AReceivingWindowThatCannotStoreTheFileNamesWhyAnd
     EXPECT_EQ(bobEnded[0].outcome, FileTransfer::Outcome::CutShort);
     EXPECT_LT(bobEnded[0].done, BigSize);
     EXPECT_EQ(readWholeFile(target).size(), Stored); // what was stored stays
+    // The exact count behind the box: the piece cut short counts what of it was stored.
+    EXPECT_EQ(captionBehindTheBox.toStdString(),
+              QStringLiteral("Transferred %1 out of %2").arg(Stored).arg(BigSize).toStdString());
 }
 
 // The sending window's recipient, another client's transfer, cannot store the file: the window

@@ -9,6 +9,7 @@
 #include "platform/SystemMenu.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
+#include "support/FileSizeLimit.h"
 #include "support/PermissionsHold.h"
 #include "support/ShownTip.h"
 #include "window/MainWindowTestSupport.h"
@@ -30,6 +31,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -1030,4 +1033,28 @@ TEST_F(OptionsPanelTest, SaveSettingsInAReadOnlyFolderNamesTheFileAndTheFolder)
     EXPECT_TRUE(text.contains(QStringLiteral("writable"))) << text.toStdString();
     EXPECT_EQ(iniText(), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Client.INI")});
+}
+
+// A disk that fills during the save: the box names the system's reason for the write that failed
+// (a write cut short sets none of its own) and does not send the user to the folder's permissions;
+// the old file stays whole.
+TEST_F(OptionsPanelTest, SaveSettingsOnAFullDiskNamesTheReasonAndKeepsTheFile)
+{
+    frmClient& w = loadWith({QStringLiteral("NickName=Old")});
+    const QString before = iniText();
+    G.NickName = QStringLiteral("New");
+    script().expectMsgBox(iniPath()).title(App_Title);
+    {
+        const FileSizeLimit limit(100); // inside the first write: it is cut short, the next one fails
+        ASSERT_TRUE(limit.held());
+        w.mnuSave->trigger();
+    }
+    script().verifyAllUsed();
+    ASSERT_NE(script().last(), nullptr);
+    const QString text = script().last()->text;
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("writable"))) << text.toStdString();
+    EXPECT_EQ(script().records(PromptKind::MsgBox).size(), 1u); // no "Save Complete"
+    EXPECT_EQ(iniText(), before);
+    EXPECT_EQ(QDir(scratch()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Client.INI")});
 }
