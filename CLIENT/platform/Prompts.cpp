@@ -71,15 +71,23 @@ int titleBarWidth(const QWidget* box, const QString& title)
     return metrics.horizontalAdvance(title) + 5 * bar;
 }
 
-// The frame that the window manager has put around a window; none before it has framed it, or
-// while what Qt knows of it is half updated (a frame that does not hold the window).
+// The frame that the window manager has put around a window; none before it has framed it. The
+// window system's present margins first: the widget's copy dates from its last move or resize, and
+// some window managers frame a window after that (kwin_x11). Else that copy, while it holds the window.
 std::optional<QMargins> frameMargins(const QWidget* window)
 {
+    const auto valid = [](const QMargins& m) {
+        return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+    };
+    if (const QWindow* handle = window->windowHandle();
+        handle && handle->handle() && valid(handle->frameMargins()))
+        return handle->frameMargins();
     const QRect frame = window->frameGeometry();
     const QRect inside = window->geometry();
-    if (frame == inside || !frame.contains(inside)) return std::nullopt;
-    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                    frame.bottom() - inside.bottom());
+    const QMargins m(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                     frame.bottom() - inside.bottom());
+    if (valid(m)) return m;
+    return std::nullopt;
 }
 
 // The anchor's frame as last seen: a box framed like it is placed right before it is mapped, also
@@ -106,14 +114,17 @@ QPointer<AnchorFrame> g_anchorFrame;
 QRect ownerlessBoxArea()
 {
     const QWidget* anchor = g_boxAnchor;
-    if (anchor && anchor->isVisible() && !anchor->isMinimized()) return anchor->frameGeometry();
+    if (anchor && anchor->isVisible() && !anchor->isMinimized()) {
+        // The window system's present frame: the widget's copy may date from before a restore.
+        const QWindow* handle = anchor->windowHandle();
+        return handle && handle->handle() ? handle->frameGeometry() : anchor->frameGeometry();
+    }
     const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
 // Centres the box's frame in the area, inside the available area of the screen it lands on. Before
-// the window manager has framed it, its inside goes where it is moved and the frame around that,
-// so it goes down and right by the frame that the anchor has.
+// the window manager has framed it, the frame that the anchor has stands for its own.
 void centreOwnerlessBox(QWidget* box)
 {
     const QRect area = ownerlessBoxArea();
@@ -125,9 +136,10 @@ void centreOwnerlessBox(QWidget* box)
     QRect centred(
         QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
         size);
-    const QScreen* screen = WindowHelpers::screenFor(centred, g_boxAnchor);
-    if (screen) centred.moveTopLeft(WindowHelpers::insideArea(centred, screen->availableGeometry()));
-    box->move(own ? centred.topLeft() : centred.topLeft() + QPoint(frame.left(), frame.top()));
+    if (const QScreen* screen = WindowHelpers::screenFor(centred, g_boxAnchor))
+        centred.moveTopLeft(WindowHelpers::insideArea(centred, screen->availableGeometry()));
+    // The inside's place: a move would take the frame from the widget's copy of it.
+    box->setGeometry(QRect(centred.topLeft() + QPoint(frame.left(), frame.top()), box->size()));
 }
 
 // Places the box again once the window manager has framed it: at a move or resize after which it

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -141,9 +142,16 @@ protected:
         QtPrompts real;
         Set_Prompts(&real);
         bool checked = false;
+        QElapsedTimer waited;
+        waited.start();
         QTimer watch;
         watch.callOnTimeout([&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && waited.elapsed() > 10000) {
+                ADD_FAILURE() << "the box never came on the screen";
+                box->reject();
+                return;
+            }
             if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
             watch.stop();
             checked = true;
@@ -233,6 +241,16 @@ TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverThe
         if (HasFatalFailure()) return;
         checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
         EXPECT_FALSE(w().isVisible());
+    }
+    {
+        SCOPED_TRACE("a declined file's box, the main window in the tray since it was made");
+        // As for a window never yet on the screen: no frame of its own to go by, the box has to wait
+        // for its own.
+        Set_Box_Anchor(nullptr);
+        Set_Box_Anchor(&w());
+        activateOtherProgram();
+        if (HasFatalFailure()) return;
+        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
     }
 }
 
