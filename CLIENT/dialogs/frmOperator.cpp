@@ -59,6 +59,8 @@ frmOperator::frmOperator()
     place(cmdWelcome, 120, 5280, 1455, 375);
     cmdUpdateMotd = MessagingKit::button(this, "cmdUpdateMotd", QStringLiteral("Update MOTD"));
     place(cmdUpdateMotd, 1695, 5280, 1455, 375);
+    // Until the server's text is in the box, an update would replace it with nothing.
+    cmdUpdateMotd->setEnabled(false);
     cmdRefresh = MessagingKit::button(this, "cmdRefresh", QStringLiteral("R&efresh"),
                                       QStringLiteral("Queries the server to refresh all options"));
     place(cmdRefresh, 5565, 5280, 1455, 375);
@@ -109,8 +111,16 @@ void frmOperator::cmdWelcome_Click()
     send(QStringLiteral("GETMOTD"), QString());
 }
 
+void frmOperator::showMotd(const QString& text)
+{
+    txtMOTD->setPlainText(text);
+    txtMOTD->setReadOnly(false);
+    cmdUpdateMotd->setEnabled(true);
+}
+
 void frmOperator::cmdUpdateMotd_Click()
 {
+    if (!cmdUpdateMotd->isEnabled()) return;
     QString text = txtMOTD->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!MessagingKit::fitsOneRequest(text.size())) return;

@@ -27,6 +27,8 @@ public:
     // Raised on every change of a box's tick, by the user or by code.
     void chkOption_Click(int index);
     void cmdWelcome_Click();
+    // The server's message of the day, in the box for editing; only now may it be sent back.
+    void showMotd(const QString& text);
     void cmdUpdateMotd_Click();
     void cmdRefresh_Click();
     void cmdExit_Click();

@@ -72,7 +72,6 @@ void ServerCommands::On_SHOWMOTD(int16_t, const QString& messageData)
         frmOperator& panel = Forms::get<frmOperator>();
         QString text = messageData;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        panel.txtMOTD->setPlainText(text);
-        panel.txtMOTD->setReadOnly(false);
+        panel.showMotd(text);
     });
 }

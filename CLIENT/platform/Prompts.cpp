@@ -10,17 +10,21 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 Prompts* g_current = nullptr;
+QPointer<QWidget> g_boxAnchor;
 // The windows whose modal loop is running.
 QList<const QWidget*> g_modal;
 
@@ -67,6 +71,116 @@ int titleBarWidth(const QWidget* box, const QString& title)
     return metrics.horizontalAdvance(title) + 5 * bar;
 }
 
+// The frame that the window manager has put around a window; none before it has framed it. The
+// window system's present margins first: the widget's copy dates from its last move or resize, and
+// some window managers frame a window after that (kwin_x11). Else that copy, while it holds the window.
+std::optional<QMargins> frameMargins(const QWidget* window)
+{
+    const auto valid = [](const QMargins& m) {
+        return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+    };
+    if (const QWindow* handle = window->windowHandle();
+        handle && handle->handle() && valid(handle->frameMargins()))
+        return handle->frameMargins();
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    const QMargins m(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                     frame.bottom() - inside.bottom());
+    if (valid(m)) return m;
+    return std::nullopt;
+}
+
+// The anchor's frame as last seen: a box framed like it is placed right before it is mapped, also
+// while the anchor is hidden and has no frame.
+class AnchorFrame : public QObject
+{
+public:
+    explicit AnchorFrame(QWidget* anchor) : QObject(anchor) { anchor->installEventFilter(this); }
+    std::optional<QMargins> margins;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            if (const auto m = frameMargins(static_cast<QWidget*>(watched))) margins = m;
+        return false;
+    }
+};
+
+QPointer<AnchorFrame> g_anchorFrame;
+
+// Where an ownerless box goes: over the anchor's frame, or the middle of its screen's available area
+// while it is off the screen.
+QRect ownerlessBoxArea()
+{
+    const QWidget* anchor = g_boxAnchor;
+    if (anchor && anchor->isVisible() && !anchor->isMinimized()) {
+        // The window system's present frame: the widget's copy may date from before a restore.
+        const QWindow* handle = anchor->windowHandle();
+        return handle && handle->handle() ? handle->frameGeometry() : anchor->frameGeometry();
+    }
+    const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Centres the box's frame in the area, inside the available area of the screen it lands on. Before
+// the window manager has framed it, the frame that the anchor has stands for its own.
+void centreOwnerlessBox(QWidget* box)
+{
+    const QRect area = ownerlessBoxArea();
+    if (area.isEmpty()) return;
+    const std::optional<QMargins> own = frameMargins(box);
+    const QMargins frame =
+        own ? *own : (g_anchorFrame ? g_anchorFrame->margins : std::nullopt).value_or(QMargins());
+    const QSize size = box->size().grownBy(frame);
+    QRect centred(
+        QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
+        size);
+    if (const QScreen* screen = WindowHelpers::screenFor(centred, g_boxAnchor))
+        centred.moveTopLeft(WindowHelpers::insideArea(centred, screen->availableGeometry()));
+    // The inside's place: a move would take the frame from the widget's copy of it.
+    box->setGeometry(QRect(centred.topLeft() + QPoint(frame.left(), frame.top()), box->size()));
+}
+
+// Places the box again once the window manager has framed it: at a move or resize after which it
+// has a frame, or at its first exposure (some frame a window without moving it).
+class PlaceOnceFramed : public QObject
+{
+public:
+    explicit PlaceOnceFramed(QWidget* box) : QObject(box), box_(box)
+    {
+        box->installEventFilter(this);
+        if (QWindow* handle = box->windowHandle()) handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Expose)
+            return false;
+        if (!frameMargins(box_)) return false;
+        box_->removeEventFilter(this);
+        if (QWindow* handle = box_->windowHandle()) handle->removeEventFilter(this);
+        deleteLater();
+        centreOwnerlessBox(box_);
+        return false;
+    }
+
+private:
+    QWidget* box_;
+};
+
+// A box with no owner (no window of the program was active: an owner would make the window manager
+// give it the keyboard) would be placed by the window manager, some of which put it in a corner of
+// the screen. It goes where an owned box goes instead, centred over the main window, its frame
+// inside the screen's available area. Placed before it is mapped, it carries its place in its size
+// hints, which the window manager keeps.
+void placeOwnerlessBox(QWidget* box)
+{
+    centreOwnerlessBox(box);
+    new PlaceOnceFramed(box);
+}
+
 // A message box at least as wide as its title needs, and with its frame no wider than the
 // screen's available area (Qt lets a box on a small screen take the whole screen width).
 class TitledMessageBox : public QMessageBox
@@ -80,7 +194,10 @@ protected:
         // Sizes the box to its text, then centres it.
         QMessageBox::showEvent(e);
         const int grown = fitTitle();
-        if (grown != 0 && !e->spontaneous())
+        if (e->spontaneous()) return;
+        if (!parentWidget())
+            placeOwnerlessBox(this);
+        else if (grown != 0)
             WindowHelpers::moveInsideScreen(this, frameGeometry().topLeft() - QPoint(grown / 2, 0),
                                             parentWidget());
     }
@@ -145,6 +262,14 @@ Prompts& prompts()
 void Set_Prompts(Prompts* p)
 {
     g_current = p;
+}
+
+void Set_Box_Anchor(QWidget* window)
+{
+    if (g_boxAnchor == window) return;
+    delete g_anchorFrame;
+    g_boxAnchor = window;
+    if (window) g_anchorFrame = new AnchorFrame(window);
 }
 
 int QtPrompts::msgBox(const QString& text, int style, const QString& title)

@@ -68,6 +68,9 @@ public:
 
 Prompts& prompts();
 void Set_Prompts(Prompts* p); // not owned; nullptr restores the real prompts
+// The window that a box shown while none of the program's windows is active is centred over (on
+// its screen while it is hidden or minimised). Not owned; nullptr for none (the primary screen).
+void Set_Box_Anchor(QWidget* window);
 
 // The real prompts (Qt dialogs).
 class QtPrompts : public Prompts

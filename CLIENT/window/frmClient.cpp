@@ -217,6 +217,8 @@ frmClient::frmClient()
     fileOffers_ = std::make_unique<FileOffers>(*this);
 
     connectHandlers();
+    // A box that comes up while none of the program's windows is active goes over this one.
+    Set_Box_Anchor(this);
 }
 
 frmClient::~frmClient()

@@ -176,10 +176,16 @@ TEST_F(OperatorModeTest, TheMessageOfTheDayIsFetchedEditedAndSentWithCrLf)
 {
     frmOperator& panel = openPanel();
     EXPECT_TRUE(panel.txtMOTD->isReadOnly());
+    // Before the server's text is in the box, Update would replace it with nothing: it is off, and
+    // a click sends nothing. The server answers in order, so the answer below still holds its text.
+    EXPECT_FALSE(panel.cmdUpdateMotd->isEnabled());
+    QTest::mouseClick(panel.cmdUpdateMotd, Qt::LeftButton);
     QTest::mouseClick(panel.cmdWelcome, Qt::LeftButton);
     ASSERT_TRUE(Pump::waitFor([&] { return !panel.txtMOTD->toPlainText().isEmpty(); }));
     EXPECT_EQ(panel.txtMOTD->toPlainText(), QStringLiteral("Welcome to the chat server."));
+    EXPECT_FALSE(server->output().contains(QLatin1String(" UPDATEMOTD "))) << server->output().toStdString();
     EXPECT_FALSE(panel.txtMOTD->isReadOnly());
+    EXPECT_TRUE(panel.cmdUpdateMotd->isEnabled());
 
     panel.txtMOTD->setPlainText(QStringLiteral("Line one\nLine two"));
     QTest::mouseClick(panel.cmdUpdateMotd, Qt::LeftButton);
@@ -207,6 +213,7 @@ TEST_F(OperatorModeTest, AMessageOfTheDayForAClosedPanelCreatesItHidden)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(panel->txtMOTD->toPlainText(), QStringLiteral("Hello"));
     EXPECT_FALSE(panel->txtMOTD->isReadOnly());
+    EXPECT_TRUE(panel->cmdUpdateMotd->isEnabled());
     openPanel();
     EXPECT_EQ(Forms::find<frmOperator>(), panel);
     EXPECT_EQ(panel->txtMOTD->toPlainText(), QStringLiteral("Hello"));

@@ -141,6 +141,22 @@ QStringList XWindows::atomNames(quint32 window, const char* property)
     return names;
 }
 
+QRect XWindows::frame(quint32 window)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    QRect rect;
+    if (geometry && origin) rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    const QList<quint32> extents = windowList(window, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (!rect.isEmpty() && extents.size() == 4)
+        rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return rect;
+}
+
 quint32 XWindows::createWindow(const QString& title, const QRect& rect)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;

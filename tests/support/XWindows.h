@@ -37,6 +37,9 @@ public:
     QStringList allowedActions(quint32 window);
     // The buttons on icewm's task bar: the shown children of its task pane; -1 without one.
     int taskBarButtons();
+    // Where the window's frame stands on the root window: the window itself grown by the frame the
+    // window manager says it put around it (_NET_FRAME_EXTENTS). Empty when the window is gone.
+    QRect frame(quint32 window);
     // Maps a plain window of a program of its own (its own connection, group and class) there.
     quint32 createWindow(const QString& title, const QRect& rect);
     // Asks the window manager to activate the window, as a pager or a task bar does.

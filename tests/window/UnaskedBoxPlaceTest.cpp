@@ -1,0 +1,261 @@
+// A box that comes up while another program has the keyboard has no owner (an owner would make the
+// window manager give it the keyboard), so the program places it itself: centred over the main
+// window as an owned box is, on the main window's screen while that is hidden in the tray, its
+// frame inside the screen's available area, and it still leaves the keyboard where it is. Offscreen
+// there is no window manager to place a window, so the test runs itself again on an Xvfb display
+// under each window manager, and reads the frames from the X server.
+
+#include "connection/DatagramFrame.h"
+#include "platform/Prompts.h"
+#include "support/RectText.h"
+#include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
+#include "support/XWindows.h"
+#include "window/ServerConnectedWindow.h"
+#include "window/TrayIcon.h"
+#include "window/frmClient.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const char* const kOnDisplay = "ZT_UNASKED_BOX_PLACE_ON_DISPLAY";
+
+QString xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(15000)) return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// A frame of `size` centred in `over`, moved inside `area` from each edge it would cross.
+QRect centred(const QSize& size, const QRect& over, const QRect& area)
+{
+    const auto within = [](int at, int length, int first, int span) {
+        return std::max(first, std::min(at, first + span - length));
+    };
+    return {QPoint(within(over.x() + (over.width() - size.width()) / 2, size.width(), area.x(), area.width()),
+                   within(over.y() + (over.height() - size.height()) / 2, size.height(), area.y(),
+                          area.height())),
+            size};
+}
+
+bool near(const QRect& frame, const QRect& wanted)
+{
+    constexpr int kPixels = 3;
+    return !frame.isEmpty() && std::abs(frame.x() - wanted.x()) <= kPixels &&
+           std::abs(frame.y() - wanted.y()) <= kPixels;
+}
+
+} // namespace
+
+class UnaskedBoxPlaceTest : public ServerConnectedWindowTest,
+                            public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void TearDown() override
+    {
+        Set_Prompts(&script());
+        TrayIcon::setTrayAvailableForTest(std::nullopt);
+        endHelperProcess(other);
+        ServerConnectedWindowTest::TearDown();
+    }
+
+    // Another program's window, over the left part of the screen.
+    void startOtherProgram()
+    {
+        other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
+                    {QStringLiteral("Other Program")});
+        ASSERT_TRUE(other.waitForStarted(5000));
+        ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other program showed no window";
+        otherId = QString::fromLatin1(other.readLine()).trimmed();
+        ASSERT_FALSE(otherId.isEmpty());
+    }
+
+    // The user clicks into the other program, which then has the keyboard.
+    void activateOtherProgram()
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherId,
+                 QString::number(100 + 40 * (++clicks % 2)), QStringLiteral("100"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        ASSERT_TRUE(Pump::waitFor(
+            [&] { return QString::number(x.activeWindow()) == otherId && !QApplication::activeWindow(); },
+            5000))
+            << "the other program did not get the keyboard";
+    }
+
+    // The main window's frame moved to `topLeft`, in normal state; where the X server has it.
+    QRect placeMainWindow(const QPoint& topLeft)
+    {
+        frmClient& m = w();
+        m.showNormal();
+        m.move(topLeft);
+        QRect frame;
+        EXPECT_TRUE(Pump::waitFor(
+            [&] {
+                frame = x.frame(static_cast<quint32>(m.winId()));
+                return m.isVisible() && near(frame, QRect(topLeft, frame.size()));
+            },
+            5000))
+            << "the main window's frame stands at " << rectText(frame);
+        return frame;
+    }
+
+    // Minimised by the user, with a tray to hide it in.
+    void hideMainWindowInTheTray()
+    {
+        TrayIcon::setTrayAvailableForTest(true);
+        frmClient& m = w();
+        m.setWindowState(m.windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(Pump::waitFor([&] { return m.isMinimized() && !m.isVisible(); }, 5000))
+            << "minimised " << m.isMinimized() << ", visible " << m.isVisible();
+        ASSERT_TRUE(
+            Pump::waitFor([&] { return !x.stacking().contains(static_cast<quint32>(m.winId())); }, 5000))
+            << "the window manager still holds the hidden window";
+    }
+
+    // Given the time a window manager takes to hand the keyboard over, were it asked to.
+    ::testing::AssertionResult keyboardStaysWithTheOtherProgram()
+    {
+        if (!Pump::waitFor([&] { return QString::number(x.activeWindow()) != otherId; }, 1500))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the keyboard went to " << x.activeWindow();
+    }
+
+    // Brings a box up by `arrive` through the real prompts, and checks that its frame comes up in
+    // the middle of `over`, inside `area`, without the keyboard; then answers it.
+    void checkBox(const std::function<void()>& arrive, const QRect& over, const QRect& area)
+    {
+        QtPrompts real;
+        Set_Prompts(&real);
+        bool checked = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && waited.elapsed() > 10000) {
+                ADD_FAILURE() << "the box never came on the screen";
+                box->reject();
+                return;
+            }
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+            watch.stop();
+            checked = true;
+            const auto id = static_cast<quint32>(box->winId());
+            QRect frame;
+            const bool placed = Pump::waitFor(
+                [&] {
+                    frame = x.frame(id);
+                    return near(frame, centred(frame.size(), over, area));
+                },
+                5000);
+            EXPECT_TRUE(placed) << "the box's frame " << rectText(frame) << ", not "
+                                << rectText(centred(frame.size(), over, area)) << " (over " << rectText(over)
+                                << ", in " << rectText(area) << ")";
+            EXPECT_TRUE(area.contains(frame))
+                << "the box's frame " << rectText(frame) << " is not inside " << rectText(area);
+            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+            EXPECT_EQ(QString::number(x.inputFocus()), otherId);
+            // Where it stays once the window manager has done with it.
+            frame = x.frame(id);
+            EXPECT_TRUE(near(frame, centred(frame.size(), over, area))) << "moved on to " << rectText(frame);
+            box->reject();
+        });
+        watch.start(20);
+        arrive();
+        EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
+            << "the box never came, or stayed";
+        Set_Prompts(&script());
+    }
+
+    XWindows x;
+    QProcess other;
+    QString otherId;
+    int clicks = 0;
+};
+
+TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverTheMainWindowInsideTheScreen)
+{
+    if (!qEnvironmentVariableIsSet(kOnDisplay)) {
+        // A click focuses and raises, as in openbox's own set-up, so that it sees the user's click.
+        runThisTestUnder(GetParam(), scratch(), kOnDisplay,
+                         QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
+                                        "action=\"Press\"><action name=\"Focus\"/><action "
+                                        "name=\"Raise\"/></mousebind></context></mouse>\n"));
+        return;
+    }
+    ASSERT_TRUE(showActive(w()));
+    PeerUser bob("Bob");
+    ASSERT_TRUE(login(bob));
+    ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+    startOtherProgram();
+    if (HasFatalFailure()) return;
+    const QRect area = w().screen()->availableGeometry();
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    // Taller than half the main window: centred on a window at the screen's top, its caption would
+    // stand above the screen.
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("All hands on deck: this is line %1 of a long page.").arg(i);
+    const QByteArray longPage = lines.join(QLatin1Char('\n')).toLatin1();
+    // Far from the screen's middle, where the window manager would put a box of its own accord.
+    const QPoint nearBottomRight =
+        area.bottomRight() - QPoint(w().frameGeometry().width() + 20, w().frameGeometry().height() + 20);
+
+    {
+        SCOPED_TRACE("a declined file's box, the main window near the screen's bottom right corner");
+        const QRect main = placeMainWindow(nearBottomRight);
+        ASSERT_GT((main.center() - area.center()).manhattanLength(), 200) << rectText(main);
+        activateOtherProgram();
+        if (HasFatalFailure()) return;
+        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, main, area);
+    }
+    {
+        // The page pops the main window up as well.
+        SCOPED_TRACE("a long page's box, the main window at the screen's top left corner");
+        const QRect main = placeMainWindow(area.topLeft());
+        activateOtherProgram();
+        if (HasFatalFailure()) return;
+        checkBox([&] { ASSERT_TRUE(bob.send("PAGE", me + longPage)); }, main, area);
+    }
+    {
+        SCOPED_TRACE("a declined file's box, the main window hidden in the tray");
+        placeMainWindow(nearBottomRight);
+        hideMainWindowInTheTray();
+        if (HasFatalFailure()) return;
+        activateOtherProgram();
+        if (HasFatalFailure()) return;
+        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
+        EXPECT_FALSE(w().isVisible());
+    }
+    {
+        SCOPED_TRACE("a declined file's box, the main window in the tray since it was made");
+        // As for a window never yet on the screen: no frame of its own to go by, the box has to wait
+        // for its own.
+        Set_Box_Anchor(nullptr);
+        Set_Box_Anchor(&w());
+        activateOtherProgram();
+        if (HasFatalFailure()) return;
+        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnaskedBoxPlaceTest,
+                         ::testing::Values("openbox", "kwin_x11", "xfwm4", "metacity", "icewm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
