@@ -109,10 +109,6 @@ public:
     void releaseFor(QWindow* pressed, xcb_timestamp_t time)
     {
         release();
-        // A press into the tray icon or a menu is the user's too, but what it asks for (the tray's
-        // activation of the main window) takes the keyboard: the icon, held by the tray outside
-        // the window manager, would take it away again.
-        if (!takesTheKeyboard(pressed)) return;
         QPointer<QWindow> target = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : pressed;
         // After Qt has taken the press in.
         QMetaObject::invokeMethod(
@@ -213,12 +209,6 @@ private:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowHandle() == w && top->isVisible() && !top->isMinimized())
                 WindowStates::ask(top, true, "_NET_WM_STATE_DEMANDS_ATTENTION");
-    }
-
-    static bool takesTheKeyboard(const QWindow* w)
-    {
-        const Qt::WindowFlags flags = w->flags();
-        return !flags.testFlag(Qt::X11BypassWindowManagerHint) && w->type() != Qt::Popup && w->type() != Qt::ToolTip;
     }
 
     void refuse(QWindow* w)
