@@ -77,6 +77,39 @@ QStringList XWindows::states(quint32 window)
     return atomNames(window, "_NET_WM_STATE");
 }
 
+QRect XWindows::geometry(quint32 window)
+{
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!g) return {};
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    const QRect rect = t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+    std::free(t);
+    std::free(g);
+    return rect;
+}
+
+bool XWindows::inFullView(quint32 window)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!viewable) return false;
+    const QList<quint32> stack = stacking();
+    const qsizetype at = stack.indexOf(window);
+    if (at < 0) return false;
+    const QRect rect = geometry(window);
+    for (qsizetype i = at + 1; i < stack.size(); ++i) {
+        xcb_get_window_attributes_reply_t* above =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, stack[i]), nullptr);
+        const bool shown = above && above->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(above);
+        if (shown && geometry(stack[i]).intersects(rect)) return false;
+    }
+    return true;
+}
+
 QStringList XWindows::allowedActions(quint32 window)
 {
     return atomNames(window, "_NET_WM_ALLOWED_ACTIONS");

@@ -31,6 +31,10 @@ public:
     quint32 inputFocus();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
+    // Where the window stands on the screen (its own rectangle, without a frame); empty when gone.
+    QRect geometry(quint32 window);
+    // Whether the window is mapped and no window stacked above it (_NET_CLIENT_LIST_STACKING) overlaps it.
+    bool inFullView(quint32 window);
     // The names of the actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS):
     // kwin, openbox, xfwm4, metacity and icewm leave out those that the frame has no button or menu
     // item for, _NET_WM_ACTION_MINIMIZE and _NET_WM_ACTION_MAXIMIZE_HORZ and _VERT among them.

@@ -12,6 +12,7 @@
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "support/DesktopTools.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
@@ -29,7 +30,9 @@
 #include <QProcess>
 #include <QWindow>
 #include <QTimer>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <optional>
 #include <functional>
 
@@ -72,6 +75,7 @@ protected:
     {
         TrayIcon::setTrayAvailableForTest(std::nullopt);
         endHelperProcess(other);
+        endHelperProcess(tray);
         ServerConnectedWindowTest::TearDown();
     }
 
@@ -183,6 +187,65 @@ protected:
         return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
+    // Icewm has a tray of its own; beside the others a panel holds one, as on a desktop.
+    bool trayOfItsOwn() const { return qstrcmp(GetParam(), "icewm") == 0; }
+
+    // The tray the user clicks, with the program's icon in it.
+    void startTray()
+    {
+        if (!trayOfItsOwn()) {
+            tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            tray.start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                        QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                        QStringLiteral("true")});
+            ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer did not start";
+        }
+        ASSERT_TRUE(Pump::waitFor(
+            [&] {
+                const QWidget* icon = trayIconWindow();
+                return QSystemTrayIcon::isSystemTrayAvailable() && icon && icon->windowHandle() &&
+                       icon->windowHandle()->isExposed();
+            },
+            10000))
+            << "the program's icon never came into the tray";
+    }
+
+    // The icon's own window, which the tray holds.
+    static QWidget* trayIconWindow()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qstrcmp(top->metaObject()->className(), "QSystemTrayIconSys") == 0 && top->isVisible()) return top;
+        return nullptr;
+    }
+
+    // The user clicks the tray icon (twice for a double click), with real input events.
+    void clickTheTrayIcon(const char* button, int times = 1)
+    {
+        const QWidget* icon = trayIconWindow();
+        ASSERT_TRUE(icon) << "no icon in the tray";
+        const QPoint in = icon->rect().center();
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*icon), QString::number(in.x()),
+                 QString::number(in.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+                 QStringLiteral("60"), QLatin1String(button)});
+    }
+
+    // The tray icon's menu, opened by a right click, and its Restore clicked.
+    void restoreFromTheTrayMenu()
+    {
+        clickTheTrayIcon("3");
+        if (HasFatalFailure()) return;
+        QMenu& menu = *w().mPopupSys;
+        ASSERT_TRUE(Pump::waitFor([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }, 5000))
+            << "the tray menu did not open";
+        const QPoint at = menu.mapToGlobal(menu.actionGeometry(w().mPopRestore).center());
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        EXPECT_TRUE(Pump::waitFor([&] { return !menu.isVisible(); }, 5000)) << "the menu stays open";
+    }
+
     // The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW); empty for none.
     QString activeWindow()
     {
@@ -202,10 +265,17 @@ protected:
         return ::testing::AssertionFailure() << "the keyboard went to " << described(activeWindow());
     }
 
+    // Metacity marks no window in full view as asking for attention (nothing of another program
+    // covers it: the user sees it), whoever asks; one that is covered it marks.
     ::testing::AssertionResult asksForAttention(const QWidget& w)
     {
-        if (Pump::waitFor([&] { return demandsAttention(w); }, 5000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no call for attention";
+        const bool markedOnlyCovered = qstrcmp(GetParam(), "metacity") == 0;
+        if (Pump::waitFor(
+                [&] { return demandsAttention(w) || (markedOnlyCovered && x.inFullView(static_cast<quint32>(w.winId()))); },
+                5000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no call for attention"
+                                             << (markedOnlyCovered ? ", and covered" : "");
     }
 
     // The main window stands above the other program's (a window manager may first stack it with
@@ -275,6 +345,7 @@ protected:
 
     XWindows x;
 
+    QProcess tray; // the panel that holds the tray, where the window manager has none
     QProcess other;
     QString otherId;
     QString otherText; // typed into it so far
@@ -484,10 +555,9 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         const char* what;
         std::function<void()> ask;
     } asked[] = {
-        {"a tray click", [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp); }},
-        {"a double click on the tray icon",
-         [&] { w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonDoubleClick); }},
-        {"the tray menu's Restore", [&] { w.mPopRestore->trigger(); }},
+        {"a tray click", [&] { clickTheTrayIcon("1"); }},
+        {"a double click on the tray icon", [&] { clickTheTrayIcon("1", 2); }},
+        {"the tray menu's Restore", [&] { restoreFromTheTrayMenu(); }},
     };
     for (const auto* state : {&states[0], &states[2]})
     for (const auto& c : asked) {
@@ -497,6 +567,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
         c.ask();
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
             << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
@@ -675,7 +746,7 @@ void PopupKeyboardTest::checkStepByStep(PeerUser& bob, int& n)
         if (HasFatalFailure()) return;
         line();
         if (HasFatalFailure()) return;
-        w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp);
+        clickTheTrayIcon("1");
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
     }
@@ -685,7 +756,7 @@ void PopupKeyboardTest::checkStepByStep(PeerUser& bob, int& n)
         if (HasFatalFailure()) return;
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
-        w.trayIcon().Handle_Tray_Mouse(TrayIcon::LeftButtonUp);
+        clickTheTrayIcon("1");
         line();
         EXPECT_TRUE(mainWindowHasTheKeyboard());
         EXPECT_TRUE(typingGoesToTheInputLine());
@@ -767,6 +838,8 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         PeerUser bob("Bob");
         ASSERT_TRUE(login(bob));
         ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+        startTray();
+        if (HasFatalFailure()) return;
         startOtherProgram();
         if (HasFatalFailure()) return;
         checkOnTheDisplay(bob);
@@ -779,6 +852,8 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
         checkTypingInThePrivateChat(bob);
         return;
     }
+    if (!trayOfItsOwn()) requireDesktopTools({"trayer"});
+    if (IsSkipped() || HasFatalFailure()) return;
     // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
     // keeps a window that is not clicked from taking the keyboard from one that was.
     runThisTestUnder(GetParam(), scratch(), kOnDisplay,
@@ -788,5 +863,5 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
                      110000);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4", "icewm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
