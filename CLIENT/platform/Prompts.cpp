@@ -76,8 +76,12 @@ int titleBarWidth(const QWidget* box, const QString& title)
 // some window managers frame a window after that (kwin_x11). Else that copy, while it holds the window.
 std::optional<QMargins> frameMargins(const QWidget* window)
 {
+    // A window at its frame's top left corner, the frame reaching past it to the right and below, is
+    // one the window manager has reparented but not yet moved into its place in the frame (openbox):
+    // not framed yet.
     const auto valid = [](const QMargins& m) {
-        return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+        return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
+               (m.left() > 0 || m.top() > 0);
     };
     if (const QWindow* handle = window->windowHandle();
         handle && handle->handle() && valid(handle->frameMargins()))
@@ -123,23 +127,32 @@ QRect ownerlessBoxArea()
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QSize boxSize(const QWidget* box)
+{
+    return box->size().expandedTo(box->minimumSize()).boundedTo(box->maximumSize());
+}
+
 // Centres the box's frame in the area, inside the available area of the screen it lands on. Before
 // the window manager has framed it, the frame that the anchor has stands for its own.
-void centreOwnerlessBox(QWidget* box)
+// Returns the frame it went by.
+QMargins centreOwnerlessBox(QWidget* box)
 {
-    const QRect area = ownerlessBoxArea();
-    if (area.isEmpty()) return;
     const std::optional<QMargins> own = frameMargins(box);
     const QMargins frame =
         own ? *own : (g_anchorFrame ? g_anchorFrame->margins : std::nullopt).value_or(QMargins());
-    const QSize size = box->size().grownBy(frame);
+    const QRect area = ownerlessBoxArea();
+    if (area.isEmpty()) return frame;
+    // The size it keeps: a window manager's answer to the map can carry the native window's size
+    // from before the box was sized, which the widget takes for a moment.
+    const QSize size = boxSize(box).grownBy(frame);
     QRect centred(
         QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
         size);
     if (const QScreen* screen = WindowHelpers::screenFor(centred, g_boxAnchor))
         centred.moveTopLeft(WindowHelpers::insideArea(centred, screen->availableGeometry()));
     // The inside's place: a move would take the frame from the widget's copy of it.
-    box->setGeometry(QRect(centred.topLeft() + QPoint(frame.left(), frame.top()), box->size()));
+    box->setGeometry(QRect(centred.topLeft() + QPoint(frame.left(), frame.top()), boxSize(box)));
+    return frame;
 }
 
 // Places the box again once the window manager has framed it: at a move or resize after which it
