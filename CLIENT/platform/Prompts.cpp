@@ -1,6 +1,7 @@
 #include "platform/Prompts.h"
 
 #include "platform/WindowHelpers.h"
+#include "platform/WindowStates.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -83,6 +84,9 @@ std::optional<QMargins> frameMargins(const QWidget* window)
         return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
                (m.left() > 0 || m.top() > 0);
     };
+    // The window manager's own word first, where it says one.
+    if (const auto extents = WindowStates::frameExtents(window); extents && !extents->isNull())
+        return extents;
     if (const QWindow* handle = window->windowHandle();
         handle && handle->handle() && valid(handle->frameMargins()))
         return handle->frameMargins();

@@ -48,7 +48,7 @@ xcb_window_t idOf(const QWidget* window)
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 
-xcb_connection_t* connectionFor(QWidget* window)
+xcb_connection_t* connectionFor(const QWidget* window)
 {
     // Other platforms may answer for X11 too (offscreen does, without a connection).
     if (!window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -215,6 +215,16 @@ bool iconify(QWidget* window)
 {
     constexpr quint32 kIconicState = 3;
     return tellWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
+}
+
+std::optional<QMargins> frameExtents(const QWidget* window)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection || !window->windowHandle()) return std::nullopt;
+    const QList<quint32> e =
+        property(connection, idOf(window), atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (e.size() != 4) return std::nullopt;
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
 }
 
 bool mapNormallyNext(QWidget* window)

@@ -3,6 +3,7 @@
 // for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
 
+#include <QMargins>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +32,10 @@ std::optional<bool> iconic(QWidget* window);
 // Asks the window manager to minimise a mapped window (WM_CHANGE_STATE), whatever state Qt last
 // heard of it: Qt sends nothing for a state it believes the window is in already. False off X11.
 bool iconify(QWidget* window);
+// The frame the window manager says it puts around the window (_NET_FRAME_EXTENTS: left, right, top,
+// bottom); none off X11, or before it has said. Qt's own margins may be read between a reparent
+// and the move into the frame, or take in a frame's invisible borders (metacity).
+std::optional<QMargins> frameExtents(const QWidget* window);
 // Calls `then` at each change of the window manager's own word on the window (WM_STATE, which only
 // it writes), saying whether it now has the window minimised to its button, until `context` is
 // gone; before Qt hears of the change. Qt's window state is no such word: Qt moves it for its own
