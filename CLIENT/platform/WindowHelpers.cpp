@@ -90,13 +90,30 @@ protected:
     {
         if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            if (widget_ && KeyboardGuard::elsewhere()) askForAttention(widget_);
-            deleteLater();
+            askAgainUntilSet(3);
         }
         return false;
     }
 
 private:
+    // A window manager that is still taking the window on may drop the call (kwin, for a window
+    // back from the tray, now and then): asked again at its next few changes of the window's states,
+    // while it has not set it and another program still has the keyboard.
+    void askAgainUntilSet(int times)
+    {
+        if (!widget_ || !KeyboardGuard::elsewhere() || times == 0) {
+            deleteLater();
+            return;
+        }
+        askForAttention(widget_);
+        WindowStates::onNextChange(widget_, this, [this, times] {
+            if (widget_ && WindowStates::has(widget_, kAttention))
+                deleteLater();
+            else
+                askAgainUntilSet(times - 1);
+        });
+    }
+
     QPointer<QWidget> widget_;
 };
 
@@ -131,6 +148,14 @@ protected:
         return false;
     }
 };
+
+// An activation the user asked for is on its way (a tray click's restore, a resize of it, a popup
+// just after it): the guard now would turn it away.
+bool askedActivationOnItsWay(const QWidget* window)
+{
+    const QVariant askedAt = window->property(kAskedAt);
+    return askedAt.isValid() && QDateTime::currentMSecsSinceEpoch() - askedAt.toLongLong() < kAskedActivationMs;
+}
 } // namespace
 
 void bringToFront(QWidget* window)
@@ -156,10 +181,7 @@ void bringToFrontUnasked(QWidget* window)
         bringToFront(window);
         return;
     }
-    // An activation the user asked for is on its way (a resize of the restore runs this): the guard
-    // now would turn it away.
-    const QVariant askedAt = window->property(kAskedAt);
-    if (askedAt.isValid() && QDateTime::currentMSecsSinceEpoch() - askedAt.toLongLong() < kAskedActivationMs) return;
+    if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
     window->raise();
     if (window->isVisible()) askForAttention(window);
@@ -172,6 +194,7 @@ void refuseFocusWhileMapping(QWidget* window)
     if (!KeyboardGuard::elsewhere() ||
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
+    if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
     askForAttentionWhenExposed(window);
 }
