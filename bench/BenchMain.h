@@ -2,9 +2,12 @@
 // What a benchmark's main sets up before its QApplication: the offscreen platform unless another
 // is asked for, and none of that platform's notices (it cannot raise a window, for every line).
 
+#include "platform/AppPath.h"
 #include "platform/Prompts.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QString>
 #include <QtGlobal>
@@ -32,6 +35,15 @@ public:
     bool chooseColor(QColor&) override { return false; }
     void showModal(QWidget* window) override { window->hide(); }
 };
+
+// A program folder of its own, with a Client.INI that shows no splash and saves nothing; false
+// when it cannot be written.
+inline bool useQuietProgramFolder(const QTemporaryDir& folder)
+{
+    Set_App_Path_For_Test(folder.path());
+    QFile ini(folder.filePath(QStringLiteral("Client.INI")));
+    return ini.open(QIODevice::WriteOnly) && ini.write("SplashScreen=False\r\nAutosave=False\r\n") >= 0;
+}
 
 inline void beforeApplication()
 {

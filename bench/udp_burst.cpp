@@ -183,14 +183,8 @@ int main(int argc, char** argv)
     }
     const std::chrono::microseconds budget(qint64(batchMs) * 1000);
 
-    // A program folder of its own, with a Client.INI that shows no splash and saves nothing.
     QTemporaryDir folder;
-    Set_App_Path_For_Test(folder.path());
-    {
-        QFile ini(folder.filePath(QStringLiteral("Client.INI")));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0)
-            return 2;
-    }
+    if (!bench::useQuietProgramFolder(folder)) return 2;
     bench::SilentPrompts prompts;
     Set_Prompts(&prompts);
 

@@ -103,12 +103,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir folder;
-    Set_App_Path_For_Test(folder.path());
-    {
-        QFile ini(folder.filePath(QStringLiteral("Client.INI")));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("SplashScreen=False\r\nAutosave=False\r\n") < 0)
-            return 2;
-    }
+    if (!bench::useQuietProgramFolder(folder)) return 2;
     bench::SilentPrompts prompts;
     Set_Prompts(&prompts);
 

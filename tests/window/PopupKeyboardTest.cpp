@@ -12,6 +12,7 @@
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "support/OtherProgram.h"
 #include "support/DesktopTools.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
@@ -79,15 +80,23 @@ protected:
         ServerConnectedWindowTest::TearDown();
     }
 
+    // The states the main window is left in while the user types in the other program.
+    struct LeftState
+    {
+        const char* what;
+        std::function<void()> leave;
+    };
+    std::vector<LeftState> mainWindowStates()
+    {
+        return {{"covered", [this] { leaveMainWindow(); }},
+                {"minimised to the task bar", [this] { minimiseMainWindow(false); }},
+                {"hidden in the tray", [this] { minimiseMainWindow(true); }}};
+    }
+
     // Another program's window, standing where the chat's window is, with the keyboard.
     void startOtherProgram()
     {
-        other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
-                    {QStringLiteral("Other Program")});
-        ASSERT_TRUE(other.waitForStarted(5000));
-        ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other program showed no window";
-        otherId = QString::fromLatin1(other.readLine()).trimmed();
-        ASSERT_FALSE(otherId.isEmpty());
+        ::startOtherProgram(other, otherId);
     }
 
     // The user clicks into the other program and types there, with real input events.
@@ -384,15 +393,7 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
              ASSERT_TRUE(Pump::waitFor([&] { return script().records().size() > 0; }, 5000));
          }},
     };
-    const struct
-    {
-        const char* what;
-        std::function<void()> leave;
-    } states[] = {
-        {"covered", [&] { leaveMainWindow(); }},
-        {"minimised to the task bar", [&] { minimiseMainWindow(false); }},
-        {"hidden in the tray", [&] { minimiseMainWindow(true); }},
-    };
+    const auto states = mainWindowStates();
     for (const auto& state : states)
     for (const auto& c : unasked) {
         SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
@@ -625,15 +626,7 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
         {"a private chat", false, false, false, true},
         {"a page's and a broadcast's box, a sticky message and a private chat", true, true, true, true},
     };
-    const struct
-    {
-        const char* what;
-        std::function<void()> leave;
-    } states[] = {
-        {"covered", [&] { leaveMainWindow(); }},
-        {"minimised to the task bar", [&] { minimiseMainWindow(false); }},
-        {"hidden in the tray", [&] { minimiseMainWindow(true); }},
-    };
+    const auto states = mainWindowStates();
     QtPrompts real;
     for (const auto& state : states)
     for (const auto& o : opened) {

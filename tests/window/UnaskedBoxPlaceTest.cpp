@@ -7,6 +7,7 @@
 
 #include "connection/DatagramFrame.h"
 #include "platform/Prompts.h"
+#include "support/OtherProgram.h"
 #include "support/RectText.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
@@ -76,12 +77,7 @@ protected:
     // Another program's window, over the left part of the screen.
     void startOtherProgram()
     {
-        other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
-                    {QStringLiteral("Other Program")});
-        ASSERT_TRUE(other.waitForStarted(5000));
-        ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other program showed no window";
-        otherId = QString::fromLatin1(other.readLine()).trimmed();
-        ASSERT_FALSE(otherId.isEmpty());
+        ::startOtherProgram(other, otherId);
     }
 
     // The user clicks into the other program, which then has the keyboard.
