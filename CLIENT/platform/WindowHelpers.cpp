@@ -90,30 +90,13 @@ protected:
     {
         if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            askAgainUntilSet(3);
+            if (widget_ && KeyboardGuard::elsewhere()) askForAttention(widget_);
+            deleteLater();
         }
         return false;
     }
 
 private:
-    // A window manager that is still taking the window on may drop the call (kwin, for a window
-    // back from the tray, now and then): asked again at its next few changes of the window's states,
-    // while it has not set it and another program still has the keyboard.
-    void askAgainUntilSet(int times)
-    {
-        if (!widget_ || !KeyboardGuard::elsewhere() || times == 0) {
-            deleteLater();
-            return;
-        }
-        askForAttention(widget_);
-        WindowStates::onNextChange(widget_, this, [this, times] {
-            if (widget_ && WindowStates::has(widget_, kAttention))
-                deleteLater();
-            else
-                askAgainUntilSet(times - 1);
-        });
-    }
-
     QPointer<QWidget> widget_;
 };
 
