@@ -56,6 +56,27 @@ xcb_connection_t* connectionFor(const QWidget* window)
     return x11 ? x11->connection() : nullptr;
 }
 
+// The window property change an X event carries; none for any other event.
+const xcb_property_notify_event_t* propertyChange(const QByteArray& type, void* message)
+{
+    if (type != "xcb_generic_event_t") return nullptr;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return nullptr;
+    return reinterpret_cast<const xcb_property_notify_event_t*>(event);
+}
+
+// One filter of its kind for the process, installed at its first use.
+template <class Filter>
+Filter& installedOnce()
+{
+    static Filter* filter = [] {
+        auto* f = new Filter;
+        QCoreApplication::instance()->installNativeEventFilter(f);
+        return f;
+    }();
+    return *filter;
+}
+
 // Sees the property changes of the program's windows before Qt does, for the callers waiting for one.
 class StateWatch : public QAbstractNativeEventFilter
 {
@@ -68,15 +89,7 @@ public:
         std::function<void()> then;
     };
 
-    static StateWatch& instance()
-    {
-        static StateWatch* watch = [] {
-            auto* w = new StateWatch;
-            QCoreApplication::instance()->installNativeEventFilter(w);
-            return w;
-        }();
-        return *watch;
-    }
+    static StateWatch& instance() { return installedOnce<StateWatch>(); }
 
     // A window manager that never answers leaves its waits behind: they go with their context.
     void add(Waiting waiting)
@@ -87,10 +100,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (waiting_.isEmpty() || type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const xcb_property_notify_event_t* change = waiting_.isEmpty() ? nullptr : propertyChange(type, message);
+        if (!change) return false;
         for (qsizetype i = 0; i < waiting_.size(); ++i) {
             Waiting& w = waiting_[i];
             if (w.context && (w.window != change->window || w.property != change->atom)) continue;
@@ -124,15 +135,7 @@ public:
         std::function<void(bool)> then;
     };
 
-    static IconicWatch& instance()
-    {
-        static IconicWatch* watch = [] {
-            auto* w = new IconicWatch;
-            QCoreApplication::instance()->installNativeEventFilter(w);
-            return w;
-        }();
-        return *watch;
-    }
+    static IconicWatch& instance() { return installedOnce<IconicWatch>(); }
 
     void add(Watching watching)
     {
@@ -143,10 +146,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (watching_.isEmpty() || type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const xcb_property_notify_event_t* change = watching_.isEmpty() ? nullptr : propertyChange(type, message);
+        if (!change) return false;
         for (const Watching& w : QList<Watching>(watching_)) {
             if (!w.context || !w.window || !w.window->windowHandle()) continue;
             xcb_connection_t* connection = connectionFor(w.window);
@@ -357,15 +358,7 @@ public:
         QByteArray state;
     };
 
-    static KeptOff& instance()
-    {
-        static KeptOff* kept = [] {
-            auto* k = new KeptOff;
-            QCoreApplication::instance()->installNativeEventFilter(k);
-            return k;
-        }();
-        return *kept;
-    }
+    static KeptOff& instance() { return installedOnce<KeptOff>(); }
 
     void add(QWidget* window, const char* state)
     {
@@ -375,10 +368,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (kept_.isEmpty() || type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const xcb_property_notify_event_t* change = kept_.isEmpty() ? nullptr : propertyChange(type, message);
+        if (!change) return false;
         for (const Kept& k : std::as_const(kept_)) {
             xcb_connection_t* connection = connectionFor(k.window);
             if (!connection || idOf(k.window) != change->window ||
