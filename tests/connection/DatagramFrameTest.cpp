@@ -140,7 +140,9 @@ TEST_P(FrameParse, TakesItApartAsTheReceiverDoes)
     const HeaderView h = peekHeader(c.datagram);
     EXPECT_EQ(h.type, c.type) << c.what;
     EXPECT_EQ(h.name, c.name) << c.what;
-    if (!h.name.isEmpty()) EXPECT_EQ(h.name.data(), c.datagram.constData() + 12) << c.what;
+    if (!h.name.isEmpty()) {
+        EXPECT_EQ(h.name.data(), c.datagram.constData() + 12) << c.what;
+    }
 
     const TextFields t = parseText(QString::fromLatin1(c.datagram));
     EXPECT_EQ(t.type, QString::fromLatin1(c.type)) << c.what;
