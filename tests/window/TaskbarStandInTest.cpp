@@ -34,19 +34,25 @@ bool xdotool(const QStringList& args)
 
 // Waits in the event loop, as the program idles, so that each event of the window manager's is
 // handled as it comes: a poll that sleeps between turns reads a property only once the window
-// manager has changed it again, and misses what it said meanwhile.
+// manager has changed it again, and misses what it said meanwhile. A condition met once counts:
+// after quit() the loop still handles the events it has read, which may change it again before
+// exec() returns.
 bool waitFor(const std::function<bool()>& condition, int milliseconds)
 {
     if (condition()) return true;
+    bool met = false;
     QEventLoop loop;
     QTimer check;
     check.callOnTimeout([&] {
-        if (condition()) loop.quit();
+        if (condition()) {
+            met = true;
+            loop.quit();
+        }
     });
     check.start(5);
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-    return condition();
+    return met || condition();
 }
 
 quint32 idOf(const QWidget& w)
@@ -109,11 +115,14 @@ void TaskbarStandInTest::checkOnTheDisplay()
             // The caption's minimise button: the window manager is asked to iconify the window.
             ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(idOf(w))}));
             frmTaskbar* bar = nullptr;
-            // The window manager has minimised the task-bar window, and the program has heard of it.
+            // The window manager has taken the task-bar window on and minimised it, and the program has
+            // heard of it. Qt's own minimised state and the hidden state it writes before mapping are
+            // there before the window manager has seen the window (kwin then maps it normal first).
             ASSERT_TRUE(waitFor(
                 [&] {
                     bar = Forms::find<frmTaskbar>();
                     return bar && bar->isVisible() && bar->isMinimized() && bar->windowHandle() &&
+                           x.stacking().contains(idOf(*bar)) && WindowStates::iconic(bar).value_or(false) &&
                            x.states(idOf(*bar)).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && away();
                 },
                 15000))
@@ -153,9 +162,8 @@ TEST_P(TaskbarStandInTest, MinimisingStaysAndTheTaskBarButtonBringsTheMainWindow
     runThisTestUnder(GetParam(), scratch(), kOnDisplay);
 }
 
-// Not yet under kwin_x11: it leaves a task-bar window shown again unmanaged now and then.
 INSTANTIATE_TEST_SUITE_P(WindowManagers, TaskbarStandInTest,
-                         ::testing::Values("openbox", "xfwm4", "icewm"),
+                         ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
