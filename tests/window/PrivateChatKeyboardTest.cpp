@@ -179,7 +179,7 @@ protected:
     }
 
     void checkRequesterAfterGoingElsewhere(PeerUser& anna);
-    void checkYesWithAPageOpen(PeerUser& anna);
+    void checkYesWithAPageOpen(PeerUser& anna, bool pageWhileElsewhere);
 
     XWindows x;
     QProcess other;
@@ -238,12 +238,20 @@ void PrivateChatKeyboardTest::checkRequesterAfterGoingElsewhere(PeerUser& anna)
 }
 
 // A page's box is open when Anna asks for a chat; the user clicks Yes. The chat comes up with the
-// keyboard in its input line, Enter sends what is typed there, and the page's box stays open.
-void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna)
+// keyboard in its input line, Enter sends what is typed there, and the page's box stays open. The
+// page came while the user was in the program, or in another one (its box then has no owner, and
+// neither has the request's).
+void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhileElsewhere)
 {
-    SCOPED_TRACE("the user's Yes with a page's box open");
+    SCOPED_TRACE(std::string("the user's Yes with a page's box open, the page come while the user was in ") +
+                 (pageWhileElsewhere ? "another program" : "the program"));
     useTheClient();
     if (HasFatalFailure()) return;
+    if (pageWhileElsewhere) {
+        goOverToTheOtherProgram();
+        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
+            << "the other program did not get the keyboard; active: " << described(activeWindow());
+    }
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     QtPrompts real;
     Set_Prompts(&real);
@@ -320,7 +328,10 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     G.PrivatePopup = true;
     checkRequesterAfterGoingElsewhere(anna);
     if (HasFatalFailure()) return;
-    checkYesWithAPageOpen(anna);
+    for (const bool pageWhileElsewhere : {false, true}) {
+        checkYesWithAPageOpen(anna, pageWhileElsewhere);
+        if (HasFatalFailure()) return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
