@@ -273,10 +273,12 @@ public:
         const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         // The pointer's window is told of focus that is not its own; a grab (a menu's, the window
         // manager's key switch) moves no focus.
-        if (f->detail == XCB_NOTIFY_DETAIL_POINTER || !ourWindow(f->event)) return false;
+        const QWindow* w = f->detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f->event);
+        if (!w) return false;
         if (kind == XCB_FOCUS_IN)
             left_ = false;
-        else if (f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+        // A window closing (a box answered) hands the keyboard on to the next one of the program.
+        else if (w->isVisible() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                  (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
             left_ = true;
         return false;
