@@ -156,7 +156,10 @@ protected:
     {
         frmClient& m = w();
         m.showNormal();
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), idOf(m)});
+        // Not --sync: it waits for a change, and the window may have the keyboard already.
+        xdotool({QStringLiteral("windowactivate"), idOf(m)});
+        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
+            << "the main window was not activated; active: " << described(activeWindow());
         const QPoint inLine = m.txtSend->mapTo(&m, m.txtSend->rect().center());
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m), QString::number(inLine.x()),
                  QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
