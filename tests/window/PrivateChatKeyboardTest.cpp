@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -260,6 +261,7 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
     Set_Prompts(&real);
     enum { Page, Request, Chat, Done } stage = Page;
     QDeadlineTimer chatDeadline;
+    QElapsedTimer lastClick;
     QTimer watch;
     watch.callOnTimeout([&] {
         if (stage == Page) {
@@ -267,16 +269,21 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
             stage = Request;
             anna.send("REQPRIVATE", me);
         } else if (stage == Request) {
-            QMessageBox* box = openBox(QStringLiteral("Incoming Chat Request"));
-            if (!box) return;
+            if (!openBox(QStringLiteral("Incoming Chat Request"))) return;
             stage = Chat;
             chatDeadline.setRemainingTime(5000);
-            // The user clicks Yes.
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            const QPoint at = yes->mapTo(box, yes->rect().center());
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QString::number(at.x()),
-                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
         } else if (stage == Chat) {
+            // The user clicks Yes, again if the box is still there a while later (a window manager
+            // under load may move the box into its place after showing it).
+            if (QMessageBox* box = openBox(QStringLiteral("Incoming Chat Request"));
+                box && (!lastClick.isValid() || lastClick.hasExpired(500))) {
+                lastClick.start();
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                const QPoint at = yes->mapTo(box, yes->rect().center());
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                return;
+            }
             // Polled from here: the request box's loop ends only once this returns.
             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
             const bool active = chat && chat->isVisible() && activeWindow() == idOf(*chat) && chat->isActiveWindow() &&
