@@ -186,7 +186,9 @@ void frmPrivateChat::Show_Partner_Left()
 
 void frmPrivateChat::txtMessages_Change()
 {
-    if (!G.PrivatePopup) return;
+    // The opening line is written before the window is shown: whoever opens it says whether it takes
+    // the keyboard (the user's Yes does).
+    if (!G.PrivatePopup || !isVisible()) return;
     step([this] {
         // The partner's line is no request of the user's: the keyboard stays where it is, also
         // through the restore (refused before it, as some window managers give it to what they restore).

@@ -32,9 +32,11 @@ void ServerCommands::On_PAGE(int16_t, const QString& messageData)
         if (G.PlayPageSound) playBySoundMode(G.PageSound);
     });
     step([&] { client_.Restore_Main_Window(frmClient::Restore::Unasked); });
-    // Other datagrams are handled while the box is open.
-    step(
-        [&] { MsgBox(page.text, Mb::OKOnly | Mb::Information, QStringLiteral("Page from ") + page.sender); });
+    // Other datagrams are handled while the box is open. It blocks the main window alone: a private
+    // chat the user accepts meanwhile takes the keyboard.
+    step([&] {
+        MsgBoxOver(&client_, page.text, Mb::OKOnly | Mb::Information, QStringLiteral("Page from ") + page.sender);
+    });
 }
 
 void ServerCommands::On_RESPONSE(int16_t, const QString& messageData)

@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
@@ -245,11 +246,62 @@ void PagerWatch::read()
     }
 }
 
+// Qt takes a window of the program as active for a while after its FocusOut, in case a FocusIn to
+// another of them follows: a window shown unasked meanwhile would take the keyboard from the program
+// the user went over to. The X server's own word is kept: whether the keyboard left the program's
+// windows since it last came to one of them, or since the user last asked for one (whose activation
+// may still be on its way while the keyboard is elsewhere).
+class FocusWatch : public QAbstractNativeEventFilter
+{
+public:
+    static FocusWatch& instance()
+    {
+        static FocusWatch* watch = new FocusWatch;
+        return *watch;
+    }
+
+    bool left() const { return left_; }
+    void asked() { left_ = false; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+        // The same layout for both.
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        // The pointer's window is told of focus that is not its own; a grab (a menu's, the window
+        // manager's key switch) moves no focus.
+        const QWindow* w = f->detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f->event);
+        if (!w) return false;
+        if (kind == XCB_FOCUS_IN)
+            left_ = false;
+        // A window closing (a box answered) hands the keyboard on to the next one of the program.
+        else if (w->isVisible() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                 (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
+            left_ = true;
+        return false;
+    }
+
+private:
+    FocusWatch() { qApp->installNativeEventFilter(this); }
+
+    bool left_ = false;
+};
+
+// From the start: the FocusOut that matters comes before any window is shown unasked.
+void watchFocus()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) FocusWatch::instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(watchFocus)
+
 } // namespace
 
 bool elsewhere()
 {
-    return !QApplication::activeWindow();
+    return !QApplication::activeWindow() || FocusWatch::instance().left();
 }
 
 bool hold()
@@ -266,6 +318,7 @@ bool held()
 
 void release()
 {
+    FocusWatch::instance().asked();
     Guard::instance().release();
 }
 

@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,9 @@ Prompts* g_current = nullptr;
 QPointer<QWidget> g_boxAnchor;
 // The windows whose modal loop is running.
 QList<const QWidget*> g_modal;
+// The one window the next box blocks (MsgBoxOver); taken by that box alone, not by one opened
+// while it is open.
+QPointer<QWidget> g_blocksOnly;
 
 QWidget* ownerWindow()
 {
@@ -291,7 +295,11 @@ void Set_Box_Anchor(QWidget* window)
 
 int QtPrompts::msgBox(const QString& text, int style, const QString& title)
 {
-    TitledMessageBox box(ownerWindow());
+    const QPointer<QWidget> blocksOnly = std::exchange(g_blocksOnly, nullptr);
+    QWidget* owner = ownerWindow();
+    if (blocksOnly && owner) owner = blocksOnly;
+    TitledMessageBox box(owner);
+    if (blocksOnly) box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(boxTitle(title));
     // Box texts often carry what the server or a peer sent: never rich text.
     box.setTextFormat(Qt::PlainText);
@@ -432,6 +440,15 @@ bool QtPrompts::chooseColor(QColor& colour)
     if (dlg.exec() != QDialog::Accepted) return false;
     colour = dlg.selectedColor();
     return true;
+}
+
+int MsgBoxOver(QWidget* window, const QString& text, int style, const QString& title)
+{
+    g_blocksOnly = window;
+    const int answer = MsgBox(text, style, title);
+    // Prompts that show no box leave it.
+    g_blocksOnly = nullptr;
+    return answer;
 }
 
 bool In_Modal_Loop(const QWidget* window)

@@ -101,3 +101,8 @@ inline int MsgBox(const QString& text, int style = Mb::OKOnly, const QString& ti
 {
     return prompts().msgBox(text, style, title.isEmpty() ? App_Title : title);
 }
+
+// A box that blocks only `window` (window-modal over it, owned by it unless another program has the
+// keyboard) and leaves the program's other windows to the user: a page's box, open while the user
+// accepts a private chat and types in it.
+int MsgBoxOver(QWidget* window, const QString& text, int style = Mb::OKOnly, const QString& title = QString());
