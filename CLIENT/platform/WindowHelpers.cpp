@@ -179,6 +179,13 @@ void refuseFocusWhileMapping(QWidget* window)
         return;
     if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
+    // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
+    // as it leaves the minimised state, before its show() rewrites those states on the window it
+    // takes for unmapped (merging in what it reads there), and kwin, which calls for attention itself
+    // as it maps one that may not take the keyboard, lost the state in that rewrite and took the
+    // later calls for ones it had answered.
+    if (!window->isVisible() && WindowStates::withdrawn(window) && !WindowStates::has(window, kAttention))
+        WindowStates::addBeforeMap(window, {kAttention});
     askForAttentionWhenExposed(window);
 }
 
