@@ -209,6 +209,15 @@ void showUnasked(QWidget* window)
     if (QWindow* handle = window->windowHandle()) handle->setProperty("_q_showWithoutActivating", false);
 }
 
+void activateFocusedAfterPopup()
+{
+    if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == focus) QApplication::setActiveWindow(top);
+}
+
 void showInFront(QWidget* window, bool asked)
 {
     if (!window) return;
