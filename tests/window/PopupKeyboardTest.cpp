@@ -856,7 +856,6 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
                      110000);
 }
 
-// Not yet under kwin_x11: there a window back from the tray now and then ends up without its call
-// for attention when many tests run at once.
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4", "metacity", "icewm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest,
+                         ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
