@@ -179,6 +179,13 @@ void refuseFocusWhileMapping(QWidget* window)
         return;
     if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
+    // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
+    // as it leaves the minimised state, before its show() rewrites those states on the window it
+    // takes for unmapped (merging in what it reads there), and kwin, which calls for attention itself
+    // as it maps one that may not take the keyboard, lost the state in that rewrite and took the
+    // later calls for ones it had answered.
+    if (!window->isVisible() && WindowStates::withdrawn(window) && !WindowStates::has(window, kAttention))
+        WindowStates::addBeforeMap(window, {kAttention});
     askForAttentionWhenExposed(window);
 }
 
@@ -200,6 +207,15 @@ void showUnasked(QWidget* window)
     // takes it back there.
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
     if (QWindow* handle = window->windowHandle()) handle->setProperty("_q_showWithoutActivating", false);
+}
+
+void activateFocusedAfterPopup()
+{
+    if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == focus) QApplication::setActiveWindow(top);
 }
 
 void showInFront(QWidget* window, bool asked)

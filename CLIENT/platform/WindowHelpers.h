@@ -39,6 +39,10 @@ void beforeShowingUnasked(QWidget* window);
 // has the keyboard: the guard holds (some window managers give the keyboard to each window they
 // map or restore, whatever its user time), and the window asks for attention once on the screen.
 void refuseFocusWhileMapping(QWidget* window);
+// After a popup has closed: the window of the program that has the keyboard is the active one. Qt
+// passes over a window's getting the keyboard while a popup is open, and over that window's getting
+// it again as the popup lets go: the window would have the keyboard without being active.
+void activateFocusedAfterPopup();
 // Shows the window and brings it to the front: for a window the user asked for as show() and
 // bringToFront do, else as showUnasked and bringToFrontUnasked do.
 void showInFront(QWidget* window, bool asked);

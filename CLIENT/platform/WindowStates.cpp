@@ -252,6 +252,16 @@ std::optional<bool> iconic(QWidget* window)
     return isIconic(connection, idOf(window));
 }
 
+bool withdrawn(QWidget* window)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    constexpr quint32 kWithdrawnState = 0;
+    const xcb_atom_t wmState = atom(connection, "WM_STATE");
+    const QList<quint32> state = property(connection, idOf(window), wmState, wmState, 1);
+    return state.isEmpty() || state.first() == kWithdrawnState;
+}
+
 bool watchIconic(QWidget* window, QObject* context, std::function<void(bool iconic)> then)
 {
     if (!connectionFor(window)) return false;

@@ -110,6 +110,11 @@ void TrayIcon::Handle_Tray_Mouse(int32_t message)
         break;
     case RightButtonUp:
         step([&] { WindowHelpers::bringToFront(&w); });
+        // The window manager may answer that activation only once the menu is open.
+        step([&] {
+            connect(w.mPopupSys, &QMenu::aboutToHide, this, [] { WindowHelpers::activateFocusedAfterPopup(); },
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        });
         // Popped up, not run: the program's loop goes on while the menu is open.
         step([&] { w.mPopupSys->popup(QCursor::pos()); });
         break;

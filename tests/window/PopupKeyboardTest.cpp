@@ -756,6 +756,28 @@ void PopupKeyboardTest::checkStepByStep(PeerUser& bob, int& n)
         TrayIcon::setTrayAvailableForTest(std::nullopt);
     }
     {
+        // As kwin does under load, answering the right click's activation only once the menu holds
+        // the keyboard: the window gets it while the menu is open, and again as the menu lets go.
+        SCOPED_TRACE("the keyboard given to the main window while the tray menu is open");
+        leaveMainWindow();
+        typeInOtherProgram(QStringLiteral("x"));
+        if (HasFatalFailure()) return;
+        clickTheTrayIcon("3");
+        if (HasFatalFailure()) return;
+        QMenu& menu = *w.mPopupSys;
+        ASSERT_TRUE(Pump::waitFor([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }, 5000))
+            << "the tray menu did not open";
+        for (const QString& id : {otherId, idOf(w)}) {
+            xdotool({QStringLiteral("windowactivate"), id});
+            ASSERT_TRUE(Pump::waitFor([&] { return QString::number(x.inputFocus()) == id; }, 5000));
+            Pump::events();
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        ASSERT_TRUE(Pump::waitFor([&] { return !menu.isVisible(); }, 5000)) << "the menu stays open";
+        EXPECT_TRUE(mainWindowHasTheKeyboard());
+        EXPECT_TRUE(typingGoesToTheInputLine());
+    }
+    {
         SCOPED_TRACE("a click into the input line right after a popup");
         leaveMainWindow();
         typeInOtherProgram(QStringLiteral("x"));
@@ -856,7 +878,6 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
                      110000);
 }
 
-// Not yet under kwin_x11: there a window back from the tray now and then ends up without its call
-// for attention when many tests run at once.
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest, ::testing::Values("openbox", "xfwm4", "metacity", "icewm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest,
+                         ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
