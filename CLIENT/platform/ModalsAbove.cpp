@@ -9,18 +9,75 @@
 namespace ModalsAbove {
 namespace {
 
-bool staysOnTop(const QWidget* w)
+// Set on a window's native window while this watch keeps it in the top band.
+const char* const kLifted = "ModalsAbove.lifted";
+// Set on an on-top window from its showing until its first exposure.
+const char* const kMapping = "ModalsAbove.mapping";
+
+// On top as the program asked: the widget's own flag (the native one may be this watch's).
+bool putOnTop(const QWidget* w)
 {
-    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
-           (w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool anotherOnTopShown(const QWidget* modal)
+bool staysOnTop(const QWidget* w)
+{
+    return putOnTop(w) || (w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+bool shown(const QWidget* w)
+{
+    return w->isVisible() && !w->isMinimized();
+}
+
+bool anotherOnTopShown(const QWidget* window)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [modal](const QWidget* w) {
-        return w != modal && w->isVisible() && !w->isMinimized() && staysOnTop(w);
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget* w) {
+        return w != window && shown(w) && staysOnTop(w);
     });
+}
+
+bool modal(const QWidget* w)
+{
+    return w->windowModality() != Qt::NonModal;
+}
+
+// A dialog the user works in (Program Options, a page): in the band only while it has the keyboard,
+// so that it does not stay above other programs' windows afterwards.
+bool modelessDialog(const QWidget* w)
+{
+    return w->windowType() == Qt::Dialog && !modal(w) && !putOnTop(w);
+}
+
+void setBand(QWidget* w, bool above)
+{
+    QWindow* handle = w->windowHandle();
+    if (!handle) return;
+    // On the native window only: the widget's own flag stays as the program set it, and the next
+    // showing decides again. Changing it there sets the window manager's state without a new window.
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != above) handle->setFlag(Qt::WindowStaysOnTopHint, above);
+    handle->setProperty(kLifted, above && !putOnTop(w));
+}
+
+// An on-top window of the program has just been mapped: the window manager put it above the modal
+// windows already open (a broadcast's box when a sticky message comes). They, and the dialog being
+// worked in, join the band and come above it again, the innermost modal window last.
+void liftOverOnTop()
+{
+    QWidget* innermost = QApplication::activeModalWidget();
+    QWidget* active = QApplication::activeWindow();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!shown(w) || putOnTop(w) || w == innermost || !w->windowHandle()) continue;
+        if (!modal(w) && !(w == active && modelessDialog(w))) continue;
+        setBand(w, true);
+        w->raise();
+    }
+    if (innermost && shown(innermost) && !putOnTop(innermost) && innermost->windowHandle()) {
+        setBand(innermost, true);
+        innermost->raise();
+    }
 }
 
 class ShowWatch : public QObject
@@ -28,14 +85,41 @@ class ShowWatch : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        // The show event comes before the native window is mapped; a modal window's modality is set by then.
-        if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || w->windowModality() == Qt::NonModal || !w->windowHandle()) return false;
-        // On the native window only: the widget's own flag stays as the program set it, and the
-        // next showing decides again.
-        const bool above = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || anotherOnTopShown(w);
-        w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, above);
+        if (watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (!w->isWindow() || !w->windowHandle()) return false;
+            switch (e->type()) {
+            case QEvent::Show:
+                // The show event comes before the native window is mapped; a modal window's modality
+                // is set by then.
+                if (putOnTop(w) && !modal(w))
+                    w->windowHandle()->setProperty(kMapping, true);
+                else if (modal(w))
+                    setBand(w, putOnTop(w) || anotherOnTopShown(w));
+                break;
+            case QEvent::WindowActivate:
+                if (modelessDialog(w) && anotherOnTopShown(w)) {
+                    setBand(w, true);
+                    w->raise();
+                }
+                break;
+            case QEvent::WindowDeactivate:
+            case QEvent::Hide:
+                // Back to the band the program asked for once the user works elsewhere.
+                if (modelessDialog(w) && w->windowHandle()->property(kLifted).toBool()) setBand(w, false);
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        if (e->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && handle->property(kMapping).toBool()) {
+                handle->setProperty(kMapping, false);
+                liftOverOnTop();
+            }
+        }
         return false;
     }
 };
