@@ -348,6 +348,22 @@ protected:
         frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(aboveSticky(windowOf(options))) << "Program Options: " << stackingText(windowOf(options));
+        // Modeless: once the user works in another program it leaves the top band. (Where it is stacked
+        // then is the window manager's: xfwm4, metacity and icewm keep a transient of the program
+        // above another program's window while a window of the program is on top.)
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+        // A click into the other program, clear of both of ours.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(other),
+                                     QStringLiteral("5"), QStringLiteral("640"), QStringLiteral("click"),
+                                     QStringLiteral("1")}),
+                  0);
+        EXPECT_TRUE(XWindows::waitFor([&] {
+            return x.activeWindow() == other &&
+                   !x.states(windowOf(options)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        })) << "another program " << std::hex << other << " asked to be active, active " << x.activeWindow() << ": "
+            << stackingText(windowOf(options));
         Forms::unload<frmOptionsPanel>();
         bringToFrontOf(w);
 
