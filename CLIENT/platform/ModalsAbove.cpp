@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -80,6 +82,37 @@ void liftOverOnTop()
     }
 }
 
+// Set on an on-top window owned by another window of the program while a modal window is open.
+const char* const kSteppedDown = "ModalsAbove.steppedDown";
+
+// An on-top window owned by another of the program's windows (the find dialog, owned by the main
+// window) leaves the top band while a modal window is open there: openbox raises it with its owner
+// when the user activates that one, over the box that blocks it, and takes no raise of the box back
+// over it then. Blocked by the modal window meanwhile, it has nothing to offer.
+void stepDownOwned(const QWidget* modalWindow)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        QWindow* handle = w->windowHandle();
+        if (w == modalWindow || !handle || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
+        if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+        handle->setProperty(kSteppedDown, true);
+    }
+}
+
+// Once no modal window is open, back in the band the program put them in.
+void stepUpOwned()
+{
+    if (QApplication::activeModalWidget()) return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        QWindow* handle = w->windowHandle();
+        if (!handle || !handle->property(kSteppedDown).toBool()) continue;
+        handle->setProperty(kSteppedDown, false);
+        if (putOnTop(w)) handle->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+}
+
 class ShowWatch : public QObject
 {
 protected:
@@ -94,8 +127,10 @@ protected:
                 // is set by then.
                 if (putOnTop(w) && !modal(w))
                     w->windowHandle()->setProperty(kMapping, true);
-                else if (modal(w))
+                else if (modal(w)) {
                     setBand(w, putOnTop(w) || anotherOnTopShown(w));
+                    stepDownOwned(w);
+                }
                 break;
             case QEvent::WindowActivate:
                 if (modelessDialog(w) && anotherOnTopShown(w)) {
@@ -103,8 +138,11 @@ protected:
                     w->raise();
                 }
                 break;
-            case QEvent::WindowDeactivate:
             case QEvent::Hide:
+                // After the modal loop has let go of it.
+                if (modal(w)) QTimer::singleShot(0, qApp, stepUpOwned);
+                [[fallthrough]];
+            case QEvent::WindowDeactivate:
                 // Back to the band the program asked for once the user works elsewhere.
                 if (modelessDialog(w) && w->windowHandle()->property(kLifted).toBool()) setBand(w, false);
                 break;

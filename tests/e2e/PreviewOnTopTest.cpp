@@ -276,7 +276,7 @@ protected:
             const QList<quint32> s = x.stacking();
             return s.contains(windowOf(find)) && stackedAbove(s, windowOf(find), windowOf(&w));
         })) << text(x.stacking());
-        bringToFrontOf(w);
+        bringToFrontOf(x, w);
 
         // Checked from inside the modal loop, then the modal window is closed.
         const auto checkAbove = [&](const char* what) {
@@ -322,7 +322,7 @@ protected:
         };
         stickyArrives("stuck on top");
         ASSERT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
-        bringToFrontOf(w);
+        bringToFrontOf(x, w);
         const auto aboveSticky = [&](quint32 id) {
             return XWindows::waitFor([&] { return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())); });
         };
@@ -365,9 +365,22 @@ protected:
         })) << "another program " << std::hex << other << " asked to be active, active " << x.activeWindow() << ": "
             << stackingText(windowOf(options));
         Forms::unload<frmOptionsPanel>();
-        bringToFrontOf(w);
+        bringToFrontOf(x, w);
 
         // The user activates the main window as the task bar does; the box, blocking it, gets the keyboard.
+        // The find dialog is open too: on top, and owned by the main window, which a window manager may
+        // raise with it.
+        w.chatTextTools().showFindDialog();
+        frmFindText* find = Forms::find<frmFindText>();
+        ASSERT_NE(find, nullptr);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); })) << text(x.stacking());
+        bringToFrontOf(x, w);
+        const auto aboveBoth = [&](quint32 id) {
+            return XWindows::waitFor([&] {
+                return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
+                       stackedAbove(x.stacking(), id, windowOf(find));
+            });
+        };
         const struct
         {
             const char* what;
@@ -391,11 +404,12 @@ protected:
                     stickyArrives("stuck over the box");
                     EXPECT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
                 }
-                EXPECT_TRUE(aboveSticky(id)) << "shown: " << stackingText(id);
+                EXPECT_TRUE(aboveBoth(id)) << "shown: " << stackingText(id) << ", find " << std::hex << windowOf(find);
                 x.activate(windowOf(&w));
                 // The window manager's restacking and Qt's hand-over of the keyboard settle.
                 XWindows::waitFor([] { return false; }, 500);
-                EXPECT_TRUE(aboveSticky(id)) << "main window activated: " << stackingText(id);
+                EXPECT_TRUE(aboveBoth(id)) << "main window activated: " << stackingText(id) << ", find " << std::hex
+                                           << windowOf(find);
                 EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == id && box->isActiveWindow(); }))
                     << "active " << std::hex << x.activeWindow() << ", box " << id << ", main " << windowOf(&w);
                 box->hide();
@@ -403,13 +417,21 @@ protected:
             w.serverCommands().Show_Broadcast(QStringLiteral("Hello all"));
         }
         Set_Prompts(&script());
+        // The box closed, the find dialog is back on top.
+        EXPECT_TRUE(XWindows::waitFor([&] {
+            return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                   stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
+        })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString() << "; " << text(x.stacking());
         Forms::unload<frmStickyMessage>();
+        Forms::unload<frmFindText>();
     }
 
-    static void bringToFrontOf(frmClient& w)
+    // Until the window manager says so too: it raises the main window's own windows (the find dialog)
+    // as it takes the activation on, which may come after Qt has it active.
+    static void bringToFrontOf(XWindows& x, frmClient& w)
     {
         w.activateWindow();
-        XWindows::waitFor([&] { return w.isActiveWindow(); }, 3000);
+        XWindows::waitFor([&] { return w.isActiveWindow() && x.activeWindow() == windowOf(&w); }, 3000);
     }
 
     // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager,
