@@ -94,7 +94,7 @@ void stepDownOwned(const QWidget* modalWindow)
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         QWindow* handle = w->windowHandle();
-        if (w == modalWindow || !handle || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
+        if (w == modalWindow || !handle || !shown(w) || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
         if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) handle->setFlag(Qt::WindowStaysOnTopHint, false);
         handle->setProperty(kSteppedDown, true);
     }
