@@ -368,30 +368,41 @@ protected:
         bringToFrontOf(x, w);
 
         // The user activates the main window as the task bar does; the box, blocking it, gets the keyboard.
-        // The find dialog is open too: on top, and owned by the main window, which a window manager may
-        // raise with it.
-        w.chatTextTools().showFindDialog();
-        frmFindText* find = Forms::find<frmFindText>();
-        ASSERT_NE(find, nullptr);
-        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); })) << text(x.stacking());
-        bringToFrontOf(x, w);
-        const auto aboveBoth = [&](quint32 id) {
-            return XWindows::waitFor([&] {
-                return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
-                       stackedAbove(x.stacking(), id, windowOf(find));
-            });
-        };
+        // With the find dialog open too (on top, and owned by the main window, which a window manager
+        // may raise with it), or with the sticky message coming over the box while no other window of
+        // the program is on top.
         const struct
         {
             const char* what;
             bool stickyFirst;
-        } orders[] = {{"the sticky message first", true}, {"the box first", false}};
-        for (const auto& order : orders) {
-            SCOPED_TRACE(order.what);
-            if (!order.stickyFirst) {
+            bool findOpen;
+        } cases[] = {{"the box first, nothing else on top", false, false},
+                     {"the sticky message first, the find dialog open", true, true},
+                     {"the box first, the find dialog open", false, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (!c.stickyFirst) {
                 Forms::unload<frmStickyMessage>();
                 ASSERT_TRUE(XWindows::waitFor([&] { return !sticky(); }));
             }
+            frmFindText* find = nullptr;
+            if (c.findOpen) {
+                w.chatTextTools().showFindDialog();
+                find = Forms::find<frmFindText>();
+                ASSERT_NE(find, nullptr);
+                ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); }))
+                    << text(x.stacking());
+            } else {
+                Forms::unload<frmFindText>();
+            }
+            bringToFrontOf(x, w);
+            const auto aboveAll = [&](quint32 id) {
+                return XWindows::waitFor([&] {
+                    return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
+                           (!find || stackedAbove(x.stacking(), id, windowOf(find)));
+                });
+            };
+            const auto findText = [&] { return ", find " + QString::number(find ? windowOf(find) : 0, 16).toStdString(); };
             QTimer::singleShot(0, [&] {
                 QWidget* box = QApplication::activeModalWidget();
                 if (!box) {
@@ -399,29 +410,30 @@ protected:
                     return;
                 }
                 const quint32 id = windowOf(box);
-                if (!order.stickyFirst) {
+                if (!c.stickyFirst) {
                     EXPECT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(id); }));
                     stickyArrives("stuck over the box");
                     EXPECT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
                 }
-                EXPECT_TRUE(aboveBoth(id)) << "shown: " << stackingText(id) << ", find " << std::hex << windowOf(find);
+                EXPECT_TRUE(aboveAll(id)) << "shown: " << stackingText(id) << findText();
                 x.activate(windowOf(&w));
                 // The window manager's restacking and Qt's hand-over of the keyboard settle.
                 XWindows::waitFor([] { return false; }, 500);
-                EXPECT_TRUE(aboveBoth(id)) << "main window activated: " << stackingText(id) << ", find " << std::hex
-                                           << windowOf(find);
+                EXPECT_TRUE(aboveAll(id)) << "main window activated: " << stackingText(id) << findText();
                 EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == id && box->isActiveWindow(); }))
                     << "active " << std::hex << x.activeWindow() << ", box " << id << ", main " << windowOf(&w);
                 box->hide();
             });
             w.serverCommands().Show_Broadcast(QStringLiteral("Hello all"));
+            if (find) {
+                // The box closed, the find dialog is back on top.
+                EXPECT_TRUE(XWindows::waitFor([&] {
+                    return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                           stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
+                })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString() << "; " << text(x.stacking());
+            }
         }
         Set_Prompts(&script());
-        // The box closed, the find dialog is back on top.
-        EXPECT_TRUE(XWindows::waitFor([&] {
-            return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                   stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
-        })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString() << "; " << text(x.stacking());
         Forms::unload<frmStickyMessage>();
         Forms::unload<frmFindText>();
     }
