@@ -137,7 +137,10 @@ public:
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-        if (screen) static auto* watch = new StackingWatch(connection, screen->root);
+        if (!screen) return;
+        // One for the process, as long as it runs.
+        static StackingWatch* const watch = new StackingWatch(connection, screen->root);
+        Q_UNUSED(watch);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
