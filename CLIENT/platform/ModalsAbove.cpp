@@ -1,41 +1,273 @@
 #include "platform/ModalsAbove.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace ModalsAbove {
 namespace {
 
-bool staysOnTop(const QWidget* w)
+// Set on a window's native window while this watch keeps it in the top band.
+const char* const kLifted = "ModalsAbove.lifted";
+// Set on an on-top window from its showing until its first exposure.
+const char* const kMapping = "ModalsAbove.mapping";
+
+// On top as the program asked: the widget's own flag (the native one may be this watch's).
+bool putOnTop(const QWidget* w)
 {
-    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
-           (w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool anotherOnTopShown(const QWidget* modal)
+bool staysOnTop(const QWidget* w)
+{
+    return putOnTop(w) || (w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+bool shown(const QWidget* w)
+{
+    return w->isVisible() && !w->isMinimized();
+}
+
+bool anotherOnTopShown(const QWidget* window)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [modal](const QWidget* w) {
-        return w != modal && w->isVisible() && !w->isMinimized() && staysOnTop(w);
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget* w) {
+        return w != window && shown(w) && staysOnTop(w);
     });
 }
+
+bool modal(const QWidget* w)
+{
+    return w->windowModality() != Qt::NonModal;
+}
+
+// A dialog the user works in (Program Options, a page): in the band only while it has the keyboard,
+// so that it does not stay above other programs' windows afterwards.
+bool modelessDialog(const QWidget* w)
+{
+    return w->windowType() == Qt::Dialog && !modal(w) && !putOnTop(w);
+}
+
+void setBand(QWidget* w, bool above)
+{
+    QWindow* handle = w->windowHandle();
+    if (!handle) return;
+    // On the native window only: the widget's own flag stays as the program set it, and the next
+    // showing decides again. Changing it there sets the window manager's state without a new window.
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != above) handle->setFlag(Qt::WindowStaysOnTopHint, above);
+    handle->setProperty(kLifted, above && !putOnTop(w));
+}
+
+// Into the band anew, at its top: openbox leaves a window already in the band under one mapped over
+// it when the program raises it, but puts a window that enters the band above the others there.
+void intoBandOnTop(QWidget* w)
+{
+    if (w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) setBand(w, false);
+    setBand(w, true);
+    w->raise();
+}
+
+// An on-top window of the program has just been mapped: the window manager put it above the modal
+// windows already open (a broadcast's box when a sticky message comes). They, and the dialog being
+// worked in, join the band and come above it again, the innermost modal window last.
+void liftOverOnTop()
+{
+    QWidget* innermost = QApplication::activeModalWidget();
+    QWidget* active = QApplication::activeWindow();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!shown(w) || putOnTop(w) || w == innermost || !w->windowHandle()) continue;
+        if (!modal(w) && !(w == active && modelessDialog(w))) continue;
+        intoBandOnTop(w);
+    }
+    if (innermost && shown(innermost) && !putOnTop(innermost) && innermost->windowHandle()) intoBandOnTop(innermost);
+}
+
+// Set on an on-top window owned by another window of the program while a modal window is open.
+const char* const kSteppedDown = "ModalsAbove.steppedDown";
+
+// An on-top window owned by another of the program's windows (the find dialog, owned by the main
+// window) leaves the top band while a modal window is open there: openbox raises it with its owner
+// when the user activates that one, over the box that blocks it, and takes no raise of the box back
+// over it then. Blocked by the modal window meanwhile, it has nothing to offer.
+void stepDownOwned(const QWidget* modalWindow)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        QWindow* handle = w->windowHandle();
+        if (w == modalWindow || !handle || !shown(w) || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
+        if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+        handle->setProperty(kSteppedDown, true);
+    }
+}
+
+// Once no modal window is open, back in the band the program put them in.
+void stepUpOwned()
+{
+    if (QApplication::activeModalWidget()) return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        QWindow* handle = w->windowHandle();
+        if (!handle || !handle->property(kSteppedDown).toBool()) continue;
+        handle->setProperty(kSteppedDown, false);
+        if (putOnTop(w)) handle->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+}
+
+// The window manager stacks on its own time: under load openbox raises a window mapped over a
+// modal window after the program has put the modal window back on top. While the innermost modal
+// window is in the top band, each change of the stacking order that leaves another window of the
+// program above it puts it at the top of the band again; within the band it passes no other
+// program's window.
+class StackingWatch : public QAbstractNativeEventFilter
+{
+public:
+    static void install()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+        if (!screen) return;
+        // One for the process, as long as it runs.
+        static StackingWatch* const watch = new StackingWatch(connection, screen->root);
+        Q_UNUSED(watch);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->window != root_ || change->atom != stacking_ || pending_) return false;
+        // Outside the X event's dispatch, once for a burst of changes.
+        pending_ = true;
+        QTimer::singleShot(0, qApp, [this] {
+            pending_ = false;
+            keepModalOnTop();
+        });
+        return false;
+    }
+
+private:
+    StackingWatch(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root)
+    {
+        static const char name[] = "_NET_CLIENT_LIST_STACKING";
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+        stacking_ = a ? a->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(a);
+        // The root window's property changes, added to what Qt takes from it (the mask is per client).
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        qApp->installNativeEventFilter(this);
+    }
+
+    QList<quint32> stackingOrder() const
+    {
+        QList<quint32> windows;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            windows = QList<quint32>(data, data + xcb_get_property_value_length(reply) / int(sizeof(quint32)));
+        }
+        std::free(reply);
+        return windows;
+    }
+
+    void keepModalOnTop()
+    {
+        QWidget* modalWindow = QApplication::activeModalWidget();
+        if (modalWindow != watched_) {
+            watched_ = modalWindow;
+            lifts_ = 0;
+        }
+        // A window manager that keeps one of ours above it whatever it is asked is not asked forever.
+        if (!modalWindow || !shown(modalWindow) || !modalWindow->windowHandle() || lifts_ >= kMostLifts ||
+            !modalWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) || putOnTop(modalWindow))
+            return;
+        const QList<quint32> order = stackingOrder();
+        const qsizetype at = order.indexOf(quint32(modalWindow->windowHandle()->winId()));
+        if (at < 0) return;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool covered = std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
+            return w != modalWindow && shown(w) && w->windowHandle() &&
+                   order.indexOf(quint32(w->windowHandle()->winId())) > at;
+        });
+        if (!covered) return;
+        ++lifts_;
+        intoBandOnTop(modalWindow);
+    }
+
+    static constexpr int kMostLifts = 10;
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    xcb_atom_t stacking_ = XCB_ATOM_NONE;
+    bool pending_ = false;
+    QPointer<QWidget> watched_;
+    int lifts_ = 0;
+};
 
 class ShowWatch : public QObject
 {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        // The show event comes before the native window is mapped; a modal window's modality is set by then.
-        if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || w->windowModality() == Qt::NonModal || !w->windowHandle()) return false;
-        // On the native window only: the widget's own flag stays as the program set it, and the
-        // next showing decides again.
-        const bool above = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || anotherOnTopShown(w);
-        w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, above);
+        if (watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (!w->isWindow() || !w->windowHandle()) return false;
+            switch (e->type()) {
+            case QEvent::Show:
+                // The show event comes before the native window is mapped; a modal window's modality
+                // is set by then.
+                if (putOnTop(w) && !modal(w))
+                    w->windowHandle()->setProperty(kMapping, true);
+                else if (modal(w)) {
+                    setBand(w, putOnTop(w) || anotherOnTopShown(w));
+                    stepDownOwned(w);
+                }
+                break;
+            case QEvent::WindowActivate:
+                if (modelessDialog(w) && anotherOnTopShown(w)) {
+                    setBand(w, true);
+                    w->raise();
+                }
+                break;
+            case QEvent::Hide:
+                // After the modal loop has let go of it.
+                if (modal(w)) QTimer::singleShot(0, qApp, stepUpOwned);
+                [[fallthrough]];
+            case QEvent::WindowDeactivate:
+                // Back to the band the program asked for once the user works elsewhere.
+                if (modelessDialog(w) && w->windowHandle()->property(kLifted).toBool()) setBand(w, false);
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        if (e->type() == QEvent::Expose) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && handle->property(kMapping).toBool()) {
+                handle->setProperty(kMapping, false);
+                liftOverOnTop();
+            }
+        }
         return false;
     }
 };
@@ -48,6 +280,7 @@ void install()
         auto* s = new ShowWatch;
         s->setParent(qApp);
         qApp->installEventFilter(s);
+        StackingWatch::install();
         return s;
     }();
     Q_UNUSED(watch);

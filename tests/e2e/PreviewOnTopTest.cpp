@@ -1,7 +1,8 @@
 // The preview window stays above every other program's window under real window managers, with no
 // minimise or maximise button, no task-bar button and no call for attention; a left click on the
 // tray icon leaves the keyboard with the main window, the preview still above it; a modal window
-// comes up above the find dialog and the preview. Offscreen there is no stacking and no keyboard to
+// comes up above the find dialog and the preview, and a box and Program Options above a sticky
+// message on top, also when the main window is activated with the box open. Offscreen there is no stacking and no keyboard to
 // give; each case runs under openbox, xfwm4 (which stacks a program's group its own way), kwin_x11,
 // metacity and icewm.
 
@@ -15,6 +16,10 @@
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
 #include "dialogs/frmFindText.h"
+#include "dialogs/frmOptionsPanel.h"
+#include "dialogs/frmStickyMessage.h"
+#include "connection/ServerLink.h"
+#include "handlers/ServerCommands.h"
 #include "platform/Prompts.h"
 #include "settings/SmallHelpers.h"
 #include "window/ChatTextTools.h"
@@ -109,9 +114,10 @@ protected:
     static quint32 windowOf(QWidget* window) { return static_cast<quint32>(window->windowHandle()->winId()); }
 
     // The main window in the normal state and active, the preview on top over its right part.
-    void showBothWithTheMainWindowActive(XWindows& x)
+    void showBothWithTheMainWindowActive(XWindows& x, bool withPreview = true)
     {
-        writeIni({QStringLiteral("ShowPreviewWindow=True"), QStringLiteral("Autosave=False"),
+        writeIni({QStringLiteral("ShowPreviewWindow=%1").arg(withPreview ? "True" : "False"),
+                  QStringLiteral("Autosave=False"),
                   QStringLiteral("RestoreWindowSize=True"),
                   QStringLiteral("WindowLeft=%1").arg(Screen::toTwipsX(40)),
                   QStringLiteral("WindowTop=%1").arg(Screen::toTwipsY(40)),
@@ -122,9 +128,9 @@ protected:
         frmClient& w = Forms::get<frmClient>();
         ASSERT_TRUE(showActive(w));
         frmOnTop* preview = Forms::find<frmOnTop>();
-        ASSERT_NE(preview, nullptr);
+        if (withPreview) ASSERT_NE(preview, nullptr);
         ASSERT_TRUE(XWindows::waitFor([&] {
-            return x.stacking().contains(windowOf(preview)) && x.activeWindow() == windowOf(&w);
+            return (!withPreview || x.stacking().contains(windowOf(preview))) && x.activeWindow() == windowOf(&w);
         })) << "active: "
             << std::hex << x.activeWindow();
     }
@@ -270,7 +276,7 @@ protected:
             const QList<quint32> s = x.stacking();
             return s.contains(windowOf(find)) && stackedAbove(s, windowOf(find), windowOf(&w));
         })) << text(x.stacking());
-        bringToFrontOf(w);
+        bringToFrontOf(x, w);
 
         // Checked from inside the modal loop, then the modal window is closed.
         const auto checkAbove = [&](const char* what) {
@@ -299,20 +305,155 @@ protected:
         EXPECT_TRUE(stackedAbove(x.stacking(), windowOf(find), windowOf(&w))) << text(x.stacking());
     }
 
-    static void bringToFrontOf(frmClient& w)
+    // The run on the display: a sticky message on top over the main window. A box and Program Options
+    // come up above it; a broadcast's box, open when the sticky message comes up or come up over it,
+    // stays above it with the keyboard when the user activates the main window.
+    void modalAboveStickyOnTheDisplay(XWindows& x, frmClient& w)
+    {
+        const auto sticky = [] { return Forms::find<frmStickyMessage>(); };
+        const auto stickyUp = [&] {
+            const frmStickyMessage* s = sticky();
+            return s && s->isVisible() && s->windowHandle() && x.stacking().contains(windowOf(sticky())) &&
+                   x.states(windowOf(sticky())).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        };
+        const auto stickyArrives = [&](const char* text) {
+            w.serverLink().DatagramName = QStringLiteral("Bob");
+            w.serverCommands().Store_Sticky_Message(QStringLiteral("Bob"), QStringLiteral("00000000") + text, true);
+        };
+        stickyArrives("stuck on top");
+        ASSERT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
+        bringToFrontOf(x, w);
+        const auto aboveSticky = [&](quint32 id) {
+            return XWindows::waitFor([&] { return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())); });
+        };
+        const auto stackingText = [&](quint32 id) {
+            return std::string("window ") + QString::number(id, 16).toStdString() + ", sticky " +
+                   QString::number(sticky() ? windowOf(sticky()) : 0, 16).toStdString() +
+                   ", bottom up: " + text(x.stacking()) + "; " + x.states(id).join(QLatin1Char(' ')).toStdString();
+        };
+
+        Set_Prompts(nullptr);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) {
+                ADD_FAILURE() << "no box";
+                return;
+            }
+            EXPECT_TRUE(aboveSticky(windowOf(box))) << "a box: " << stackingText(windowOf(box));
+            box->hide();
+        });
+        MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
+
+        w.mnuOptions_Click();
+        frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(aboveSticky(windowOf(options))) << "Program Options: " << stackingText(windowOf(options));
+        // Modeless: once the user works in another program it leaves the top band. (Where it is stacked
+        // then is the window manager's: xfwm4, metacity and icewm keep a transient of the program
+        // above another program's window while a window of the program is on top.)
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+        // A click into the other program, clear of both of ours.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(other),
+                                     QStringLiteral("5"), QStringLiteral("640"), QStringLiteral("click"),
+                                     QStringLiteral("1")}),
+                  0);
+        EXPECT_TRUE(XWindows::waitFor([&] {
+            return x.activeWindow() == other &&
+                   !x.states(windowOf(options)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        })) << "another program " << std::hex << other << " asked to be active, active " << x.activeWindow() << ": "
+            << stackingText(windowOf(options));
+        Forms::unload<frmOptionsPanel>();
+        bringToFrontOf(x, w);
+
+        // The user activates the main window as the task bar does; the box, blocking it, gets the keyboard.
+        // With the find dialog open too (on top, and owned by the main window, which a window manager
+        // may raise with it), or with the sticky message coming over the box while no other window of
+        // the program is on top.
+        const struct
+        {
+            const char* what;
+            bool stickyFirst;
+            bool findOpen;
+        } cases[] = {{"the box first, nothing else on top", false, false},
+                     {"the sticky message first, the find dialog open", true, true},
+                     {"the box first, the find dialog open", false, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (!c.stickyFirst) {
+                Forms::unload<frmStickyMessage>();
+                ASSERT_TRUE(XWindows::waitFor([&] { return !sticky(); }));
+            }
+            frmFindText* find = nullptr;
+            if (c.findOpen) {
+                w.chatTextTools().showFindDialog();
+                find = Forms::find<frmFindText>();
+                ASSERT_NE(find, nullptr);
+                ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); }))
+                    << text(x.stacking());
+            } else {
+                Forms::unload<frmFindText>();
+            }
+            bringToFrontOf(x, w);
+            const auto aboveAll = [&](quint32 id) {
+                return XWindows::waitFor([&] {
+                    return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
+                           (!find || stackedAbove(x.stacking(), id, windowOf(find)));
+                });
+            };
+            const auto findText = [&] { return ", find " + QString::number(find ? windowOf(find) : 0, 16).toStdString(); };
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box) {
+                    ADD_FAILURE() << "no box";
+                    return;
+                }
+                const quint32 id = windowOf(box);
+                if (!c.stickyFirst) {
+                    EXPECT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(id); }));
+                    stickyArrives("stuck over the box");
+                    EXPECT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
+                }
+                EXPECT_TRUE(aboveAll(id)) << "shown: " << stackingText(id) << findText();
+                x.activate(windowOf(&w));
+                // The window manager's restacking and Qt's hand-over of the keyboard settle.
+                XWindows::waitFor([] { return false; }, 500);
+                EXPECT_TRUE(aboveAll(id)) << "main window activated: " << stackingText(id) << findText();
+                EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == id && box->isActiveWindow(); }))
+                    << "active " << std::hex << x.activeWindow() << ", box " << id << ", main " << windowOf(&w);
+                box->hide();
+            });
+            w.serverCommands().Show_Broadcast(QStringLiteral("Hello all"));
+            if (find) {
+                // The box closed, the find dialog is back on top.
+                EXPECT_TRUE(XWindows::waitFor([&] {
+                    return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                           stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
+                })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString() << "; " << text(x.stacking());
+            }
+        }
+        Set_Prompts(&script());
+        Forms::unload<frmStickyMessage>();
+        Forms::unload<frmFindText>();
+    }
+
+    // Until the window manager says so too: it raises the main window's own windows (the find dialog)
+    // as it takes the activation on, which may come after Qt has it active.
+    static void bringToFrontOf(XWindows& x, frmClient& w)
     {
         w.activateWindow();
-        XWindows::waitFor([&] { return w.isActiveWindow(); }, 3000);
+        XWindows::waitFor([&] { return w.isActiveWindow() && x.activeWindow() == windowOf(&w); }, 3000);
     }
 
     // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager,
-    // once both windows are shown there with the main one active.
-    void runOnDisplay(const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay)
+    // once its windows are shown there with the main one active.
+    void runOnDisplay(const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay, bool withPreview = true)
     {
         if (qEnvironmentVariableIsSet(kOnDisplay)) {
             XWindows x;
             ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-            showBothWithTheMainWindowActive(x);
+            showBothWithTheMainWindowActive(x, withPreview);
             if (HasFatalFailure()) return;
             onDisplay(x, Forms::get<frmClient>(), Forms::find<frmOnTop>());
             return;
@@ -342,6 +483,12 @@ TEST_P(TrayClickOnDisplayTest, ThePreviewHasNoMinimiseOrMaximiseButtonNoTaskBarB
 TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveTheFindDialogAndThePreview)
 {
     runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) { modalAboveOnTheDisplay(x, w, preview); });
+}
+
+TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveAStickyMessageOnTopAndStaysAboveWhenTheMainWindowIsActivated)
+{
+    // No preview: the sticky message is the program's only window on top.
+    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop*) { modalAboveStickyOnTheDisplay(x, w); }, false);
 }
 
 const auto kWindowManagers = ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm");
