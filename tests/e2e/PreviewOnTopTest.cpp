@@ -128,7 +128,9 @@ protected:
         frmClient& w = Forms::get<frmClient>();
         ASSERT_TRUE(showActive(w));
         frmOnTop* preview = Forms::find<frmOnTop>();
-        if (withPreview) ASSERT_NE(preview, nullptr);
+        if (withPreview) {
+            ASSERT_NE(preview, nullptr);
+        }
         ASSERT_TRUE(XWindows::waitFor([&] {
             return (!withPreview || x.stacking().contains(windowOf(preview))) && x.activeWindow() == windowOf(&w);
         })) << "active: "
