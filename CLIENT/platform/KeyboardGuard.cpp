@@ -40,6 +40,18 @@ QWindow* ourWindow(xcb_window_t id)
     return nullptr;
 }
 
+// The open modal window that keeps `w` from the user: an application-modal one blocks every other
+// window, a window-modal one only the windows it is transient for.
+QWindow* blockerOf(QWindow* w)
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || modal == w) return nullptr;
+    if (modal->modality() == Qt::ApplicationModal) return modal;
+    for (QWindow* owner = modal->transientParent(); owner; owner = owner->transientParent())
+        if (owner == w) return modal;
+    return nullptr;
+}
+
 // A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
 // root window, where only a client that watches the root's children sees it: a connection of its
 // own does, so that Qt's is not sent the stacking of every other program's window.
@@ -110,7 +122,8 @@ public:
     void releaseFor(QWindow* pressed, xcb_timestamp_t time)
     {
         release();
-        QPointer<QWindow> target = QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : pressed;
+        QPointer<QWindow> target = blockerOf(pressed);
+        if (!target) target = pressed;
         // After Qt has taken the press in.
         QMetaObject::invokeMethod(
             this,
