@@ -1,12 +1,12 @@
 // The datagrams with handlers of their own besides "SERVER": a tab's user list, a
 // broadcast, the user's rights and the newest client build.
 
-#include "connection/ListRecords.h"
-#include "connection/ServerLink.h"
 #include "handlers/ServerCommands.h"
-#include "platform/Blanks.h"
-#include "platform/Prompts.h"
+#include "connection/ListRecords.h"
 #include "platform/Step.h"
+#include "platform/Blanks.h"
+#include "connection/ServerLink.h"
+#include "platform/Prompts.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/ChatTabs.h"
@@ -89,10 +89,8 @@ void ServerCommands::Show_Broadcast(const QString& data)
             Play_Sound_File(G.BroadcastSound, 1);
     });
     step([&] { client_.Restore_Main_Window(frmClient::Restore::Unasked); });
-    // Other datagrams are handled while the box is open. It blocks the main window alone, as a page's.
-    step([&] {
-        MsgBoxOver(&client_, data, Mb::OKOnly | Mb::Exclamation, QStringLiteral("Broadcast from ") + sender);
-    });
+    // Other datagrams are handled while the box is open.
+    step([&] { MsgBox(data, Mb::OKOnly | Mb::Exclamation, QStringLiteral("Broadcast from ") + sender); });
 }
 
 void ServerCommands::Set_User_Rights(const QString& data)

@@ -43,7 +43,7 @@ struct FileDialogRequest
     QString title;
     QString filter; // "Text (*.txt)|*.txt|All (*.*)|*.*" as the client writes it
     QString initialDir;
-    QString fileName;             // proposed name
+    QString fileName; // proposed name
     bool confirmOverwrite = true; // save dialogs: the dialog's own question on an existing file
 };
 
@@ -103,7 +103,6 @@ inline int MsgBox(const QString& text, int style = Mb::OKOnly, const QString& ti
 }
 
 // A box that blocks only `window` (window-modal over it, owned by it unless another program has the
-// keyboard) and leaves the program's other windows to the user: a page's or a broadcast's box, open while the
-// user accepts a private chat and types in it.
-int MsgBoxOver(QWidget* window, const QString& text, int style = Mb::OKOnly,
-               const QString& title = QString());
+// keyboard) and leaves the program's other windows to the user: a page's box, open while the user
+// accepts a private chat and types in it.
+int MsgBoxOver(QWidget* window, const QString& text, int style = Mb::OKOnly, const QString& title = QString());

@@ -2,8 +2,8 @@
 // opened by the partner's acceptance just after the user went over to another program, leaves the
 // keyboard there, though Qt still names a window of the program active for a while after its
 // FocusOut. The user's own Yes in the request box opens it with the keyboard in its input line, also
-// while a page's or a broadcast's box is open, which it leaves open. On an Xvfb display under each window
-// manager, beside another process's window, with the program's boxes real.
+// while a page's box is open, which it leaves open. On an Xvfb display under each window manager,
+// beside another process's window, with the program's boxes real.
 
 #include "connection/DatagramFrame.h"
 #include "dialogs/frmPrivateChat.h"
@@ -18,8 +18,8 @@
 #include "window/ServerConnectedWindow.h"
 #include "window/frmClient.h"
 
-#include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -50,8 +50,7 @@ QString idOf(const QWidget& w)
 
 std::string described(const QString& id)
 {
-    return (id + QStringLiteral(" \"") + xdotool({QStringLiteral("getwindowname"), id}) +
-            QStringLiteral("\""))
+    return (id + QStringLiteral(" \"") + xdotool({QStringLiteral("getwindowname"), id}) + QStringLiteral("\""))
         .toStdString();
 }
 
@@ -66,9 +65,7 @@ QList<QMessageBox*> openBoxes()
 QMessageBox* openBox(const QString& title)
 {
     for (QMessageBox* box : openBoxes())
-        if (box->windowTitle().simplified() == title && box->windowHandle() &&
-            box->windowHandle()->isExposed())
-            return box;
+        if (box->windowTitle().simplified() == title && box->windowHandle() && box->windowHandle()->isExposed()) return box;
     return nullptr;
 }
 
@@ -118,8 +115,7 @@ protected:
 
 } // namespace
 
-class PrivateChatKeyboardTest : public ServerConnectedWindowTest,
-                                public ::testing::WithParamInterface<const char*>
+class PrivateChatKeyboardTest : public ServerConnectedWindowTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     void TearDown() override
@@ -163,18 +159,13 @@ protected:
         m.showNormal();
         // Not --sync: it waits for a change, and the window may have the keyboard already.
         xdotool({QStringLiteral("windowactivate"), idOf(m)});
-        ASSERT_TRUE(Pump::waitFor(
-            [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
+        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
             << "the main window was not activated; active: " << described(activeWindow());
         const QPoint inLine = m.txtSend->mapTo(&m, m.txtSend->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m),
-                 QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
-                 QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m), QString::number(inLine.x()),
+                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
         ASSERT_TRUE(Pump::waitFor(
-            [&] {
-                return activeWindow() == idOf(m) && QApplication::activeWindow() == &m &&
-                       m.txtSend->hasFocus();
-            },
+            [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m && m.txtSend->hasFocus(); },
             5000))
             << "the main window did not get the keyboard; active: " << described(activeWindow());
         xdotool({QStringLiteral("type"), QStringLiteral("q")});
@@ -192,14 +183,7 @@ protected:
     }
 
     void checkRequesterAfterGoingElsewhere(PeerUser& anna);
-    struct OpenBox
-    {
-        const char* what;
-        const char* type; // what the server sends
-        QByteArray data;
-        QString title;
-    };
-    void checkYesWithABoxOpen(PeerUser& anna, const OpenBox& open, bool boxWhileElsewhere);
+    void checkYesWithAPageOpen(PeerUser& anna, bool pageWhileElsewhere);
 
     XWindows x;
     QProcess other;
@@ -257,39 +241,31 @@ void PrivateChatKeyboardTest::checkRequesterAfterGoingElsewhere(PeerUser& anna)
     Pump::events();
 }
 
-// A page's or a broadcast's box is open when Anna asks for a chat; the user clicks Yes. The chat
-// comes up with the keyboard in its input line, Enter sends what is typed there, and the box stays
-// open. The box came while the user was in the program, or in another one (it then has no owner, and
+// A page's box is open when Anna asks for a chat; the user clicks Yes. The chat comes up with the
+// keyboard in its input line, Enter sends what is typed there, and the page's box stays open. The
+// page came while the user was in the program, or in another one (its box then has no owner, and
 // neither has the request's).
-void PrivateChatKeyboardTest::checkYesWithABoxOpen(PeerUser& anna, const OpenBox& open,
-                                                   bool boxWhileElsewhere)
+void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhileElsewhere)
 {
-    SCOPED_TRACE(std::string("the user's Yes with ") + open.what + " open, come while the user was in " +
-                 (boxWhileElsewhere ? "another program" : "the program"));
+    SCOPED_TRACE(std::string("the user's Yes with a page's box open, the page come while the user was in ") +
+                 (pageWhileElsewhere ? "another program" : "the program"));
     useTheClient();
     if (HasFatalFailure()) return;
-    if (boxWhileElsewhere) {
+    if (pageWhileElsewhere) {
         goOverToTheOtherProgram();
-        ASSERT_TRUE(
-            Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
+        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
             << "the other program did not get the keyboard; active: " << described(activeWindow());
     }
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     QtPrompts real;
     Set_Prompts(&real);
-    enum
-    {
-        Page,
-        Request,
-        Chat,
-        Done
-    } stage = Page;
+    enum { Page, Request, Chat, Done } stage = Page;
     QDeadlineTimer chatDeadline;
     QElapsedTimer lastClick;
     QTimer watch;
     watch.callOnTimeout([&] {
         if (stage == Page) {
-            if (!openBox(open.title)) return;
+            if (!openBox(QStringLiteral("Page from Anna"))) return;
             stage = Request;
             anna.send("REQPRIVATE", me);
         } else if (stage == Request) {
@@ -304,25 +280,22 @@ void PrivateChatKeyboardTest::checkYesWithABoxOpen(PeerUser& anna, const OpenBox
                 lastClick.start();
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
                 const QPoint at = yes->mapTo(box, yes->rect().center());
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box),
-                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                         QStringLiteral("1")});
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
                 return;
             }
             // Polled from here: the request box's loop ends only once this returns.
             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-            const bool active = chat && chat->isVisible() && activeWindow() == idOf(*chat) &&
-                                chat->isActiveWindow() && chat->txtSend->hasFocus();
+            const bool active = chat && chat->isVisible() && activeWindow() == idOf(*chat) && chat->isActiveWindow() &&
+                                chat->txtSend->hasFocus();
             if (!active && !chatDeadline.hasExpired()) return;
             watch.stop();
             stage = Done;
             EXPECT_TRUE(active) << "active: " << described(activeWindow()) << "; in the program: "
-                                << (QApplication::activeWindow()
-                                        ? QApplication::activeWindow()->metaObject()->className()
-                                        : "none");
+                                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                                 : "none");
             anna.clear();
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"),
-                     QStringLiteral("so glad")});
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("so glad")});
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             const auto frame = anna.waitFor("SERVER", "PRIVATE");
             EXPECT_TRUE(frame && frame->data.contains("so glad"))
@@ -331,13 +304,13 @@ void PrivateChatKeyboardTest::checkYesWithABoxOpen(PeerUser& anna, const OpenBox
             const QList<QMessageBox*> boxes = openBoxes();
             EXPECT_EQ(boxes.size(), 1) << "a box was answered, or another came";
             for (QMessageBox* box : boxes) {
-                EXPECT_EQ(box->windowTitle().simplified(), open.title);
+                EXPECT_EQ(box->windowTitle().simplified(), QStringLiteral("Page from Anna"));
                 box->reject();
             }
         }
     });
     watch.start(20);
-    ASSERT_TRUE(anna.send(open.type, open.data));
+    ASSERT_TRUE(anna.send("PAGE", me + "are you there?"));
     EXPECT_TRUE(Pump::waitFor([&] { return stage == Done && openBoxes().isEmpty(); }, 20000))
         << "stopped at stage " << int(stage) << " with " << openBoxes().size() << " boxes open";
     Set_Prompts(&script());
@@ -365,21 +338,12 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     G.PrivatePopup = true;
     checkRequesterAfterGoingElsewhere(anna);
     if (HasFatalFailure()) return;
-    const OpenBox boxes[] = {
-        {"a page's box", "PAGE", DatagramFrame::nameCell(QByteArray("me")) + "are you there?",
-         QStringLiteral("Page from Anna")},
-        {"a broadcast's box", "BROAD", "the server goes down at noon", QStringLiteral("Broadcast from Anna")},
-    };
-    for (const OpenBox& open : boxes) {
-        for (const bool boxWhileElsewhere : {false, true}) {
-            checkYesWithABoxOpen(anna, open, boxWhileElsewhere);
-            if (HasFatalFailure()) return;
-        }
+    for (const bool pageWhileElsewhere : {false, true}) {
+        checkYesWithAPageOpen(anna, pageWhileElsewhere);
+        if (HasFatalFailure()) return;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
                          ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
