@@ -356,16 +356,7 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     // A box that comes up while another program has the keyboard (a page, a broadcast) leaves it
     // there and asks for attention.
     WindowHelpers::beforeShowingUnasked(&box);
-    // The window it blocks, once given the keyboard (the user activated it), hands it to the box, as
-    // a window blocked by an application-modal one does.
-    QMetaObject::Connection relay;
-    if (blocksOnly && owner == blocksOnly)
-        relay = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &box, [&box, owner](QWindow* focus) {
-            if (focus && focus == owner->windowHandle() && box.isVisible() && box.windowHandle())
-                box.windowHandle()->requestActivate();
-        });
     const int r = box.exec();
-    QObject::disconnect(relay);
     switch (r) {
     case QMessageBox::Ok:
         return Mb::OK;
