@@ -12,13 +12,13 @@
 #include "platform/Forms.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
-#include "support/OtherProgram.h"
+#include "settings/Globals.h"
 #include "support/DesktopTools.h"
+#include "support/OtherProgram.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/ServerConnectedWindow.h"
-#include "settings/Globals.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
 #include "window/frmTaskbar.h"
@@ -27,40 +27,19 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QWindow>
-#include <QTimer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QSystemTrayIcon>
-#include <optional>
+#include <QTimer>
+#include <QWindow>
 #include <functional>
+#include <optional>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_POPUP_KEYBOARD_ON_DISPLAY";
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(15000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList& args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
-
-// Which window that is, for the failure's message.
-std::string described(const QString& id)
-{
-    return (id + QStringLiteral(" \"") + xdotool({QStringLiteral("getwindowname"), id}) +
-            QStringLiteral("\""))
-        .toStdString();
-}
 
 QString idOf(const QWidget& w)
 {
@@ -94,10 +73,7 @@ protected:
     }
 
     // Another program's window, standing where the chat's window is, with the keyboard.
-    void startOtherProgram()
-    {
-        ::startOtherProgram(other, otherId);
-    }
+    void startOtherProgram() { ::startOtherProgram(other, otherId); }
 
     // The user clicks into the other program and types there, with real input events.
     void typeInOtherProgram(const QString& typed)
@@ -118,31 +94,13 @@ protected:
             },
             5000))
             << "the other program did not get the keyboard; active: " << described(activeWindow());
-        ASSERT_TRUE(typeOn(typed)) << "the other program holds \"" << seenText.toStdString() << "\", not \""
-                                   << otherText.toStdString() << "\"; the input line \""
+        ASSERT_TRUE(typeOn(typed)) << "the other program holds \"" << typed_.seen.toStdString()
+                                   << "\", not \"" << typed_.expected.toStdString() << "\"; the input line \""
                                    << w().txtSend->toPlainText().toStdString() << '"';
     }
 
     // Types into whatever has the keyboard; true when the other program got it all.
-    bool typeOn(const QString& typed)
-    {
-        otherText += QString(typed).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        // A line break as the Enter key: xdotool types it as a key that editors pass over.
-        const QStringList lines = typed.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0) xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-            if (!lines[i].isEmpty()) xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), lines[i]});
-        }
-        return Pump::waitFor(
-            [&] {
-                while (other.canReadLine())
-                    if (const QString line = QString::fromUtf8(other.readLine()).chopped(1);
-                        line.startsWith(QLatin1String("text:")))
-                        seenText = line.mid(5);
-                return seenText == otherText;
-            },
-            5000);
-    }
+    bool typeOn(const QString& typed) { return typed_.type(typed); }
 
     // The main window in normal state, as the user left it before typing elsewhere.
     void leaveMainWindow()
@@ -166,7 +124,8 @@ protected:
         // The window manager has taken it off the screen, and let go of a window hidden in the tray.
         ASSERT_TRUE(Pump::waitFor([&] { return !m.windowHandle()->isExposed(); }, 5000));
         if (tray) {
-            ASSERT_TRUE(Pump::waitFor([&] { return !x.stacking().contains(static_cast<quint32>(m.winId())); }, 5000))
+            ASSERT_TRUE(
+                Pump::waitFor([&] { return !x.stacking().contains(static_cast<quint32>(m.winId())); }, 5000))
                 << "the window manager still holds the hidden window";
         }
     }
@@ -225,7 +184,8 @@ protected:
     static QWidget* trayIconWindow()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (qstrcmp(top->metaObject()->className(), "QSystemTrayIconSys") == 0 && top->isVisible()) return top;
+            if (qstrcmp(top->metaObject()->className(), "QSystemTrayIconSys") == 0 && top->isVisible())
+                return top;
         return nullptr;
     }
 
@@ -235,10 +195,10 @@ protected:
         const QWidget* icon = trayIconWindow();
         ASSERT_TRUE(icon) << "no icon in the tray";
         const QPoint in = icon->rect().center();
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*icon), QString::number(in.x()),
-                 QString::number(in.y())});
-        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
-                 QStringLiteral("60"), QLatin1String(button)});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*icon),
+                 QString::number(in.x()), QString::number(in.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                 QStringLiteral("--delay"), QStringLiteral("60"), QLatin1String(button)});
     }
 
     // The tray icon's menu, opened by a right click, and its Restore clicked.
@@ -250,8 +210,8 @@ protected:
         ASSERT_TRUE(Pump::waitFor([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }, 5000))
             << "the tray menu did not open";
         const QPoint at = menu.mapToGlobal(menu.actionGeometry(w().mPopRestore).center());
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                 QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
         EXPECT_TRUE(Pump::waitFor([&] { return !menu.isVisible(); }, 5000)) << "the menu stays open";
     }
 
@@ -264,13 +224,15 @@ protected:
 
     bool demandsAttention(const QWidget& w)
     {
-        return x.states(static_cast<quint32>(w.winId())).contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+        return x.states(static_cast<quint32>(w.winId()))
+            .contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
     }
 
     // Given the time a window manager takes to hand the keyboard over, were it asked to.
     ::testing::AssertionResult keyboardStaysWithTheOtherProgram()
     {
-        if (!Pump::waitFor([&] { return activeWindow() != otherId; }, 1500)) return ::testing::AssertionSuccess();
+        if (!Pump::waitFor([&] { return activeWindow() != otherId; }, 1500))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the keyboard went to " << described(activeWindow());
     }
 
@@ -280,11 +242,14 @@ protected:
     {
         const bool markedOnlyCovered = qstrcmp(GetParam(), "metacity") == 0;
         if (Pump::waitFor(
-                [&] { return demandsAttention(w) || (markedOnlyCovered && x.inFullView(static_cast<quint32>(w.winId()))); },
+                [&] {
+                    return demandsAttention(w) ||
+                           (markedOnlyCovered && x.inFullView(static_cast<quint32>(w.winId())));
+                },
                 5000))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no call for attention"
-                                             << (markedOnlyCovered ? ", and covered" : "");
+        return ::testing::AssertionFailure()
+               << "no call for attention" << (markedOnlyCovered ? ", and covered" : "");
     }
 
     // The main window stands above the other program's (a window manager may first stack it with
@@ -296,7 +261,10 @@ protected:
 
     // Kwin and metacity raise no window that raises itself while another program has the keyboard:
     // there the window only asks for attention.
-    bool raisesUnasked() const { return qstrcmp(GetParam(), "kwin_x11") != 0 && qstrcmp(GetParam(), "metacity") != 0; }
+    bool raisesUnasked() const
+    {
+        return qstrcmp(GetParam(), "kwin_x11") != 0 && qstrcmp(GetParam(), "metacity") != 0;
+    }
 
     // The boxes of the program that are open.
     static QList<QMessageBox*> openBoxes()
@@ -312,8 +280,8 @@ protected:
     {
         for (const PeerUser::Frame& f : bob.takeUntilMarker())
             if (f.data.contains("Sir") || f.data.contains("and"))
-                return ::testing::AssertionFailure() << "the server sent on " << f.type.constData() << " \""
-                                                     << f.data.constData() << '"';
+                return ::testing::AssertionFailure()
+                       << "the server sent on " << f.type.constData() << " \"" << f.data.constData() << '"';
         return ::testing::AssertionSuccess();
     }
 
@@ -343,8 +311,9 @@ protected:
             ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
         }
         const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w), QString::number(inLine.x()),
-                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w),
+                 QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
     }
 
     void checkOnTheDisplay(PeerUser& bob);
@@ -357,9 +326,8 @@ protected:
     QProcess tray; // the panel that holds the tray, where the window manager has none
     QProcess other;
     QString otherId;
-    QString otherText; // typed into it so far
-    QString seenText;  // what it says it holds
-    int clicks = 0;    // into it so far
+    TypedIntoOther typed_{other}; // what is typed into it so far, and what it says it holds
+    int clicks = 0;               // into it so far
 };
 
 void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
@@ -395,29 +363,30 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
     };
     const auto states = mainWindowStates();
     for (const auto& state : states)
-    for (const auto& c : unasked) {
-        SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
-        state.leave();
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Dear "));
-        if (HasFatalFailure()) return;
-        c.arrive(QStringLiteral("line %1").arg(++n));
-        if (HasFatalFailure()) return;
-        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-            << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
-        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        EXPECT_EQ(QApplication::activeWindow(), nullptr);
-        EXPECT_TRUE(asksForAttention(w));
-        if (raisesUnasked()) {
-            EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
-                << "the window stays behind the other program";
+        for (const auto& c : unasked) {
+            SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
+            state.leave();
+            if (HasFatalFailure()) return;
+            typeInOtherProgram(QStringLiteral("Dear "));
+            if (HasFatalFailure()) return;
+            c.arrive(QStringLiteral("line %1").arg(++n));
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+                << "the window did not pop up: visible " << w.isVisible() << ", minimised "
+                << w.isMinimized();
+            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+            EXPECT_EQ(QApplication::activeWindow(), nullptr);
+            EXPECT_TRUE(asksForAttention(w));
+            if (raisesUnasked()) {
+                EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+                    << "the window stays behind the other program";
+            }
+            // The rest of the typing goes on where it began.
+            EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+            EXPECT_EQ(w.txtSend->toPlainText(), QString());
+            script().reset();
+            TrayIcon::setTrayAvailableForTest(std::nullopt);
         }
-        // The rest of the typing goes on where it began.
-        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-        EXPECT_EQ(w.txtSend->toPlainText(), QString());
-        script().reset();
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
 
     // Windows that another user's datagram opens or pops up leave the keyboard where it is too, and
     // ask for attention: a sticky message, a private chat the partner opened by accepting, and the
@@ -445,7 +414,8 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
              ASSERT_TRUE(Forms::find<frmPrivateChat>()) << "no private chat open";
              ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
              ASSERT_TRUE(Pump::waitFor(
-                 [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); }, 5000))
+                 [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); },
+                 5000))
                  << "the partner's line never came";
          },
          [] { return Forms::find<frmPrivateChat>(); }},
@@ -458,7 +428,8 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
              typeInOtherProgram(QStringLiteral("again "));
              if (HasFatalFailure()) return;
              ASSERT_TRUE(bob.send("PRIVATE", me + "00000000hush"));
-             ASSERT_TRUE(Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
+             ASSERT_TRUE(
+                 Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
                  << "the partner's line never came";
          },
          [] { return Forms::find<frmPrivateChat>(); }},
@@ -509,9 +480,11 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
             EXPECT_TRUE(asksForAttention(*box));
             EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
             // The user clicks into the box, and it has the keyboard.
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
-                     QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
-            EXPECT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box),
+                     QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            EXPECT_TRUE(
+                Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
                 << "the click left the keyboard with " << described(activeWindow());
             box->reject();
         });
@@ -561,20 +534,21 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
         {"the tray menu's Restore", [&] { restoreFromTheTrayMenu(); }},
     };
     for (const auto* state : {&states[0], &states[2]})
-    for (const auto& c : asked) {
-        SCOPED_TRACE(std::string(c.what) + ", the main window " + state->what);
-        state->leave();
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        c.ask();
-        if (HasFatalFailure()) return;
-        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-            << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
+        for (const auto& c : asked) {
+            SCOPED_TRACE(std::string(c.what) + ", the main window " + state->what);
+            state->leave();
+            if (HasFatalFailure()) return;
+            typeInOtherProgram(QStringLiteral("x"));
+            if (HasFatalFailure()) return;
+            c.ask();
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+                << "the window did not come back: visible " << w.isVisible() << ", minimised "
+                << w.isMinimized();
+            EXPECT_TRUE(mainWindowHasTheKeyboard());
+            EXPECT_TRUE(typingGoesToTheInputLine());
+            TrayIcon::setTrayAvailableForTest(std::nullopt);
+        }
     // The task-bar window's button, which the user clicks (the window manager is asked to activate
     // the task-bar window, as a task bar asks it), gives the main window the keyboard as well.
     {
@@ -591,8 +565,8 @@ void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
                 return bar && bar->isVisible() && bar->isMinimized();
             },
             5000))
-            << "no task-bar window: " << (bar ? "hidden or not minimised" : "none") << "; the main window visible "
-            << w.isVisible() << ", minimised " << w.isMinimized();
+            << "no task-bar window: " << (bar ? "hidden or not minimised" : "none")
+            << "; the main window visible " << w.isVisible() << ", minimised " << w.isMinimized();
         typeInOtherProgram(QStringLiteral("x"));
         if (HasFatalFailure()) return;
         xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
@@ -629,96 +603,98 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
     const auto states = mainWindowStates();
     QtPrompts real;
     for (const auto& state : states)
-    for (const auto& o : opened) {
-        SCOPED_TRACE(std::string("a chat line with ") + o.what + " open, the main window " + state.what);
-        // A window left by the case before stays out of the way.
-        leaveMainWindow();
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Dear "));
-        if (HasFatalFailure()) return;
-        if (o.sticky) {
-            ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
-            ASSERT_TRUE(Pump::waitFor(
-                [&] {
-                    auto* sticky = Forms::find<frmStickyMessage>();
-                    return sticky && sticky->isVisible() && sticky->windowHandle()->isExposed();
-                },
-                5000))
-                << "the sticky message never came up";
-        }
-        if (o.privateChat) openPrivateChatByPartner(bob);
-        if (HasFatalFailure()) return;
-        // The state comes last: opening the windows above must not bring the main window back.
-        state.leave();
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Sir, "));
-        if (HasFatalFailure()) return;
-        bob.clear();
+        for (const auto& o : opened) {
+            SCOPED_TRACE(std::string("a chat line with ") + o.what + " open, the main window " + state.what);
+            // A window left by the case before stays out of the way.
+            leaveMainWindow();
+            if (HasFatalFailure()) return;
+            typeInOtherProgram(QStringLiteral("Dear "));
+            if (HasFatalFailure()) return;
+            if (o.sticky) {
+                ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+                ASSERT_TRUE(Pump::waitFor(
+                    [&] {
+                        auto* sticky = Forms::find<frmStickyMessage>();
+                        return sticky && sticky->isVisible() && sticky->windowHandle()->isExposed();
+                    },
+                    5000))
+                    << "the sticky message never came up";
+            }
+            if (o.privateChat) openPrivateChatByPartner(bob);
+            if (HasFatalFailure()) return;
+            // The state comes last: opening the windows above must not bring the main window back.
+            state.leave();
+            if (HasFatalFailure()) return;
+            typeInOtherProgram(QStringLiteral("Sir, "));
+            if (HasFatalFailure()) return;
+            bob.clear();
 
-        Set_Prompts(&real);
-        const int boxes = int(o.page) + int(o.broadcast);
-        int asked = 0; // boxes asked for so far
-        bool checked = false;
-        const auto askNextBox = [&] {
-            if (asked == 0 && o.page) {
-                ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
-            } else {
-                ASSERT_TRUE(bob.send("BROAD", QByteArray("broadcast ") + QByteArray::number(++n)));
-            }
-            ++asked;
-        };
-        const auto atTheLine = [&] {
-            checked = true;
-            const QString text = QStringLiteral("line %1").arg(++n);
-            ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
-            ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
-                << "the line never came";
-            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-                << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
-            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-            EXPECT_EQ(QApplication::activeWindow(), nullptr);
-            // A blank and an Enter would answer a box, and the Enter send the input line.
-            EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
-                << "the other program holds \"" << seenText.toStdString() << '"';
-            EXPECT_EQ(activeWindow(), otherId);
-            EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
-            EXPECT_EQ(w.txtSend->toPlainText(), QString());
-            if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
-                EXPECT_EQ(chat->txtSend->toPlainText(), QString());
-            }
-            EXPECT_TRUE(nothingTypedReachedTheServer(bob));
-            for (QMessageBox* box : openBoxes())
-                box->reject();
-        };
-        if (boxes == 0) {
-            atTheLine();
-        } else {
-            QTimer watch;
-            watch.callOnTimeout([&] {
-                int shown = 0;
-                for (QMessageBox* box : openBoxes())
-                    if (box->windowHandle() && box->windowHandle()->isExposed()) ++shown;
-                if (shown < asked) return;
-                if (asked < boxes) {
-                    askNextBox();
-                    return;
+            Set_Prompts(&real);
+            const int boxes = int(o.page) + int(o.broadcast);
+            int asked = 0; // boxes asked for so far
+            bool checked = false;
+            const auto askNextBox = [&] {
+                if (asked == 0 && o.page) {
+                    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+                } else {
+                    ASSERT_TRUE(bob.send("BROAD", QByteArray("broadcast ") + QByteArray::number(++n)));
                 }
-                watch.stop();
+                ++asked;
+            };
+            const auto atTheLine = [&] {
+                checked = true;
+                const QString text = QStringLiteral("line %1").arg(++n);
+                ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
+                ASSERT_TRUE(
+                    Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
+                    << "the line never came";
+                EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+                    << "the window did not pop up: visible " << w.isVisible() << ", minimised "
+                    << w.isMinimized();
+                EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+                EXPECT_EQ(QApplication::activeWindow(), nullptr);
+                // A blank and an Enter would answer a box, and the Enter send the input line.
+                EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
+                    << "the other program holds \"" << typed_.seen.toStdString() << '"';
+                EXPECT_EQ(activeWindow(), otherId);
+                EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
+                EXPECT_EQ(w.txtSend->toPlainText(), QString());
+                if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
+                    EXPECT_EQ(chat->txtSend->toPlainText(), QString());
+                }
+                EXPECT_TRUE(nothingTypedReachedTheServer(bob));
+                for (QMessageBox* box : openBoxes())
+                    box->reject();
+            };
+            if (boxes == 0) {
                 atTheLine();
-            });
-            watch.start(20);
-            askNextBox();
-            EXPECT_TRUE(Pump::waitFor([&] { return checked && openBoxes().isEmpty(); }, 20000))
-                << "the boxes never came, or stayed";
+            } else {
+                QTimer watch;
+                watch.callOnTimeout([&] {
+                    int shown = 0;
+                    for (QMessageBox* box : openBoxes())
+                        if (box->windowHandle() && box->windowHandle()->isExposed()) ++shown;
+                    if (shown < asked) return;
+                    if (asked < boxes) {
+                        askNextBox();
+                        return;
+                    }
+                    watch.stop();
+                    atTheLine();
+                });
+                watch.start(20);
+                askNextBox();
+                EXPECT_TRUE(Pump::waitFor([&] { return checked && openBoxes().isEmpty(); }, 20000))
+                    << "the boxes never came, or stayed";
+            }
+            Set_Prompts(&script());
+            EXPECT_TRUE(checked);
+            Forms::unload<frmStickyMessage>();
+            Forms::unload<frmPrivateChat>();
+            Pump::events();
+            TrayIcon::setTrayAvailableForTest(std::nullopt);
+            if (HasFatalFailure()) return;
         }
-        Set_Prompts(&script());
-        EXPECT_TRUE(checked);
-        Forms::unload<frmStickyMessage>();
-        Forms::unload<frmPrivateChat>();
-        Pump::events();
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-        if (HasFatalFailure()) return;
-    }
 }
 
 // Each step of the guard at once after the one before, without waiting for a window manager to
@@ -821,9 +797,8 @@ void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         const auto frame = bob.waitFor("SERVER", "PRIVATE");
         if (!frame || !frame->data.contains(text))
-            return ::testing::AssertionFailure()
-                   << "the partner got no line; the input line holds \"" << chat.txtSend->toPlainText().toStdString()
-                   << '"';
+            return ::testing::AssertionFailure() << "the partner got no line; the input line holds \""
+                                                 << chat.txtSend->toPlainText().toStdString() << '"';
         return ::testing::AssertionSuccess();
     };
     {
@@ -834,8 +809,9 @@ void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
     {
         SCOPED_TRACE("after the partner's line, the user having clicked into the chat's text");
         const QPoint inText = chat.txtMessages->mapTo(&chat, chat.txtMessages->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(chat), QString::number(inText.x()),
-                 QString::number(inText.y()), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(chat),
+                 QString::number(inText.x()), QString::number(inText.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
         ASSERT_TRUE(Pump::waitFor([&] { return chat.isActiveWindow(); }, 5000));
         ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
         ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("psst"); }, 5000));
@@ -880,4 +856,6 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest,
                          ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });

@@ -18,8 +18,8 @@
 #include "window/ServerConnectedWindow.h"
 #include "window/frmClient.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -35,23 +35,9 @@ namespace {
 
 const char* const kOnDisplay = "ZT_PRIVATE_CHAT_KEYBOARD_ON_DISPLAY";
 
-QString xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(15000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 QString idOf(const QWidget& w)
 {
     return QString::number(w.winId());
-}
-
-std::string described(const QString& id)
-{
-    return (id + QStringLiteral(" \"") + xdotool({QStringLiteral("getwindowname"), id}) + QStringLiteral("\""))
-        .toStdString();
 }
 
 QList<QMessageBox*> openBoxes()
@@ -65,7 +51,9 @@ QList<QMessageBox*> openBoxes()
 QMessageBox* openBox(const QString& title)
 {
     for (QMessageBox* box : openBoxes())
-        if (box->windowTitle().simplified() == title && box->windowHandle() && box->windowHandle()->isExposed()) return box;
+        if (box->windowTitle().simplified() == title && box->windowHandle() &&
+            box->windowHandle()->isExposed())
+            return box;
     return nullptr;
 }
 
@@ -115,7 +103,8 @@ protected:
 
 } // namespace
 
-class PrivateChatKeyboardTest : public ServerConnectedWindowTest, public ::testing::WithParamInterface<const char*>
+class PrivateChatKeyboardTest : public ServerConnectedWindowTest,
+                                public ::testing::WithParamInterface<const char*>
 {
 protected:
     void TearDown() override
@@ -132,25 +121,7 @@ protected:
     }
 
     // Types into whatever has the keyboard; true when the other program got it all.
-    bool typeOn(const QString& typed)
-    {
-        otherText += QString(typed).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        const QStringList lines = typed.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0) xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-            if (!lines[i].isEmpty())
-                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), lines[i]});
-        }
-        return Pump::waitFor(
-            [&] {
-                while (other.canReadLine())
-                    if (const QString line = QString::fromUtf8(other.readLine()).chopped(1);
-                        line.startsWith(QLatin1String("text:")))
-                        seenText = line.mid(5);
-                return seenText == otherText;
-            },
-            5000);
-    }
+    bool typeOn(const QString& typed) { return typed_.type(typed); }
 
     // The user clicks into the main window's input line and types there: the program is active.
     void useTheClient()
@@ -159,13 +130,18 @@ protected:
         m.showNormal();
         // Not --sync: it waits for a change, and the window may have the keyboard already.
         xdotool({QStringLiteral("windowactivate"), idOf(m)});
-        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
+        ASSERT_TRUE(Pump::waitFor(
+            [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
             << "the main window was not activated; active: " << described(activeWindow());
         const QPoint inLine = m.txtSend->mapTo(&m, m.txtSend->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m), QString::number(inLine.x()),
-                 QString::number(inLine.y()), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m),
+                 QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
         ASSERT_TRUE(Pump::waitFor(
-            [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m && m.txtSend->hasFocus(); },
+            [&] {
+                return activeWindow() == idOf(m) && QApplication::activeWindow() == &m &&
+                       m.txtSend->hasFocus();
+            },
             5000))
             << "the main window did not get the keyboard; active: " << described(activeWindow());
         xdotool({QStringLiteral("type"), QStringLiteral("q")});
@@ -188,8 +164,7 @@ protected:
     XWindows x;
     QProcess other;
     QString otherId;
-    QString otherText;
-    QString seenText;
+    TypedIntoOther typed_{other};
     int clicks = 0;
 };
 
@@ -228,7 +203,7 @@ void PrivateChatKeyboardTest::checkRequesterAfterGoingElsewhere(PeerUser& anna)
         EXPECT_FALSE(chat.isActiveWindow());
         anna.clear();
         EXPECT_TRUE(typeOn(QStringLiteral("Dear Sir, and so on\n")))
-            << "the other program holds \"" << seenText.toStdString() << "\"; the chat's input line \""
+            << "the other program holds \"" << typed_.seen.toStdString() << "\"; the chat's input line \""
             << chat.txtSend->toPlainText().toStdString() << '"';
         EXPECT_EQ(chat.txtSend->toPlainText(), QString());
         for (const PeerUser::Frame& f : anna.takeUntilMarker())
@@ -253,13 +228,20 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
     if (HasFatalFailure()) return;
     if (pageWhileElsewhere) {
         goOverToTheOtherProgram();
-        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
+        ASSERT_TRUE(
+            Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
             << "the other program did not get the keyboard; active: " << described(activeWindow());
     }
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     QtPrompts real;
     Set_Prompts(&real);
-    enum { Page, Request, Chat, Done } stage = Page;
+    enum
+    {
+        Page,
+        Request,
+        Chat,
+        Done
+    } stage = Page;
     QDeadlineTimer chatDeadline;
     QElapsedTimer lastClick;
     QTimer watch;
@@ -280,22 +262,25 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
                 lastClick.start();
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
                 const QPoint at = yes->mapTo(box, yes->rect().center());
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QString::number(at.x()),
-                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box),
+                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                         QStringLiteral("1")});
                 return;
             }
             // Polled from here: the request box's loop ends only once this returns.
             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-            const bool active = chat && chat->isVisible() && activeWindow() == idOf(*chat) && chat->isActiveWindow() &&
-                                chat->txtSend->hasFocus();
+            const bool active = chat && chat->isVisible() && activeWindow() == idOf(*chat) &&
+                                chat->isActiveWindow() && chat->txtSend->hasFocus();
             if (!active && !chatDeadline.hasExpired()) return;
             watch.stop();
             stage = Done;
             EXPECT_TRUE(active) << "active: " << described(activeWindow()) << "; in the program: "
-                                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
-                                                                 : "none");
+                                << (QApplication::activeWindow()
+                                        ? QApplication::activeWindow()->metaObject()->className()
+                                        : "none");
             anna.clear();
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("so glad")});
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"),
+                     QStringLiteral("so glad")});
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             const auto frame = anna.waitFor("SERVER", "PRIVATE");
             EXPECT_TRUE(frame && frame->data.contains("so glad"))
@@ -346,4 +331,6 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
                          ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });

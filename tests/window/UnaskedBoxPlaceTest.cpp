@@ -33,14 +33,6 @@ namespace {
 
 const char* const kOnDisplay = "ZT_UNASKED_BOX_PLACE_ON_DISPLAY";
 
-QString xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(15000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 // A frame of `size` centred in `over`, moved inside `area` from each edge it would cross.
 QRect centred(const QSize& size, const QRect& over, const QRect& area)
 {
