@@ -94,6 +94,11 @@ public:
     }
 
     bool held() const { return held_; }
+    // Before any hold: a task bar's activation of a blocked window is read from the start too.
+    void start()
+    {
+        if (!watching_) watch();
+    }
 
     void hold()
     {
@@ -122,15 +127,19 @@ public:
     void releaseFor(QWindow* pressed, xcb_timestamp_t time)
     {
         release();
-        QPointer<QWindow> target = blockerOf(pressed);
-        if (!target) target = pressed;
-        // After Qt has taken the press in.
+        QWindow* blocker = blockerOf(pressed);
+        giveKeyboard(blocker ? blocker : pressed, time);
+    }
+
+    // At the user's time, once Qt has taken in the event that asked for it.
+    void giveKeyboard(QWindow* window, xcb_timestamp_t time)
+    {
         QMetaObject::invokeMethod(
             this,
-            [this, target, time] {
+            [this, target = QPointer<QWindow>(window), time] {
                 if (!target || !target->isVisible() || !target->handle()) return;
-                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(target->winId()),
-                                    time);
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
+                                    static_cast<xcb_window_t>(target->winId()), time);
                 xcb_flush(connection_);
                 target->requestActivate();
             },
@@ -153,12 +162,16 @@ public:
             // Qt asks the window manager to activate a modal window it maps, past the refusal, and
             // sees its own request on the root window as the activation done: neither happened.
             constexpr uint32_t kFromApplication = 1;
-            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) return true;
-            if (m->type != protocols_ || m->data.data32[0] != takeFocus_ || !ourWindow(m->window)) return false;
+            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window))
+                return true;
+            if (m->type != protocols_ || m->data.data32[0] != takeFocus_ || !ourWindow(m->window))
+                return false;
             // A pager's request that made the window manager offer it is read first: it is the user's.
             if (pager_) pager_->read();
             // Qt would pass the offer on to a modal window, which would ask for the keyboard.
-            if (held_) QMetaObject::invokeMethod(this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
+            if (held_)
+                QMetaObject::invokeMethod(
+                    this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
             return held_;
         }
         if (kind == XCB_BUTTON_PRESS) {
@@ -250,10 +263,16 @@ void PagerWatch::read()
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
             constexpr uint32_t kFromPager = 2;
-            // The window manager offers it the keyboard as it stood: refusing. It is taken at the request's time.
-            if (m->type == activeWindow_ && m->data.data32[0] == kFromPager)
-                if (QWindow* w = ourWindow(m->window); w && Guard::instance().held())
-                    Guard::instance().releaseFor(w, m->data.data32[1]);
+            // The window manager offers it the keyboard as it stood: refusing. It is taken at the request's
+            // time.
+            QWindow* w =
+                m->type == activeWindow_ && m->data.data32[0] == kFromPager ? ourWindow(m->window) : nullptr;
+            if (w && Guard::instance().held()) Guard::instance().releaseFor(w, m->data.data32[1]);
+            // A box that blocks only that window: the window manager gives the window the keyboard, and
+            // Qt, which passes an application-modal box's on, leaves it there, where typing goes nowhere.
+            else if (QWindow* blocker = w ? blockerOf(w) : nullptr;
+                     blocker && blocker->modality() == Qt::WindowModal)
+                Guard::instance().giveKeyboard(blocker, m->data.data32[1]);
         }
         std::free(event);
     }
@@ -288,8 +307,7 @@ public:
         // manager's key switch) moves no focus.
         const QWindow* w = f->detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f->event);
         if (!w) return false;
-        if (kind == XCB_FOCUS_IN)
-            left_ = false;
+        if (kind == XCB_FOCUS_IN) left_ = false;
         // A window closing (a box answered) hands the keyboard on to the next one of the program.
         else if (w->isVisible() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                  (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
@@ -306,7 +324,11 @@ private:
 // From the start: the FocusOut that matters comes before any window is shown unasked.
 void watchFocus()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) FocusWatch::instance();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    FocusWatch::instance();
+    // Once the window system is up.
+    QMetaObject::invokeMethod(
+        qApp, [] { Guard::instance().start(); }, Qt::QueuedConnection);
 }
 Q_COREAPP_STARTUP_FUNCTION(watchFocus)
 

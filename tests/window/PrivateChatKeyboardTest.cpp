@@ -128,11 +128,15 @@ protected:
     {
         frmClient& m = w();
         m.showNormal();
-        // Not --sync: it waits for a change, and the window may have the keyboard already.
-        xdotool({QStringLiteral("windowactivate"), idOf(m)});
-        ASSERT_TRUE(Pump::waitFor(
-            [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; }, 5000))
-            << "the main window was not activated; active: " << described(activeWindow());
+        // Not --sync: it waits for a change, and the window may have the keyboard already. Its request
+        // carries no time, which metacity now and then holds against the other program's last input:
+        // the user clicks the task bar again.
+        const auto active = [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; };
+        for (int click = 0; click < 3 && (click == 0 || !active()); ++click) {
+            xdotool({QStringLiteral("windowactivate"), idOf(m)});
+            Pump::waitFor(active, 2000);
+        }
+        ASSERT_TRUE(active()) << "the main window was not activated; active: " << described(activeWindow());
         const QPoint inLine = m.txtSend->mapTo(&m, m.txtSend->rect().center());
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(m),
                  QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
@@ -290,6 +294,19 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
             EXPECT_EQ(boxes.size(), 1) << "a box was answered, or another came";
             for (QMessageBox* box : boxes) {
                 EXPECT_EQ(box->windowTitle().simplified(), QStringLiteral("Page from Anna"));
+                // The user activates the main window from the task bar. A box that blocks it (the page
+                // came while the user was in the program) takes the keyboard; one that came while the
+                // user was elsewhere blocks nothing: the main window or the box takes it, as the window
+                // manager chooses.
+                x.activate(idOf(w()).toUInt());
+                EXPECT_TRUE(Pump::waitFor(
+                    [&] {
+                        const bool boxHasIt = activeWindow() == idOf(*box) && box->isActiveWindow();
+                        const bool mainHasIt = activeWindow() == idOf(w()) && w().isActiveWindow();
+                        return boxHasIt || (pageWhileElsewhere && mainHasIt);
+                    },
+                    5000))
+                    << "the main window activated from the task bar; active: " << described(activeWindow());
                 box->reject();
             }
         }
