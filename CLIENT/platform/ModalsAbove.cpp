@@ -1,11 +1,12 @@
 #include "platform/ModalsAbove.h"
 
+#include "platform/WindowStates.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -160,7 +161,7 @@ public:
     }
 
 private:
-    StackingWatch(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root)
+    StackingWatch(xcb_connection_t* connection, xcb_window_t root) : root_(root)
     {
         static const char name[] = "_NET_CLIENT_LIST_STACKING";
         xcb_intern_atom_reply_t* a =
@@ -177,19 +178,6 @@ private:
         qApp->installNativeEventFilter(this);
     }
 
-    QList<quint32> stackingOrder() const
-    {
-        QList<quint32> windows;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-        if (reply && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            windows = QList<quint32>(data, data + xcb_get_property_value_length(reply) / int(sizeof(quint32)));
-        }
-        std::free(reply);
-        return windows;
-    }
-
     void keepModalOnTop()
     {
         QWidget* modalWindow = QApplication::activeModalWidget();
@@ -201,7 +189,7 @@ private:
         if (!modalWindow || !shown(modalWindow) || !modalWindow->windowHandle() || lifts_ >= kMostLifts ||
             !modalWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) || putOnTop(modalWindow))
             return;
-        const QList<quint32> order = stackingOrder();
+        const QList<quint32> order = WindowStates::stackingOrder();
         const qsizetype at = order.indexOf(quint32(modalWindow->windowHandle()->winId()));
         if (at < 0) return;
         const QWidgetList windows = QApplication::topLevelWidgets();
@@ -215,7 +203,6 @@ private:
     }
 
     static constexpr int kMostLifts = 10;
-    xcb_connection_t* connection_;
     xcb_window_t root_;
     xcb_atom_t stacking_ = XCB_ATOM_NONE;
     bool pending_ = false;

@@ -335,6 +335,16 @@ bool setType(QWidget* window, const char* type)
     return true;
 }
 
+QList<quint32> stackingOrder()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen) return {};
+    return property(connection, screen->root, atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 4096);
+}
+
 QString windowManagerName(QWidget* window)
 {
     xcb_connection_t* connection = connectionForNative(window);

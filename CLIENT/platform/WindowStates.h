@@ -3,6 +3,7 @@
 // for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
 
+#include <QList>
 #include <QMargins>
 #include <QString>
 #include <functional>
@@ -55,6 +56,9 @@ bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states);
 // Its window types (_NET_WM_WINDOW_TYPE), the preferred first; kept when Qt makes the native
 // window anew. Only the types Qt knows by name: "toolbar".
 bool setType(QWidget* window, const char* type);
+// The window manager's stacking of the windows it manages (_NET_CLIENT_LIST_STACKING), bottom to
+// top; empty off X11.
+QList<quint32> stackingOrder();
 // The name the running window manager gives itself (_NET_WM_NAME of its check window): "KWin",
 // "Openbox", "Metacity", "Xfwm4", "IceWM ..."; empty off X11 or without one.
 QString windowManagerName(QWidget* window);
