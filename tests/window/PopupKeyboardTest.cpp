@@ -292,13 +292,7 @@ protected:
                              QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
         ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
         ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
-        ASSERT_TRUE(Pump::waitFor(
-            [&] {
-                frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-                return chat && chat->isVisible() && chat->windowHandle()->isExposed();
-            },
-            5000))
-            << "the private chat never came up";
+        ASSERT_TRUE(waitForShownForm<frmPrivateChat>()) << "the private chat never came up";
     }
 
     // The user clicks into the main window's input line; where the window manager left the window
@@ -612,13 +606,7 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
             if (HasFatalFailure()) return;
             if (o.sticky) {
                 ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
-                ASSERT_TRUE(Pump::waitFor(
-                    [&] {
-                        auto* sticky = Forms::find<frmStickyMessage>();
-                        return sticky && sticky->isVisible() && sticky->windowHandle()->isExposed();
-                    },
-                    5000))
-                    << "the sticky message never came up";
+                ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
             }
             if (o.privateChat) openPrivateChatByPartner(bob);
             if (HasFatalFailure()) return;

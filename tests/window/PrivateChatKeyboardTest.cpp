@@ -191,13 +191,7 @@ void PrivateChatKeyboardTest::checkRequesterAfterGoingElsewhere(PeerUser& anna)
         {
             OnFocusOut accept(w(), [&] { anna.send("BEGPRIVATE", "me"); });
             goOverToTheOtherProgram();
-            ASSERT_TRUE(Pump::waitFor(
-                [&] {
-                    frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-                    return chat && chat->isVisible() && chat->windowHandle()->isExposed();
-                },
-                5000))
-                << "the private chat never came up";
+            ASSERT_TRUE(waitForShownForm<frmPrivateChat>()) << "the private chat never came up";
         }
         caught = atShow.active;
         frmPrivateChat& chat = *Forms::find<frmPrivateChat>();

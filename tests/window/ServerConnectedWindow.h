@@ -3,14 +3,29 @@
 // the server's arguments come from serverArguments() (say {"--operator", "me"}), the window's
 // nickname is "me", and login(peer) brings another user into a channel.
 
+#include "platform/Forms.h"
 #include "settings/Globals.h"
 #include "support/FreePorts.h"
 #include "support/PeerUser.h"
+#include "support/Pump.h"
 #include "support/TestServer.h"
 #include "window/MainWindowTestSupport.h"
 
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
+
+// Waits until the program's window of that form is shown and on the screen (exposed).
+template <class Form> bool waitForShownForm(int timeoutMs = 5000)
+{
+    return Pump::waitFor(
+        [] {
+            const Form* form = Forms::find<Form>();
+            return form && form->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
+        },
+        timeoutMs);
+}
 
 class ServerConnectedWindowTest : public MainWindowTest
 {
