@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -14,7 +15,9 @@
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace KeyboardGuard {
 namespace {
@@ -54,7 +57,9 @@ QWindow* blockerOf(QWindow* w)
 
 // A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
 // root window, where only a client that watches the root's children sees it: a connection of its
-// own does, so that Qt's is not sent the stacking of every other program's window.
+// own does, so that Qt's is not sent the stacking of every other program's window. It also reads
+// every press of a pointer button (XInput 2's raw presses on the root, which no grab and no other
+// client's selection keeps from it): a press on a window manager's frame reaches no window of ours.
 class PagerWatch : public QObject
 {
 public:
@@ -64,9 +69,11 @@ public:
         if (!connection_ || xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen) return;
+        root_ = screen->root;
         activeWindow_ = intern(connection_, "_NET_ACTIVE_WINDOW");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        watchPresses();
         xcb_flush(connection_);
         notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { read(); });
@@ -78,9 +85,70 @@ public:
 
     void read();
 
+    // Whether the window manager's offer of the keyboard at `time` to `window` answers the user's
+    // press on that window's frame: a press came just before it, on that frame, which the window
+    // manager had put on the screen (at `shownAt`) before the press. A window shown or raised under
+    // the pointer just after a press into another program is not the one pressed.
+    bool pressedOnFrame(xcb_window_t window, xcb_timestamp_t time, std::optional<xcb_timestamp_t> shownAt);
+
 private:
+    void watchPresses()
+    {
+        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection_, &xcb_input_id);
+        if (!xi || !xi->present) return;
+        // Raw events on the root need version 2.1 or later of the extension.
+        xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+            connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
+        const bool raw = version && (version->major_version > 2 ||
+                                     (version->major_version == 2 && version->minor_version >= 1));
+        std::free(version);
+        if (!raw) return;
+        xinput_ = xi->major_opcode;
+        struct
+        {
+            xcb_input_event_mask_t head;
+            uint32_t bits;
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        xcb_input_xi_select_events(connection_, root_, 1, &mask.head);
+    }
+
+    // The window of the window manager's that holds `window` on the root (itself when unframed).
+    xcb_window_t frameOf(xcb_window_t window) const
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (!tree) return XCB_WINDOW_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_WINDOW_NONE) return window;
+            window = parent;
+        }
+        return XCB_WINDOW_NONE;
+    }
+
     xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    uint8_t xinput_ = 0;
+    // The window on the root (a frame) under the pointer, none outside every window.
+    xcb_window_t underPointer() const
+    {
+        xcb_query_pointer_reply_t* pointer =
+            xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+        const xcb_window_t child = pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(pointer);
+        return child;
+    }
+
+    // The last press of a pointer button anywhere on the screen: when, and on which window of the
+    // root, as read as soon as it came.
+    struct Press
+    {
+        xcb_timestamp_t time;
+        xcb_window_t on;
+    };
+    std::optional<Press> pressed_;
     QSocketNotifier* notifier_ = nullptr;
 };
 
@@ -148,9 +216,20 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (!held_ || type != "xcb_generic_event_t") return false;
+        if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        // The window manager sets WM_STATE as it puts a window on the screen or takes it off.
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (p->atom == wmState_ && ourWindow(p->window)) stateChanged_[p->window] = p->time;
+            return false;
+        }
+        if (kind == XCB_DESTROY_NOTIFY) {
+            stateChanged_.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            return false;
+        }
+        if (!held_) return false;
         if (kind == XCB_FOCUS_IN) {
             // The window system gave a window of the program the keyboard after all: it has it now.
             const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
@@ -168,6 +247,12 @@ public:
                 return false;
             // A pager's request that made the window manager offer it is read first: it is the user's.
             if (pager_) pager_->read();
+            // The user's press on the window's frame (its caption, its border), which the window
+            // manager answers with this offer at the press's time: it takes the keyboard as offered.
+            if (held_ && pager_ && pager_->pressedOnFrame(m->window, m->data.data32[1], shownAt(m->window))) {
+                if (QWindow* w = ourWindow(m->window)) releaseFor(w, m->data.data32[1]);
+                return true;
+            }
             // Qt would pass the offer on to a modal window, which would ask for the keyboard.
             if (held_)
                 QMetaObject::invokeMethod(
@@ -217,6 +302,7 @@ private:
         protocols_ = intern(connection, "WM_PROTOCOLS");
         takeFocus_ = intern(connection, "WM_TAKE_FOCUS");
         activeWindow_ = intern(connection, "_NET_ACTIVE_WINDOW");
+        wmState_ = intern(connection, "WM_STATE");
         static const char kXInput[] = "XInputExtension";
         if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
                 connection, xcb_query_extension(connection, sizeof kXInput - 1, kXInput), nullptr)) {
@@ -246,13 +332,22 @@ private:
         refusing_.append(w);
     }
 
+    // When the window manager last changed the window's WM_STATE, as the X server counts time.
+    std::optional<xcb_timestamp_t> shownAt(xcb_window_t window) const
+    {
+        const auto it = stateChanged_.find(window);
+        return it == stateChanged_.end() ? std::nullopt : std::optional(it.value());
+    }
+
     bool held_ = false;
     bool watching_ = false;
+    QHash<xcb_window_t, xcb_timestamp_t> stateChanged_;
     QList<QPointer<QWindow>> refusing_;
     xcb_connection_t* connection_ = nullptr;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    xcb_atom_t wmState_ = XCB_ATOM_NONE;
     uint8_t xinput_ = 0;
     PagerWatch* pager_ = nullptr;
 };
@@ -260,6 +355,11 @@ private:
 void PagerWatch::read()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        if (xinput_ && (event->response_type & 0x7f) == XCB_GE_GENERIC) {
+            const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
+            if (raw->extension == xinput_ && raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS)
+                pressed_ = Press{raw->time, underPointer()};
+        }
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
             constexpr uint32_t kFromPager = 2;
@@ -276,6 +376,21 @@ void PagerWatch::read()
         }
         std::free(event);
     }
+}
+
+bool PagerWatch::pressedOnFrame(xcb_window_t window, xcb_timestamp_t time,
+                                std::optional<xcb_timestamp_t> shownAt)
+{
+    // The window managers here send the press's own time, or one a few milliseconds later (kwin).
+    constexpr xcb_timestamp_t kAnswerMs = 250;
+    if (!pressed_ || !shownAt || time - pressed_->time > kAnswerMs) return false;
+    // Server times wrap: the difference, read as signed, says which came first.
+    if (static_cast<int32_t>(pressed_->time - *shownAt) <= 0) return false;
+    const xcb_window_t frame = frameOf(window);
+    if (frame == XCB_WINDOW_NONE || pressed_->on != frame) return false;
+    // One press answers one offer.
+    pressed_.reset();
+    return true;
 }
 
 // Qt takes a window of the program as active for a while after its FocusOut, in case a FocusIn to

@@ -160,6 +160,16 @@ WindowManager::~WindowManager()
     if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
 }
 
+QString openboxClicksFocus()
+{
+    QString contexts;
+    for (const char* context : {"Client", "Titlebar"})
+        contexts += QStringLiteral("<context name=\"%1\"><mousebind button=\"Left\" action=\"Press\"><action "
+                                   "name=\"Focus\"/><action name=\"Raise\"/></mousebind></context>")
+                        .arg(QLatin1String(context));
+    return QStringLiteral("  <mouse>%1</mouse>\n").arg(contexts);
+}
+
 void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig,
                       int timeoutMs)
 {

@@ -33,9 +33,13 @@ private:
     qint64 group_ = 0; // the process group of xfwm4's bus and daemons
 };
 
+// Openbox's mouse set-up as openbox's own default has it for a left press: into a window or on its
+// caption, the window is focused and raised. Without it openbox takes no notice of the user's clicks.
+QString openboxClicksFocus();
+
 // Runs the running test again on an Xvfb display of its own under the window manager `name`, with
 // `marker` set there (as runThisTestOnDisplay does). `openboxConfig` goes into openbox's
 // configuration. Fails the test, or skips it outside CI, without Xvfb, xdotool or the manager, and
 // unless the run ends within `timeoutMs`.
-void runThisTestUnder(const char* name, const QString& folder, const char* marker, const QString& openboxConfig = {},
-                      int timeoutMs = 60000);
+void runThisTestUnder(const char* name, const QString& folder, const char* marker,
+                      const QString& openboxConfig = {}, int timeoutMs = 60000);

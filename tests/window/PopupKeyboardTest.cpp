@@ -10,6 +10,7 @@
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
 #include "platform/Forms.h"
+#include "platform/KeyboardGuard.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "settings/Globals.h"
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
@@ -805,6 +807,35 @@ void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
         ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("psst"); }, 5000));
         EXPECT_TRUE(typingIsSent());
     }
+    {
+        SCOPED_TRACE(
+            "the partner's line while the user was in another program, then a click on the chat's caption");
+        // Clear of the other program, so that its caption can be clicked whether or not the window
+        // manager raised it.
+        const QRect screen = chat.screen()->geometry();
+        const quint32 id = static_cast<quint32>(chat.winId());
+        chat.move(screen.right() - chat.frameGeometry().width() - 10, 120);
+        ASSERT_TRUE(Pump::waitFor([&] { return x.frame(id).right() >= screen.right() - 40; }, 5000))
+            << "not moved to the screen's right edge";
+        typeInOtherProgram(QStringLiteral("y"));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000over here"));
+        ASSERT_TRUE(
+            Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("over here"); }, 5000));
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_TRUE(KeyboardGuard::held()) << "the partner's line took no hold of the keyboard";
+        const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
+        const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
+                             (frame.top() + inside.top()) / 2);
+        ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 &&
+                    caption.x() < screen.right() && !besides.contains(caption))
+            << "no caption to click: frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+            << frame.height() << ", the other program's right edge " << besides.right();
+        xdotool({QStringLiteral("mousemove"), QString::number(caption.x()), QString::number(caption.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(typingIsSent());
+        EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+    }
     Forms::unload<frmPrivateChat>();
     Pump::events();
 }
@@ -835,11 +866,7 @@ TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTra
     if (IsSkipped() || HasFatalFailure()) return;
     // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
     // keeps a window that is not clicked from taking the keyboard from one that was.
-    runThisTestUnder(GetParam(), scratch(), kOnDisplay,
-                     QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
-                                    "action=\"Press\"><action name=\"Focus\"/><action "
-                                    "name=\"Raise\"/></mousebind></context></mouse>\n"),
-                     110000);
+    runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus(), 110000);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest,

@@ -317,12 +317,7 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
 TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 {
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        // A click focuses and raises, as in openbox's own set-up, so that it sees the user's clicks.
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay,
-                         QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
-                                        "action=\"Press\"><action name=\"Focus\"/><action "
-                                        "name=\"Raise\"/></mousebind></context></mouse>\n"),
-                         90000);
+        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus(), 90000);
         return;
     }
     ASSERT_TRUE(showActive(w()));

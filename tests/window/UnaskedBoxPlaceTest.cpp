@@ -67,10 +67,7 @@ protected:
     }
 
     // Another program's window, over the left part of the screen.
-    void startOtherProgram()
-    {
-        ::startOtherProgram(other, otherId);
-    }
+    void startOtherProgram() { ::startOtherProgram(other, otherId); }
 
     // The user clicks into the other program, which then has the keyboard.
     void activateOtherProgram()
@@ -179,11 +176,7 @@ protected:
 TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverTheMainWindowInsideTheScreen)
 {
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        // A click focuses and raises, as in openbox's own set-up, so that it sees the user's click.
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay,
-                         QStringLiteral("  <mouse><context name=\"Client\"><mousebind button=\"Left\" "
-                                        "action=\"Press\"><action name=\"Focus\"/><action "
-                                        "name=\"Raise\"/></mousebind></context></mouse>\n"));
+        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus());
         return;
     }
     ASSERT_TRUE(showActive(w()));
