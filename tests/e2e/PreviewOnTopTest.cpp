@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -346,6 +347,10 @@ protected:
         });
         MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
 
+        // Another program, open before Program Options: xfwm4 undoes a click into a window it has
+        // only just mapped, handing the keyboard back to the window that had it.
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
         w.mnuOptions_Click();
         frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
         ASSERT_NE(options, nullptr);
@@ -353,13 +358,23 @@ protected:
         // Modeless: once the user works in another program it leaves the top band. (Where it is stacked
         // then is the window manager's: xfwm4, metacity and icewm keep a transient of the program
         // above another program's window while a window of the program is on top.)
-        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
-        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
-        // A click into the other program, clear of both of ours.
+        // A click into the other program, clear of every window of ours stacked above it (the window
+        // manager chose where Program Options and the sticky message stand).
+        const QRect inOther = x.geometry(other);
+        QList<QRect> ours;
+        const QList<quint32> stacking = x.stacking();
+        for (qsizetype i = stacking.indexOf(other) + 1; i < stacking.size(); ++i)
+            ours << x.frame(stacking[i]);
+        std::optional<QPoint> clear;
+        for (int y = inOther.bottom() - 5; y > inOther.top() && !clear; y -= 20)
+            for (int dx = 5; dx < inOther.width() && !clear; dx += 20)
+                if (const QPoint at(inOther.left() + dx, y);
+                    std::none_of(ours.begin(), ours.end(), [&](const QRect& r) { return r.contains(at); }))
+                    clear = at;
+        ASSERT_TRUE(clear) << "the other program is covered: " << text(stacking);
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(other),
-                                     QStringLiteral("5"), QStringLiteral("640"), QStringLiteral("click"),
-                                     QStringLiteral("1")}),
+                                    {QStringLiteral("mousemove"), QString::number(clear->x()),
+                                     QString::number(clear->y()), QStringLiteral("click"), QStringLiteral("1")}),
                   0);
         EXPECT_TRUE(XWindows::waitFor([&] {
             return x.activeWindow() == other &&
@@ -460,7 +475,7 @@ protected:
             onDisplay(x, Forms::get<frmClient>(), Forms::find<frmOnTop>());
             return;
         }
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay);
+        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus());
     }
 };
 

@@ -212,6 +212,10 @@ quint32 XWindows::createWindow(const QString& title, const QRect& rect)
                                static_cast<quint32>(rect.y())}; // US/PPosition
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    // It takes the keyboard when given it, as a program's window says (WM_HINTS: input True).
+    const quint32 wmHints[9] = {1u, 1u};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        wmHints);
     xcb_map_window(connection_, window);
     xcb_flush(connection_);
     return window;
