@@ -100,7 +100,7 @@ void TrayIcon::Handle_Tray_Mouse(int32_t message)
             // native window's re-creation that a stays-on-top round trip costs.
             step([&] { WindowHelpers::bringToFront(&w); });
         } else {
-            w.Restore_Main_Window();
+            w.Restore_Main_Window(frmClient::Restore::ByUser);
         }
         break;
     case LeftButtonDoubleClick:

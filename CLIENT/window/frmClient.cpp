@@ -960,7 +960,7 @@ void frmClient::Restore_Main_Window(Restore how)
 
 void frmClient::mPopRestore_Click()
 {
-    Restore_Main_Window();
+    Restore_Main_Window(Restore::ByUser);
 }
 
 // ===================================================================================

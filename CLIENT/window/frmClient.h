@@ -110,7 +110,8 @@ public:
         ByUser,
         Unasked
     };
-    void Restore_Main_Window(Restore how = Restore::ByUser);
+    // No default: a caller says which, so that a new one cannot take the keyboard by leaving it out.
+    void Restore_Main_Window(Restore how);
 
     // ---- Connection states and toolbar ----
     void Set_Disconnected_State();

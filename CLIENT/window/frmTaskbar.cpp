@@ -72,7 +72,7 @@ void frmTaskbar::Form_Resize()
     if (isMinimized() || isUnloading()) return;
     setWindowState(windowState() | Qt::WindowMinimized);
     // Minimised first, so that the main window takes the focus after it.
-    if (frmClient* main = Forms::find<frmClient>()) main->Restore_Main_Window();
+    if (frmClient* main = Forms::find<frmClient>()) main->Restore_Main_Window(frmClient::Restore::ByUser);
 }
 
 void frmTaskbar::changeEvent(QEvent* e)
