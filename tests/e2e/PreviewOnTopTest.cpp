@@ -15,6 +15,7 @@
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/frmOnTop.h"
+#include "dialogs/frmChannels.h"
 #include "dialogs/frmFindText.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmStickyMessage.h"
@@ -281,12 +282,12 @@ protected:
         })) << text(x.stacking());
         bringToFrontOf(x, w);
 
-        // Checked from inside the modal loop, then the modal window is closed.
-        const auto checkAbove = [&](const char* what) {
+        // Checked from inside the modal loop; the innermost modal window, or null.
+        const auto aboveFindAndPreview = [&](const char* what) -> QWidget* {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) {
                 ADD_FAILURE() << what << ": no modal window";
-                return;
+                return nullptr;
             }
             const quint32 id = windowOf(modal);
             EXPECT_TRUE(XWindows::waitFor([&] {
@@ -295,7 +296,11 @@ protected:
             })) << what << " " << std::hex << id << ", find " << windowOf(find) << ", preview "
                 << windowOf(previewForm) << ", bottom up: " << text(x.stacking()) << "; "
                 << x.states(id).join(QLatin1Char(' ')).toStdString();
-            modal->hide();
+            return modal;
+        };
+        // Then the modal window is closed.
+        const auto checkAbove = [&](const char* what) {
+            if (QWidget* modal = aboveFindAndPreview(what)) modal->hide();
         };
         Set_Prompts(nullptr);
         QTimer::singleShot(0, [&] { checkAbove("box"); });
@@ -303,6 +308,19 @@ protected:
         // The Create/Join prompt, a modal window of the program's own.
         QTimer::singleShot(0, [&] { checkAbove("Create/Join prompt"); });
         w.menuCommands().mnuCreateChannel_Click();
+        // The channel list, as the server's answer to List Channels opens it, and the Join prompt
+        // opened from inside it: a modal window over a modal window.
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<frmChannels*>(aboveFindAndPreview("channel list"));
+            if (!list) {
+                ADD_FAILURE() << "the channel list is not the modal window";
+                return;
+            }
+            QTimer::singleShot(0, [&] { checkAbove("Join prompt over the channel list"); });
+            list->cmdJoin_Click();
+        });
+        Forms::get<frmChannels>().showModal();
+        EXPECT_EQ(Forms::find<frmChannels>(), nullptr) << "the channel list stayed open";
         Set_Prompts(&script());
         // Once closed the find dialog is free again, still above the main window.
         EXPECT_TRUE(stackedAbove(x.stacking(), windowOf(find), windowOf(&w))) << text(x.stacking());
