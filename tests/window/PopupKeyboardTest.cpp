@@ -7,6 +7,7 @@
 // program's boxes, a sticky message and a private chat open, where Qt would hand a modal box the
 // keyboard that a window manager offers the window it blocks.
 
+#include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
 #include "platform/Forms.h"
@@ -22,6 +23,7 @@
 #include "window/ServerConnectedWindow.h"
 #include "window/TrayIcon.h"
 #include "window/frmClient.h"
+#include "window/frmOnTop.h"
 #include "window/frmTaskbar.h"
 
 #include <QAction>
@@ -588,13 +590,14 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
     const struct
     {
         const char* what;
-        bool page, broadcast, sticky, privateChat;
+        bool page, broadcast, sticky, privateChat, previewAndOptions;
     } opened[] = {
-        {"a page's box", true, false, false, false},
-        {"a broadcast's box", false, true, false, false},
-        {"a sticky message", false, false, true, false},
-        {"a private chat", false, false, false, true},
-        {"a page's and a broadcast's box, a sticky message and a private chat", true, true, true, true},
+        {"a page's box", true, false, false, false, false},
+        {"a broadcast's box", false, true, false, false, false},
+        {"a sticky message", false, false, true, false, false},
+        {"a private chat", false, false, false, true, false},
+        {"a page's and a broadcast's box, a sticky message and a private chat", true, true, true, true, false},
+        {"the preview on top and Program Options", false, false, false, false, true},
     };
     const auto states = mainWindowStates();
     QtPrompts real;
@@ -612,6 +615,24 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
             }
             if (o.privateChat) openPrivateChatByPartner(bob);
             if (HasFatalFailure()) return;
+            if (o.previewAndOptions) {
+                w.popShowPreview_Click();
+                w.mnuOptions_Click();
+                ASSERT_TRUE(waitForShownForm<frmOnTop>()) << "the preview never came up";
+                ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
+                // Asked for, it comes up active before the user goes over to the other program (xfwm4
+                // gives a window it maps the keyboard late, even after a click elsewhere).
+                frmOptionsPanel& options = *Forms::find<frmOptionsPanel>();
+                ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(options); }, 5000))
+                    << "Program Options did not come up active; active: " << described(activeWindow());
+                // On top of the other program while active: moved off the spot the user clicks there.
+                const QRect screen = options.screen()->availableGeometry();
+                options.move(screen.right() - options.frameGeometry().width() - 10,
+                             screen.bottom() - options.frameGeometry().height() - 10);
+                ASSERT_TRUE(Pump::waitFor([&] { return x.frame(static_cast<quint32>(options.winId())).left() > 300; },
+                                          5000))
+                    << "Program Options was not moved";
+            }
             // The state comes last: opening the windows above must not bring the main window back.
             state.leave();
             if (HasFatalFailure()) return;
@@ -681,6 +702,8 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
             EXPECT_TRUE(checked);
             Forms::unload<frmStickyMessage>();
             Forms::unload<frmPrivateChat>();
+            Forms::unload<frmOptionsPanel>();
+            Forms::unload<frmOnTop>();
             Pump::events();
             TrayIcon::setTrayAvailableForTest(std::nullopt);
             if (HasFatalFailure()) return;
