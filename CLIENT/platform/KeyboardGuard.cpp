@@ -87,8 +87,9 @@ public:
 
     // Whether the window manager's offer of the keyboard at `time` to `window` answers the user's
     // press on that window's frame: a press came just before it, on that frame, which the window
-    // manager had put on the screen (at `shownAt`) before the press. A window shown or raised under
-    // the pointer just after a press into another program is not the one pressed.
+    // manager had put on the screen (at `shownAt`) a while before the press: a window shown under the
+    // pointer just after a press into another program is not the one pressed. The frame pressed is
+    // the one under the pointer when the press is read, which the event loop does at once.
     bool pressedOnFrame(xcb_window_t window, xcb_timestamp_t time, std::optional<xcb_timestamp_t> shownAt);
 
 private:
@@ -357,7 +358,9 @@ void PagerWatch::read()
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if (xinput_ && (event->response_type & 0x7f) == XCB_GE_GENERIC) {
             const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
-            if (raw->extension == xinput_ && raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS)
+            // Buttons 1 to 3: the wheel's notches (4 to 7) press nothing.
+            if (raw->extension == xinput_ && raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS &&
+                raw->detail >= 1 && raw->detail <= 3)
                 pressed_ = Press{raw->time, underPointer()};
         }
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
@@ -384,8 +387,11 @@ bool PagerWatch::pressedOnFrame(xcb_window_t window, xcb_timestamp_t time,
     // The window managers here send the press's own time, or one a few milliseconds later (kwin).
     constexpr xcb_timestamp_t kAnswerMs = 250;
     if (!pressed_ || !shownAt || time - pressed_->time > kAnswerMs) return false;
-    // Server times wrap: the difference, read as signed, says which came first.
-    if (static_cast<int32_t>(pressed_->time - *shownAt) <= 0) return false;
+    // The window was on the screen a while before the press: not shown at or after it (within a
+    // minute, as server times wrap), nor so shortly before that the press was meant for what it
+    // covered.
+    constexpr xcb_timestamp_t kAfterMs = 60000, kSettledMs = 300;
+    if (*shownAt - pressed_->time <= kAfterMs || pressed_->time - *shownAt < kSettledMs) return false;
     const xcb_window_t frame = frameOf(window);
     if (frame == XCB_WINDOW_NONE || pressed_->on != frame) return false;
     // One press answers one offer.

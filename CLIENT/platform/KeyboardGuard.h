@@ -6,11 +6,12 @@
 // meanwhile, and the window manager's offers of the keyboard (WM_TAKE_FOCUS, which Qt would pass on
 // to a modal box) are turned away. Only the user ends it: a press into any window of the program
 // (which then takes the keyboard as the press would have given it), a press on a window's frame
-// (its caption or border) that the window manager answers with an offer of the keyboard, an
+// (its caption or border) that the window manager answers at once with an offer of the keyboard
+// (read through XInput 2.1's raw presses; without them a frame's press does not end it), an
 // activation the user asked for (the tray, a menu), or a task bar's or pager's activation of one
-// of its windows. There is no
-// time limit: a window manager may hand the keyboard over late. A key switch of the window
-// manager's own (Alt+Tab) to a window of the program does not end it; a press does.
+// of its windows. The hold itself has no time limit: a window manager may hand the keyboard over
+// late. A key switch of the window manager's own (Alt+Tab) to a window of the program does not end
+// it; a press does.
 
 class QWidget;
 
