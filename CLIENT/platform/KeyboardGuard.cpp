@@ -128,10 +128,6 @@ private:
         return XCB_WINDOW_NONE;
     }
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
-    uint8_t xinput_ = 0;
     // The window on the root (a frame) under the pointer, none outside every window.
     xcb_window_t underPointer() const
     {
@@ -142,6 +138,10 @@ private:
         return child;
     }
 
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+    uint8_t xinput_ = 0;
     // The last press of a pointer button anywhere on the screen: when, and on which window of the
     // root, as read as soon as it came.
     struct Press
