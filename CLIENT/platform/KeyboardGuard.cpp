@@ -244,14 +244,16 @@ public:
             constexpr uint32_t kFromApplication = 1;
             if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window))
                 return true;
-            if (m->type != protocols_ || m->data.data32[0] != takeFocus_ || !ourWindow(m->window))
-                return false;
-            // A pager's request that made the window manager offer it is read first: it is the user's.
+            QWindow* offered =
+                m->type == protocols_ && m->data.data32[0] == takeFocus_ ? ourWindow(m->window) : nullptr;
+            if (!offered) return false;
+            // A pager's request that made the window manager offer it, and the presses before it, are
+            // read first: they are the user's (the request ends the guard).
             if (pager_) pager_->read();
             // The user's press on the window's frame (its caption, its border), which the window
             // manager answers with this offer at the press's time: it takes the keyboard as offered.
             if (held_ && pager_ && pager_->pressedOnFrame(m->window, m->data.data32[1], shownAt(m->window))) {
-                if (QWindow* w = ourWindow(m->window)) releaseFor(w, m->data.data32[1]);
+                releaseFor(offered, m->data.data32[1]);
                 return true;
             }
             // Qt would pass the offer on to a modal window, which would ask for the keyboard.
@@ -304,12 +306,9 @@ private:
         takeFocus_ = intern(connection, "WM_TAKE_FOCUS");
         activeWindow_ = intern(connection, "_NET_ACTIVE_WINDOW");
         wmState_ = intern(connection, "WM_STATE");
-        static const char kXInput[] = "XInputExtension";
-        if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-                connection, xcb_query_extension(connection, sizeof kXInput - 1, kXInput), nullptr)) {
-            if (reply->present) xinput_ = reply->major_opcode;
-            std::free(reply);
-        }
+        if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
+            xi && xi->present)
+            xinput_ = xi->major_opcode;
         qApp->installNativeEventFilter(this);
         pager_ = new PagerWatch(this);
     }

@@ -106,6 +106,16 @@ protected:
     // Types into whatever has the keyboard; true when the other program got it all.
     bool typeOn(const QString& typed) { return typed_.type(typed); }
 
+    // The window's frame moved to the screen's right edge at `top`, where the window manager has it.
+    void moveToTheRightEdge(QWidget& window, int top)
+    {
+        const QRect screen = window.screen()->availableGeometry();
+        window.move(screen.right() - window.frameGeometry().width() - 10, top);
+        ASSERT_TRUE(Pump::waitFor(
+            [&] { return x.frame(static_cast<quint32>(window.winId())).right() >= screen.right() - 40; }, 5000))
+            << "not moved to the screen's right edge";
+    }
+
     // The main window in normal state, as the user left it before typing elsewhere.
     void leaveMainWindow()
     {
@@ -620,18 +630,14 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
                 w.mnuOptions_Click();
                 ASSERT_TRUE(waitForShownForm<frmOnTop>()) << "the preview never came up";
                 ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
-                // Asked for, it comes up active before the user goes over to the other program (xfwm4
-                // gives a window it maps the keyboard late, even after a click elsewhere).
+                // Asked for, it comes up active before the user goes over to the other program.
                 frmOptionsPanel& options = *Forms::find<frmOptionsPanel>();
                 ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(options); }, 5000))
                     << "Program Options did not come up active; active: " << described(activeWindow());
                 // On top of the other program while active: moved off the spot the user clicks there.
-                const QRect screen = options.screen()->availableGeometry();
-                options.move(screen.right() - options.frameGeometry().width() - 10,
-                             screen.bottom() - options.frameGeometry().height() - 10);
-                ASSERT_TRUE(Pump::waitFor([&] { return x.frame(static_cast<quint32>(options.winId())).left() > 300; },
-                                          5000))
-                    << "Program Options was not moved";
+                moveToTheRightEdge(options, options.screen()->availableGeometry().bottom() -
+                                                options.frameGeometry().height() - 10);
+                if (HasFatalFailure()) return;
             }
             // The state comes last: opening the windows above must not bring the main window back.
             state.leave();
@@ -837,9 +843,8 @@ void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
         // manager raised it.
         const QRect screen = chat.screen()->geometry();
         const quint32 id = static_cast<quint32>(chat.winId());
-        chat.move(screen.right() - chat.frameGeometry().width() - 10, 120);
-        ASSERT_TRUE(Pump::waitFor([&] { return x.frame(id).right() >= screen.right() - 40; }, 5000))
-            << "not moved to the screen's right edge";
+        moveToTheRightEdge(chat, 120);
+        if (HasFatalFailure()) return;
         typeInOtherProgram(QStringLiteral("y"));
         if (HasFatalFailure()) return;
         ASSERT_TRUE(bob.send("PRIVATE", me + "00000000over here"));
