@@ -95,7 +95,8 @@ protected:
                 return m.isVisible() && near(frame, QRect(topLeft, frame.size()));
             },
             5000))
-            << "the main window's frame stands at " << rectText(frame);
+            << "the main window's frame stands at " << rectText(frame) << ", asked at " << topLeft.x() << ','
+            << topLeft.y();
         return frame;
     }
 
@@ -193,6 +194,13 @@ TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverThe
     for (int i = 1; i <= 30; ++i)
         lines << QStringLiteral("All hands on deck: this is line %1 of a long page.").arg(i);
     const QByteArray longPage = lines.join(QLatin1Char('\n')).toLatin1();
+    // Once the frame the window manager put around the main window is known to Qt (kwin under load
+    // tells it late): the place below is worked out from its size, and a move places the frame.
+    ASSERT_TRUE(Pump::waitFor(
+        [&] { return w().frameGeometry().size() == x.frame(static_cast<quint32>(w().winId())).size(); },
+        5000))
+        << "Qt's frame " << rectText(w().frameGeometry()) << ", the window manager's "
+        << rectText(x.frame(static_cast<quint32>(w().winId())));
     // Far from the screen's middle, where the window manager would put a box of its own accord.
     const QPoint nearBottomRight =
         area.bottomRight() - QPoint(w().frameGeometry().width() + 20, w().frameGeometry().height() + 20);
