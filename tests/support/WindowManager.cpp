@@ -96,6 +96,8 @@ const OtherManager* otherManager(const char* name)
          {QStringLiteral("KWIN_COMPOSE=N"), QStringLiteral("QT_QPA_PLATFORM=xcb")}},
         {"metacity", "metacity", {QStringLiteral("--replace")}, {QStringLiteral("GSETTINGS_BACKEND=memory")}},
         {"icewm", "icewm", {}, {}},
+        // Fluxbox reads its set-up from ~/.fluxbox, made with its defaults on its first start.
+        {"fluxbox", "fluxbox", {}, {}},
     };
     for (const OtherManager& manager : managers)
         if (qstrcmp(manager.name, name) == 0) return &manager;
@@ -145,10 +147,12 @@ std::initializer_list<const char*> WindowManager::programsOf(const char* name)
     static const std::initializer_list<const char*> kwin = {"kwin_x11", "dbus-run-session"};
     static const std::initializer_list<const char*> metacity = {"metacity", "dbus-run-session"};
     static const std::initializer_list<const char*> icewm = {"icewm", "dbus-run-session"};
+    static const std::initializer_list<const char*> fluxbox = {"fluxbox", "dbus-run-session"};
     if (qstrcmp(name, "xfwm4") == 0) return xfwm4;
     if (qstrcmp(name, "kwin_x11") == 0) return kwin;
     if (qstrcmp(name, "metacity") == 0) return metacity;
     if (qstrcmp(name, "icewm") == 0) return icewm;
+    if (qstrcmp(name, "fluxbox") == 0) return fluxbox;
     return openbox;
 }
 

@@ -3,7 +3,7 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Kwin_x11, metacity and icewm run with their defaults too, each on a bus of its own.
+// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too, each on a bus of its own.
 // Ended with the object, the bus and its daemons with it.
 
 #include <QProcess>
@@ -18,7 +18,8 @@ public:
     bool start(const QString& display, const QString& folder, const QString& extraConfig = {});
     // False when xfwm4 or the session bus is not installed, or it did not come up.
     bool startXfwm4(const QString& display, const QString& folder);
-    // By name: "openbox", "xfwm4", "kwin_x11", "metacity" or "icewm". False when it or the session
+    // By name: "openbox", "xfwm4", "kwin_x11", "metacity", "icewm" or
+    // "fluxbox". False when it or the session
     // bus is not installed, or it did not come up.
     bool start(const char* name, const QString& display, const QString& folder);
     // The programs that the one of that name needs.
