@@ -1,11 +1,10 @@
-#include <QApplication>
-
 #include "platform/InterfaceFont.h"
+#include "platform/UserInput.h"
 #include "window/frmClient.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     InterfaceFont::apply();
     return frmClient::runProgram();
 }

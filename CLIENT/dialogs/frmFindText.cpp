@@ -92,8 +92,7 @@ void frmFindText::Form_Load()
         }
     });
     step([&] {
-        show();
-        activateWindow();
+        WindowHelpers::showInFront(this);
         txtFindText->setFocus();
     });
 }

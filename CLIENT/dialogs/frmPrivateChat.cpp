@@ -192,9 +192,9 @@ void frmPrivateChat::txtMessages_Change()
     step([this] {
         // The partner's line is no request of the user's: the keyboard stays where it is, also
         // through the restore (refused before it, as some window managers give it to what they restore).
-        WindowHelpers::refuseFocusWhileMapping(this);
+        WindowHelpers::beforeRestoring(this);
         if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        WindowHelpers::showInFront(this, false);
+        WindowHelpers::showInFront(this);
         // Ready for the user's answer once the window is active.
         txtSend->setFocus();
     });

@@ -1,5 +1,6 @@
 #include "dialogs/frmSplash.h"
 
+#include "platform/WindowHelpers.h"
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
@@ -95,9 +96,10 @@ void frmSplash::cmdBegin_Click()
 void frmSplash::showEvent(QShowEvent* e)
 {
     Form::showEvent(e);
-    // Without a caption the window manager may not give it the keys: Enter is Begin.
-    raise();
-    activateWindow();
+    // Without a caption the window manager may not give it the keys: Enter is Begin. At the
+    // program's start that is the window manager's to decide (the program may have been started in
+    // the background).
+    WindowHelpers::bringToFront(this);
     cmdBegin->setFocus();
 }
 

@@ -230,7 +230,7 @@ void ServerCommands::Print_Notice_Line(int tab, const QString& messageData)
     });
     step([&] {
         if (G.ServerPopup) {
-            client_.Restore_Main_Window(frmClient::Restore::Unasked);
+            client_.Restore_Main_Window();
         } else if (client_.isMinimized() && G.ServerNothing) {
             client_.tmrIconFlash.setEnabled(true);
             G.TrayIconData.szTip =

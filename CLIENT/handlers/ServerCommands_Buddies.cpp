@@ -31,7 +31,7 @@ void ServerCommands::On_PAGE(int16_t, const QString& messageData)
     step([&] {
         if (G.PlayPageSound) playBySoundMode(G.PageSound);
     });
-    step([&] { client_.Restore_Main_Window(frmClient::Restore::Unasked); });
+    step([&] { client_.Restore_Main_Window(); });
     // Other datagrams are handled while the box is open. It blocks the main window alone: a private
     // chat the user accepts meanwhile takes the keyboard.
     step([&] {

@@ -88,7 +88,7 @@ void ServerCommands::Show_Broadcast(const QString& data)
         if (G.PlaySound == 0 || (G.PlaySound == 2 && client_.isMinimized()))
             Play_Sound_File(G.BroadcastSound, 1);
     });
-    step([&] { client_.Restore_Main_Window(frmClient::Restore::Unasked); });
+    step([&] { client_.Restore_Main_Window(); });
     // Other datagrams are handled while the box is open.
     step([&] { MsgBox(data, Mb::OKOnly | Mb::Exclamation, QStringLiteral("Broadcast from ") + sender); });
 }

@@ -14,7 +14,7 @@ void ServerCommands::showStickyMessageWindow()
 {
     // An open window stays on the message it shows; its update tick picks the new one up. Another
     // user's message is no request of this user's: the keyboard stays where it is.
-    WindowHelpers::showUnasked(&Forms::get<frmStickyMessage>());
+    Forms::get<frmStickyMessage>().show();
 }
 
 void ServerCommands::On_USERLIST(int16_t, const QString& messageData)

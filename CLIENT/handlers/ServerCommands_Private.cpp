@@ -50,10 +50,10 @@ void refuseWhileBusy(frmClient& client, const QString& requester)
 }
 
 // Opened on the user's Yes it takes the keyboard; opened by the partner's acceptance, which comes
-// at any time, it leaves the keyboard with the program that has it.
-void showPrivateChat(bool userAnswered)
+// at any time, it leaves the keyboard with the program that has it (WindowHelpers decides).
+void showPrivateChat()
 {
-    WindowHelpers::showInFront(&Forms::get<frmPrivateChat>(), userAnswered);
+    WindowHelpers::showInFront(&Forms::get<frmPrivateChat>());
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void ServerCommands::On_REQPRIVATE(int16_t, const QString& messageData)
         return;
     }
     send(client_, QStringLiteral("BEGPRIVATE"), requester);
-    step([] { showPrivateChat(true); });
+    step([] { showPrivateChat(); });
 }
 
 void ServerCommands::On_BEGPRIVATE(int16_t, const QString& messageData)
@@ -100,7 +100,7 @@ void ServerCommands::On_BEGPRIVATE(int16_t, const QString& messageData)
         G.PrivateRequester = G.PrivatePartner;
         return;
     }
-    step([] { showPrivateChat(false); });
+    step([] { showPrivateChat(); });
 }
 
 void ServerCommands::On_OUTPRIVATE(int16_t, const QString&)

@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
 
@@ -51,14 +52,28 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         // A minimised window gets a hide event too, but stays visible.
-        if (e->type() == QEvent::Hide && o->isWidgetType() && !static_cast<QWidget*>(o)->isVisible())
+        if (e->type() == QEvent::Hide && o->isWidgetType() && !static_cast<QWidget*>(o)->isVisible()) {
+            byUser = UserInput::handling();
             loop_.quit();
+        }
         return false;
     }
+    // Whether the user's input closed the window.
+    bool byUser = false;
 
 private:
     QEventLoop& loop_;
 };
+
+// Runs the dialog. Answered by the user, what the caller does next is the user's request too.
+int execAnswered(QDialog& dialog)
+{
+    bool byUser = false;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&byUser] { byUser = UserInput::handling(); });
+    const int result = dialog.exec();
+    if (byUser) UserInput::answeredByUser();
+    return result;
+}
 
 // The width a title needs in the window manager's title bar. The title is measured in the
 // title-bar font, bold as most window managers draw the active window's; without a theme's
@@ -353,10 +368,7 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     box.setDefaultButton(buttons[defIndex]);
     if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
 
-    // A box that comes up while another program has the keyboard (a page, a broadcast) leaves it
-    // there and asks for attention.
-    WindowHelpers::beforeShowingUnasked(&box);
-    const int r = box.exec();
+    const int r = execAnswered(box);
     switch (r) {
     case QMessageBox::Ok:
         return Mb::OK;
@@ -385,7 +397,7 @@ QString QtPrompts::inputBox(const QString& prompt, const QString& title, const Q
     for (QLabel* l : dlg.findChildren<QLabel*>())
         l->setTextFormat(Qt::PlainText);
     dlg.setTextValue(defaultText);
-    if (dlg.exec() != QDialog::Accepted) return QString();
+    if (execAnswered(dlg) != QDialog::Accepted) return QString();
     return dlg.textValue();
 }
 
@@ -419,7 +431,7 @@ static QString runFileDialog(const FileDialogRequest& req, bool save)
     if (!filter.isEmpty()) dlg.setNameFilter(filter);
     if (!req.fileName.isEmpty()) dlg.selectFile(req.fileName);
     if (save && !req.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dlg.exec() != QDialog::Accepted) return QString();
+    if (execAnswered(dlg) != QDialog::Accepted) return QString();
     const QStringList files = dlg.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
@@ -437,7 +449,7 @@ QString QtPrompts::saveFile(const FileDialogRequest& req)
 bool QtPrompts::chooseColor(QColor& colour)
 {
     QColorDialog dlg(colour, ownerWindow());
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (execAnswered(dlg) != QDialog::Accepted) return false;
     colour = dlg.selectedColor();
     return true;
 }
@@ -474,6 +486,7 @@ bool Run_Modal_Loop(QWidget* window)
     g_modal.append(window);
     loop.exec();
     g_modal.removeOne(window);
+    if (watcher.byUser) UserInput::answeredByUser();
     if (w) {
         w->removeEventFilter(&watcher);
         if (!w->isVisible()) w->setWindowModality(Qt::NonModal);

@@ -1,6 +1,7 @@
 #include "platform/WindowHelpers.h"
 
 #include "platform/KeyboardGuard.h"
+#include "platform/UserInput.h"
 #include "platform/WindowStates.h"
 
 #include <QApplication>
@@ -141,38 +142,36 @@ bool askedActivationOnItsWay(const QWidget* window)
 }
 } // namespace
 
-void bringToFront(QWidget* window)
+namespace {
+void raiseAndActivate(QWidget* window, bool asked)
 {
-    if (!window) return;
-    // The user's own request: the program's windows take the keyboard again.
+    // The program's windows take the keyboard again.
     KeyboardGuard::release();
     // A window that already has the focus is in front: raising it again would only make the
     // window system repaint it, on every line that pops the window up. No activation is on its way.
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
-    window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
-    if (!window->findChild<AskedActivationWatch*>(QStringLiteral("WindowHelpers.askedActivation"),
-                                                  Qt::FindDirectChildrenOnly))
-        new AskedActivationWatch(window);
+    if (asked) {
+        window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
+        if (!window->findChild<AskedActivationWatch*>(QStringLiteral("WindowHelpers.askedActivation"),
+                                                      Qt::FindDirectChildrenOnly))
+            new AskedActivationWatch(window);
+    }
     window->raise();
     window->activateWindow();
 }
 
-void bringToFrontUnasked(QWidget* window)
+void raiseUnasked(QWidget* window)
 {
-    if (!window) return;
-    if (!KeyboardGuard::elsewhere()) {
-        bringToFront(window);
-        return;
-    }
     if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
     window->raise();
     if (window->isVisible()) askForAttention(window);
 }
 
+// Some window managers give the keyboard to each window they map or restore, whatever its user time.
 void refuseFocusWhileMapping(QWidget* window)
 {
-    if (!window || !window->windowHandle()) return;
+    if (!window->windowHandle()) return;
     // Only a window about to be mapped or restored, while another program has the keyboard.
     if (!KeyboardGuard::elsewhere() ||
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
@@ -189,24 +188,66 @@ void refuseFocusWhileMapping(QWidget* window)
     askForAttentionWhenExposed(window);
 }
 
-void beforeShowingUnasked(QWidget* window)
+// Every showing of a top-level window passes here, before the window is mapped: one that comes up
+// unasked while another program has the keyboard is mapped without it (a user time of 0) and the
+// guard holds. Whatever shows it: the window registry, a box's exec(), a plain show().
+class UnaskedShows : public QObject
 {
-    if (!window || !KeyboardGuard::elsewhere()) return;
-    // The guard goes on the native window, made now for a window never shown.
-    if (!window->windowHandle()) window->winId();
-    refuseFocusWhileMapping(window);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-}
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || e->spontaneous() || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            return false;
+        if (UserInput::origin() != UserInput::Origin::Other || !KeyboardGuard::elsewhere()) return false;
+        refuseFocusWhileMapping(window);
+        QWindow* handle = window->windowHandle();
+        if (!handle) return false;
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        handle->setProperty("_q_showWithoutActivating", true);
+        // Only for this showing: the widget hands the attribute to its native window, and never takes
+        // it back there. Qt reads it as it maps the window, right after this event.
+        QMetaObject::invokeMethod(
+            window,
+            [window] {
+                window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                if (QWindow* h = window->windowHandle()) h->setProperty("_q_showWithoutActivating", false);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 
-void showUnasked(QWidget* window)
+void watchShows()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->installEventFilter(new UnaskedShows);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchShows)
+} // namespace
+
+void bringToFront(QWidget* window)
 {
     if (!window) return;
-    beforeShowingUnasked(window);
-    window->show();
-    // Only for this showing: the widget hands the attribute to its native window, and never
-    // takes it back there.
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (QWindow* handle = window->windowHandle()) handle->setProperty("_q_showWithoutActivating", false);
+    switch (UserInput::origin()) {
+    case UserInput::Origin::User:
+        raiseAndActivate(window, true);
+        return;
+    case UserInput::Origin::Start:
+        return;
+    case UserInput::Origin::Other:
+        if (KeyboardGuard::elsewhere())
+            raiseUnasked(window);
+        else
+            raiseAndActivate(window, false);
+        return;
+    }
+}
+
+void beforeRestoring(QWidget* window)
+{
+    if (window && UserInput::origin() == UserInput::Origin::Other) refuseFocusWhileMapping(window);
 }
 
 void activateFocusedAfterPopup()
@@ -218,16 +259,11 @@ void activateFocusedAfterPopup()
         if (top->windowHandle() == focus) QApplication::setActiveWindow(top);
 }
 
-void showInFront(QWidget* window, bool asked)
+void showInFront(QWidget* window)
 {
     if (!window) return;
-    if (asked) {
-        window->show();
-        bringToFront(window);
-        return;
-    }
-    showUnasked(window);
-    bringToFrontUnasked(window);
+    window->show();
+    bringToFront(window);
 }
 
 void hideMinimised(QWidget* window)

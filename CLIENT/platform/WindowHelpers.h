@@ -21,31 +21,23 @@ bool setOnTop(QWidget* window, bool onTop);
 bool isOnTop(const QWidget* window);
 // Shows or hides the caption's close box where the window manager honours it.
 bool setCloseButtonShown(QWidget* window, bool shown);
-// raise() and activateWindow(), for a window the user asked for; a hidden window stays hidden.
-// The program's windows take the keyboard again (KeyboardGuard::release).
+// Brings the window to the front. Asked (UserInput: the user's input is being handled) or while a
+// window of the program has the keyboard: raised and activated, and the program's windows take the
+// keyboard again (KeyboardGuard::release). Unasked while another program has the keyboard: raised
+// without it, every window of the program refusing it until the user comes (KeyboardGuard::hold),
+// and the window asks for attention. At the program's start: left to the window manager. A hidden
+// window stays hidden.
 void bringToFront(QWidget* window);
-// For a window that comes forward unasked (a line, a page, a peer's request): raised, it takes
-// the keyboard only from another window of this program; while another program has it, every
-// window of the program refuses the keyboard (KeyboardGuard::hold) and the window asks for
-// attention. A hidden window stays hidden.
-void bringToFrontUnasked(QWidget* window);
-// show() for a window that comes up unasked: while another program has the keyboard, the window
-// manager is told not to give it to the window it maps (a user time of 0), and the guard holds.
-void showUnasked(QWidget* window);
-// For a window that comes up unasked through a call that shows it (a box's exec()): while another
-// program has the keyboard, it is shown as showUnasked shows it.
-void beforeShowingUnasked(QWidget* window);
-// For a hidden or minimised window about to be shown or restored unasked, while another program
-// has the keyboard: the guard holds (some window managers give the keyboard to each window they
-// map or restore, whatever its user time), and the window asks for attention once on the screen.
-void refuseFocusWhileMapping(QWidget* window);
+// Shows the window and brings it to the front.
+void showInFront(QWidget* window);
+// For a hidden or minimised window about to be shown or restored: unasked while another program has
+// the keyboard, the guard holds (some window managers give the keyboard to each window they map or
+// restore, whatever its user time), and the window asks for attention once on the screen.
+void beforeRestoring(QWidget* window);
 // After a popup has closed: the window of the program that has the keyboard is the active one. Qt
 // passes over a window's getting the keyboard while a popup is open, and over that window's getting
 // it again as the popup lets go: the window would have the keyboard without being active.
 void activateFocusedAfterPopup();
-// Shows the window and brings it to the front: for a window the user asked for as show() and
-// bringToFront do, else as showUnasked and bringToFrontUnasked do.
-void showInFront(QWidget* window, bool asked);
 // Hides a minimised window (to the tray), so that it comes back in normal state when it is shown.
 void hideMinimised(QWidget* window);
 

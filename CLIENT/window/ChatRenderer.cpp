@@ -269,7 +269,7 @@ void ChatRenderer::playEventSound(int tab, bool eventSwitch, const QString& file
 void ChatRenderer::popup()
 {
     // A line is no request of the user's: the keyboard stays with the program that has it.
-    client_.Restore_Main_Window(frmClient::Restore::Unasked);
+    client_.Restore_Main_Window();
 }
 
 void ChatRenderer::forceTab(int tab)

@@ -2,6 +2,7 @@
 
 #include "connection/ServerLink.h"
 #include "dialogs/frmFindText.h"
+#include "platform/WindowHelpers.h"
 #include "platform/Ansi.h"
 #include "platform/AppPath.h"
 #include "platform/Clock.h"
@@ -83,8 +84,7 @@ void ChatTextTools::showFindDialog()
 {
     step([&] {
         frmFindText& find = Forms::get<frmFindText>();
-        find.show();
-        find.raise();
+        WindowHelpers::showInFront(&find);
     });
 }
 

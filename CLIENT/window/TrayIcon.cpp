@@ -1,4 +1,5 @@
 #include "window/TrayIcon.h"
+#include "platform/UserInput.h"
 #include "platform/PlainTip.h"
 #include "platform/Step.h"
 
@@ -86,6 +87,8 @@ void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
 
 void TrayIcon::Handle_Tray_Mouse(int32_t message)
 {
+    // The tray's messages are the user's clicks, also where they come over the session bus.
+    const UserInput::Scope byUser;
     frmClient& w = client_;
     switch (message) {
     case LeftButtonUp:
@@ -100,7 +103,7 @@ void TrayIcon::Handle_Tray_Mouse(int32_t message)
             // native window's re-creation that a stays-on-top round trip costs.
             step([&] { WindowHelpers::bringToFront(&w); });
         } else {
-            w.Restore_Main_Window(frmClient::Restore::ByUser);
+            w.Restore_Main_Window();
         }
         break;
     case LeftButtonDoubleClick:

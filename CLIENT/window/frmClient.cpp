@@ -13,6 +13,7 @@
 #include "dialogs/frmNicknames.h"
 #include "dialogs/frmPrivateChat.h"
 #include "platform/Prompts.h"
+#include "platform/UserInput.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "platform/SystemMenu.h"
@@ -39,6 +40,7 @@
 #include "window/frmTaskbar.h"
 
 #include <QAction>
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -676,11 +678,13 @@ int frmClient::runProgram()
 {
     // The program ends only by the main window's unload.
     QApplication::setQuitOnLastWindowClosed(false);
+    std::optional<UserInput::Start> start(std::in_place);
     frmClient& main = Forms::get<frmClient>();
     QPointer<frmClient> alive(&main);
     int rc = 0;
     if (alive && !main.Unloading) {
         main.show();
+        start.reset();
         programLoopRunning_ = true;
         rc = Forms::runEventLoop();
         programLoopRunning_ = false;
@@ -693,6 +697,8 @@ int frmClient::runProgram()
 
 void frmClient::Form_Load()
 {
+    // What the load shows (the splash, the preview) is the program's start.
+    const UserInput::Start start;
     step([&] {
         G.ClientVersion = QStringLiteral("5.01");
         G.VersionSuffix = QString();
@@ -946,21 +952,20 @@ void frmClient::placeAlignedControls()
     sbrStatus->setGeometry(0, clientArea->height() - h, w, h);
 }
 
-void frmClient::Restore_Main_Window(Restore how)
+void frmClient::Restore_Main_Window()
 {
-    const bool asked = how == Restore::ByUser;
-    if (!asked) step([&] { WindowHelpers::refuseFocusWhileMapping(this); });
+    step([&] { WindowHelpers::beforeRestoring(this); });
     step([&] {
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     });
     // Activation gives the window the keyboard focus and leaves it with the control that
     // had it: the input line keeps a key that is still held, and its release.
-    step([&] { WindowHelpers::showInFront(this, asked); });
+    step([&] { WindowHelpers::showInFront(this); });
 }
 
 void frmClient::mPopRestore_Click()
 {
-    Restore_Main_Window(Restore::ByUser);
+    Restore_Main_Window();
 }
 
 // ===================================================================================

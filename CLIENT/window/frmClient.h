@@ -102,16 +102,10 @@ public:
     void Wait(int16_t howLong);
     // Whether the nickname up to its first "@" occurs in the text, without regard to case.
     bool FindName(const QString& inString) const;
-    // Who brings the window back: the user (the tray, its menu, the task-bar window), which
-    // gives it the keyboard, or a popup (a line, a page, a notice), which leaves the keyboard
-    // with another program and asks for attention.
-    enum class Restore
-    {
-        ByUser,
-        Unasked
-    };
-    // No default: a caller says which, so that a new one cannot take the keyboard by leaving it out.
-    void Restore_Main_Window(Restore how);
+    // Brings the window back from the task bar or the tray: the user's request (the tray, its menu,
+    // the task-bar window) gives it the keyboard; a popup (a line, a page, a notice) leaves the
+    // keyboard with another program and asks for attention (WindowHelpers decides which).
+    void Restore_Main_Window();
 
     // ---- Connection states and toolbar ----
     void Set_Disconnected_State();

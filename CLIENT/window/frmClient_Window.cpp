@@ -115,7 +115,7 @@ void frmClient::Form_Resize()
         // Nor is focus taken from another window of the program (an options panel's Apply),
         // nor from another program (a popup restores the window): there it asks for attention.
         if (isVisible() && !isMinimized() && !QApplication::activeWindow())
-            WindowHelpers::bringToFrontUnasked(this);
+            WindowHelpers::bringToFront(this);
 
         // Any resize ends the tray's flashing and puts its icon and tip back.
         tmrIconFlash.setEnabled(false);

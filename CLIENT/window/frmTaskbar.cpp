@@ -1,5 +1,6 @@
 #include "window/frmTaskbar.h"
 
+#include "platform/UserInput.h"
 #include "platform/Screen.h"
 #include "platform/WindowStates.h"
 #include "window/ImageList1.h"
@@ -72,7 +73,7 @@ void frmTaskbar::Form_Resize()
     if (isMinimized() || isUnloading()) return;
     setWindowState(windowState() | Qt::WindowMinimized);
     // Minimised first, so that the main window takes the focus after it.
-    if (frmClient* main = Forms::find<frmClient>()) main->Restore_Main_Window(frmClient::Restore::ByUser);
+    if (frmClient* main = Forms::find<frmClient>()) main->Restore_Main_Window();
 }
 
 void frmTaskbar::changeEvent(QEvent* e)
@@ -90,8 +91,9 @@ void frmTaskbar::followState()
     // change decides then.
     if (WindowStates::iconic(this).value_or(isMinimized())) return;
     if (onButton_) {
-        // Restored from its button.
+        // Restored from its button: only the user does that (a task bar, a pager).
         onButton_ = false;
+        const UserInput::Scope byUser;
         Form_Resize();
         return;
     }

@@ -1,5 +1,6 @@
 // Keeping a window's frame inside an area: each edge it would cross moves it back in.
 
+#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 #include "support/Pump.h"
 
@@ -42,14 +43,18 @@ TEST(WindowHelpersTest, AWindowThatNeverTakesTheKeyboardStillRefusesItAfterAnUna
         std::function<void(QWidget&)> end;
     } ends[] = {
         {"exposed", [](QWidget&) { Pump::events(); }},
-        {"asked for", [](QWidget& w) { WindowHelpers::bringToFront(&w); }},
+        {"asked for",
+         [](QWidget& w) {
+             const UserInput::Scope byUser;
+             WindowHelpers::bringToFront(&w);
+         }},
     };
     for (const auto& c : ends) {
         SCOPED_TRACE(c.what);
         QWidget w(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus);
         w.resize(200, 100);
         ASSERT_EQ(QApplication::activeWindow(), nullptr);
-        WindowHelpers::showUnasked(&w);
+        w.show();
         ASSERT_TRUE(w.windowHandle());
         c.end(w);
         Pump::events();

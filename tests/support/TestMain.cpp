@@ -8,6 +8,7 @@
 #include "platform/LocalAddresses.h"
 #include "platform/Prompts.h"
 #include "platform/Timer.h"
+#include "platform/UserInput.h"
 #include "support/FreePorts.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestResolver.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     InterfaceFont::apply();
     // A window closing inside a nested loop must not end the test's loops.
     QApplication::setQuitOnLastWindowClosed(false);

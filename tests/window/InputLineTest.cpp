@@ -684,12 +684,12 @@ TEST_F(InputLineTest, RestoringTheWindowLeavesTheFocusWithTheInputLine)
 {
     ASSERT_TRUE(showActive(w()));
     w().txtSend->setFocus();
-    w().Restore_Main_Window(frmClient::Restore::ByUser); // already in front
+    w().Restore_Main_Window(); // already in front
     EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
 
     QWidget elsewhere;
     ASSERT_TRUE(showActive(elsewhere));
-    w().Restore_Main_Window(frmClient::Restore::ByUser);
+    w().Restore_Main_Window();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     EXPECT_EQ(QApplication::focusWidget(), w().txtSend);
 }

@@ -3,6 +3,7 @@
 // through the window registry, and reading the file back.
 
 #include "platform/Forms.h"
+#include "platform/UserInput.h"
 #include "support/ZtTest.h"
 #include "window/frmClient.h"
 
@@ -14,6 +15,8 @@
 // Shows the window and makes it the active one, so that focus moves as for the user.
 inline bool showActive(QWidget& window)
 {
+    // As the user brings a window up.
+    const UserInput::Scope byUser;
     window.show();
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);

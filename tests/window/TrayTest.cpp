@@ -242,7 +242,7 @@ TEST_F(TrayTest, MinimisingHidesTheWindowOnlyWhereATrayCanBringItBack)
     minimiseToTray(w);
     EXPECT_FALSE(w.isVisible());
 
-    w.Restore_Main_Window(frmClient::Restore::ByUser);
+    w.Restore_Main_Window();
     ASSERT_TRUE(w.isVisible());
     // No tray (GNOME, Wayland, a bare X server): it stays minimised on the task bar.
     minimise(w);

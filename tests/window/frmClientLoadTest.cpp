@@ -653,7 +653,7 @@ TEST_F(MainWindowTest, RestoreBringsBackAMinimisedWindow)
     frmClient& w = load();
     w.showMinimized();
     w.hide();
-    w.Restore_Main_Window(frmClient::Restore::ByUser);
+    w.Restore_Main_Window();
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
 }

@@ -1,0 +1,212 @@
+// Which of what the program handles is the user's own input: decided from the event alone, so that
+// a datagram, a timer or a loop entered since never counts as the user's request.
+
+#include "platform/KeyboardGuard.h"
+#include "platform/Prompts.h"
+#include "platform/UserInput.h"
+#include "platform/WindowHelpers.h"
+#include "support/Pump.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using UserInput::Origin;
+
+// A button whose click runs `then`.
+struct Clickable
+{
+    explicit Clickable(std::function<void()> then)
+    {
+        QObject::connect(&button, &QPushButton::clicked, then);
+        button.resize(80, 30);
+        button.show();
+    }
+    void click() { QTest::mouseClick(&button, Qt::LeftButton); }
+    QPushButton button;
+};
+
+class PostedEvent : public QEvent
+{
+public:
+    PostedEvent() : QEvent(QEvent::Type(QEvent::User + 7)) {}
+};
+
+class Receiver : public QObject
+{
+public:
+    std::optional<bool> seen;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User + 7) return QObject::event(e);
+        seen = UserInput::handling();
+        return true;
+    }
+};
+
+TEST(UserInputTest, OnlyTheUsersInputCountsAndNothingThatRunsOnItsOwnLater)
+{
+    std::optional<bool> queued, timed, inLoop, afterLoop, sentByCode;
+    Receiver posted;
+    Clickable opensLoop([&] {
+        // Whatever the loop handles came on its own; the click's handler is the user's again after.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            inLoop = UserInput::handling();
+            loop.quit();
+        });
+        loop.exec();
+        afterLoop = UserInput::handling();
+        QMetaObject::invokeMethod(qApp, [&] { queued = UserInput::handling(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, qApp, [&] { timed = UserInput::handling(); });
+        QCoreApplication::postEvent(&posted, new PostedEvent);
+    });
+    opensLoop.click();
+    Pump::events();
+    EXPECT_EQ(inLoop, false) << "a timer inside a loop that the user's click opened";
+    EXPECT_EQ(afterLoop, true) << "the click's handler once the loop returned";
+    EXPECT_EQ(queued, false) << "a queued call that the click made";
+    EXPECT_EQ(timed, false) << "a timer that the click started";
+    EXPECT_EQ(posted.seen, false) << "an event of the program's own, posted by the click";
+
+    // A click that code sends is no input of the user's.
+    Clickable button([&] { sentByCode = UserInput::handling(); });
+    const QPoint at = button.button.rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button.button.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button.button.mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button.button, &press);
+    QCoreApplication::sendEvent(&button.button, &release);
+    EXPECT_EQ(sentByCode, false);
+
+    std::optional<bool> keyed;
+    QPushButton keyTarget;
+    keyTarget.show();
+    QObject::connect(&keyTarget, &QPushButton::clicked, [&] { keyed = UserInput::handling(); });
+    QTest::keyClick(&keyTarget, Qt::Key_Space);
+    EXPECT_EQ(keyed, true) << "a key";
+    EXPECT_FALSE(UserInput::handling()) << "between events";
+}
+
+TEST(UserInputTest, ScopesStartsAndAnswersAreTheirsUntilALoopOrTheirEnd)
+{
+    EXPECT_EQ(UserInput::origin(), Origin::Other);
+    {
+        const UserInput::Start start;
+        EXPECT_EQ(UserInput::origin(), Origin::Start);
+        std::optional<Origin> inLoop;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            inLoop = UserInput::origin();
+            loop.quit();
+        });
+        loop.exec();
+        EXPECT_EQ(inLoop, Origin::Other) << "what the start's loop handles";
+        const UserInput::Scope byUser;
+        EXPECT_EQ(UserInput::origin(), Origin::User) << "the innermost decides";
+    }
+    EXPECT_EQ(UserInput::origin(), Origin::Other);
+
+    // A datagram's handler whose box the user answered: the rest of that handler is the user's
+    // request, the next event is not.
+    std::optional<bool> beforeAnswer, afterAnswer, next;
+    QTimer::singleShot(0, qApp, [&] {
+        beforeAnswer = UserInput::handling();
+        UserInput::answeredByUser();
+        afterAnswer = UserInput::handling();
+        QTimer::singleShot(0, qApp, [&] { next = UserInput::handling(); });
+    });
+    Pump::events();
+    EXPECT_EQ(beforeAnswer, false);
+    EXPECT_EQ(afterAnswer, true);
+    EXPECT_EQ(next, false);
+}
+
+// A modal window that the user closes makes what its caller does next the user's request; one that
+// code closes (a timer, a datagram) does not.
+TEST(UserInputTest, AModalWindowClosedByTheUserMakesItsCallersNextStepTheirs)
+{
+    for (const bool byUser : {true, false}) {
+        SCOPED_TRACE(byUser ? "closed by a click" : "closed by a timer");
+        std::optional<bool> after;
+        QTimer::singleShot(0, qApp, [&] {
+            QPushButton window(QStringLiteral("Close"));
+            QObject::connect(&window, &QPushButton::clicked, &window, &QWidget::hide);
+            QTimer::singleShot(0, &window, [&] {
+                if (byUser)
+                    QTest::mouseClick(&window, Qt::LeftButton);
+                else
+                    window.hide();
+            });
+            Run_Modal_Loop(&window);
+            after = UserInput::handling();
+        });
+        ASSERT_TRUE(Pump::until([&] { return after.has_value(); }));
+        EXPECT_EQ(after, byUser);
+    }
+}
+
+// The native window's showing without activation, as Qt reads it when it maps the window.
+class MappedWithoutActivation : public QObject
+{
+public:
+    explicit MappedWithoutActivation(QWindow* handle) { handle->installEventFilter(this); }
+    std::optional<bool> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) seen = watched->property("_q_showWithoutActivating").toBool();
+        return false;
+    }
+};
+
+// What shows a window decides by itself whether that is asked: the user's click maps it to take the
+// keyboard; a datagram's handler (here a timer) maps it without activation while no window of the
+// program has the keyboard, and every window of the program refuses the keyboard until the user
+// comes. The offscreen platform activates whatever it maps, so the mapping is what tells.
+TEST(UserInputTest, AWindowShownUnaskedIsMappedWithoutTheKeyboard)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "unasked");
+        QWidget window;
+        window.resize(200, 100);
+        window.winId();
+        MappedWithoutActivation mapping(window.windowHandle());
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        auto bring = [&] { WindowHelpers::showInFront(&window); };
+        std::optional<Clickable> button;
+        if (asked) {
+            button.emplace(bring);
+            button->click();
+        } else {
+            QTimer::singleShot(0, qApp, bring);
+        }
+        ASSERT_TRUE(Pump::until([&] { return mapping.seen.has_value(); }));
+        EXPECT_EQ(*mapping.seen, !asked);
+        EXPECT_EQ(KeyboardGuard::held(), !asked);
+        Pump::events();
+        // Only for that showing.
+        EXPECT_FALSE(window.windowHandle()->property("_q_showWithoutActivating").toBool());
+        button.reset();
+        window.hide();
+        KeyboardGuard::release();
+        Pump::events();
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    }
+}
+
+} // namespace
