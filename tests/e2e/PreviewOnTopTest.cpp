@@ -180,11 +180,11 @@ protected:
             EXPECT_TRUE(w.isActiveWindow()) << step;
             EXPECT_TRUE(stackedAbove(x.stacking(), preview(), main)) << step << ": " << text(x.stacking());
         };
-        w.popRestore_Click();
+        asUser([&] { w.popRestore_Click(); });
         keyboardStaysWithTheMainWindow("on top again");
-        previewForm->popHidePreview_Click();
+        asUser([&] { previewForm->popHidePreview_Click(); });
         ASSERT_TRUE(XWindows::waitFor([&] { return !x.stacking().contains(preview()); }));
-        w.popShowPreview_Click();
+        asUser([&] { w.popShowPreview_Click(); });
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(preview()); }));
         keyboardStaysWithTheMainWindow("shown again");
 
@@ -241,7 +241,7 @@ protected:
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
         x.activate(other);
         ASSERT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == other && !w.isActiveWindow(); }));
-        previewForm->popHidePreview_Click();
+        asUser([&] { previewForm->popHidePreview_Click(); });
         ASSERT_TRUE(XWindows::waitFor([&] { return !x.stacking().contains(preview()); }));
         // icewm's task bar settles a moment after a window comes or goes.
         const auto settledButtons = [&] {
@@ -256,7 +256,7 @@ protected:
 
         // Shown again as its menu item does, and taken off the top and put back as the options do
         // (Qt makes the native window anew for that).
-        w.popShowPreview_Click();
+        asUser([&] { w.popShowPreview_Click(); });
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(preview()); }));
         looksRight("shown again");
         EXPECT_EQ(settledButtons(), buttons) << "shown again";
@@ -307,7 +307,7 @@ protected:
         MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
         // The Create/Join prompt, a modal window of the program's own.
         QTimer::singleShot(0, [&] { checkAbove("Create/Join prompt"); });
-        w.menuCommands().mnuCreateChannel_Click();
+        asUser([&] { w.menuCommands().mnuCreateChannel_Click(); });
         // The channel list, as the server's answer to List Channels opens it, and the Join prompt
         // opened from inside it: a modal window over a modal window.
         QTimer::singleShot(0, [&] {
@@ -317,7 +317,7 @@ protected:
                 return;
             }
             QTimer::singleShot(0, [&] { checkAbove("Join prompt over the channel list"); });
-            list->cmdJoin_Click();
+            asUser([&] { list->cmdJoin_Click(); });
         });
         Forms::get<frmChannels>().showModal();
         EXPECT_EQ(Forms::find<frmChannels>(), nullptr) << "the channel list stayed open";
@@ -369,7 +369,7 @@ protected:
         // only just mapped, handing the keyboard back to the window that had it.
         const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
-        w.mnuOptions_Click();
+        asUser([&] { w.mnuOptions_Click(); });
         frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(aboveSticky(windowOf(options))) << "Program Options: " << stackingText(windowOf(options));

@@ -13,6 +13,13 @@
 #include <QTest>
 
 // Shows the window and makes it the active one, so that focus moves as for the user.
+// Runs `f` as the user's own input runs it (a menu item chosen, a button clicked).
+template <class F> void asUser(F&& f)
+{
+    const UserInput::Scope byUser;
+    f();
+}
+
 inline bool showActive(QWidget& window)
 {
     // As the user brings a window up.

@@ -13,7 +13,6 @@
 #include "platform/Forms.h"
 #include "platform/KeyboardGuard.h"
 #include "platform/Prompts.h"
-#include "platform/UserInput.h"
 #include "platform/RichTextBox.h"
 #include "settings/Globals.h"
 #include "support/DesktopTools.h"
@@ -627,12 +626,10 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
             if (o.privateChat) openPrivateChatByPartner(bob);
             if (HasFatalFailure()) return;
             if (o.previewAndOptions) {
-                {
-                    // As the user's menu items.
-                    const UserInput::Scope byUser;
+                asUser([&] {
                     w.popShowPreview_Click();
                     w.mnuOptions_Click();
-                }
+                });
                 ASSERT_TRUE(waitForShownForm<frmOnTop>()) << "the preview never came up";
                 ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
                 // Asked for, it comes up active before the user goes over to the other program.
