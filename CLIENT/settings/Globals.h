@@ -79,6 +79,8 @@ struct Globals
                                             "16776960", "16776960", "16776960"};
 
     // ---- [Window Settings] ---- (places and sizes in twips)
+    // The file holds the places in 16 bits; 32 here, because a save reads the windows' own
+    // places into them, and a window can stand beyond 16 bits of twips.
     bool SplashScreen = true;
     int32_t WindowTop = 0;
     int32_t WindowLeft = 0;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -125,7 +126,8 @@ void setBool(bool& target, const QString& value)
         target = (*n != 0);
 }
 
-template <class Int> void setNumber(Int& target, const QString& value)
+// The leading number into target when it fits Int, the width the file gives the setting.
+template <class Int, class Field> void setNumber(Field& target, const QString& value)
 {
     if (const auto n = toWhole<Int>(leadingNumber(value))) target = *n;
 }
@@ -166,11 +168,8 @@ QHash<QString, Setter> buildSetters()
     auto boolean = [&](const char* key, bool Globals::*m) {
         t.insert(QString::fromLatin1(key), [m](const QString& v) { setBool(G.*m, v); });
     };
-    auto int16 = [&](const char* key, int16_t Globals::*m) {
-        t.insert(QString::fromLatin1(key), [m](const QString& v) { setNumber(G.*m, v); });
-    };
-    auto place = [&](const char* key, int32_t Globals::*m) {
-        t.insert(QString::fromLatin1(key), [m](const QString& v) { setNumber(G.*m, v); });
+    auto int16 = [&]<class Field>(const char* key, Field Globals::*m) {
+        t.insert(QString::fromLatin1(key), [m](const QString& v) { setNumber<int16_t>(G.*m, v); });
     };
     auto ruleText = [&](const char* key, QString PluginRuleInfo::*m) {
         t.insert(QString::fromLatin1(key), [m](const QString& v) {
@@ -214,14 +213,14 @@ QHash<QString, Setter> buildSetters()
 
     // [Window Settings]
     boolean("SPLASHSCREEN", &Globals::SplashScreen);
-    place("WINDOWTOP", &Globals::WindowTop);
-    place("WINDOWLEFT", &Globals::WindowLeft);
-    place("WINDOWHEIGHT", &Globals::WindowHeight);
-    place("WINDOWWIDTH", &Globals::WindowWidth);
-    place("ONTOPWINDOWTOP", &Globals::OnTopWindowTop);
-    place("ONTOPWINDOWLEFT", &Globals::OnTopWindowLeft);
-    place("ONTOPWINDOWHEIGHT", &Globals::OnTopWindowHeight);
-    place("ONTOPWINDOWWIDTH", &Globals::OnTopWindowWidth);
+    int16("WINDOWTOP", &Globals::WindowTop);
+    int16("WINDOWLEFT", &Globals::WindowLeft);
+    int16("WINDOWHEIGHT", &Globals::WindowHeight);
+    int16("WINDOWWIDTH", &Globals::WindowWidth);
+    int16("ONTOPWINDOWTOP", &Globals::OnTopWindowTop);
+    int16("ONTOPWINDOWLEFT", &Globals::OnTopWindowLeft);
+    int16("ONTOPWINDOWHEIGHT", &Globals::OnTopWindowHeight);
+    int16("ONTOPWINDOWWIDTH", &Globals::OnTopWindowWidth);
     int16("SHOWINTASKBAR", &Globals::ShowInTaskbar);
 
     // [Sounds]
@@ -276,7 +275,7 @@ QHash<QString, Setter> buildSetters()
     boolean("SMILEYONACTIVEONLY", &Globals::SmileyOnActiveOnly);
     boolean("PINGSERVER", &Globals::PingServer);
     t.insert("PINGINTERVAL", [](const QString& v) {
-        setNumber(G.PingInterval, v);
+        setNumber<int32_t>(G.PingInterval, v);
         G.PingInterval = std::clamp<int32_t>(G.PingInterval, 10000, 62000);
     });
     boolean("SHOWPREVIEWWINDOW", &Globals::ShowPreviewWindow);
@@ -377,6 +376,24 @@ const QHash<QString, Setter>& setters()
 }
 
 // ---- Writing ----
+
+constexpr std::array<int32_t Globals::*, 8> kWindowPlaces = {
+    &Globals::WindowTop,         &Globals::WindowLeft,      &Globals::WindowHeight,
+    &Globals::WindowWidth,       &Globals::OnTopWindowTop,  &Globals::OnTopWindowLeft,
+    &Globals::OnTopWindowHeight, &Globals::OnTopWindowWidth};
+
+// A window can stand where 16 bits of twips cannot say (on a second screen): such a place leaves
+// its setting as it was, as a value in the file that does not fit does.
+void captureWindowPlaces()
+{
+    if (!Capture_Window_Places) return;
+    std::array<int32_t, kWindowPlaces.size()> before{};
+    for (size_t i = 0; i < kWindowPlaces.size(); ++i)
+        before[i] = G.*kWindowPlaces[i];
+    Capture_Window_Places();
+    for (size_t i = 0; i < kWindowPlaces.size(); ++i)
+        if (!toWhole<int16_t>(G.*kWindowPlaces[i])) G.*kWindowPlaces[i] = before[i];
+}
 
 bool allBlanks(const QString& s)
 {
@@ -641,7 +658,7 @@ QString Settings_File_Text()
 
 bool Save_Settings()
 {
-    if (Capture_Window_Places) Capture_Window_Places();
+    captureWindowPlaces();
     const QByteArray bytes = Ansi::encode(Settings_File_Text());
 
     QSaveFile file(Settings_File_Path());

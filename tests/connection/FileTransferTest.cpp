@@ -2,6 +2,7 @@
 // listener, the stop at the offered size and every kind of ending.
 
 #include "connection/FileTransfer.h"
+
 #include "support/CutShortTransfer.h"
 #include "support/FileSizeLimit.h"
 #include "support/FreePorts.h"
@@ -13,15 +14,78 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <memory>
+#include <netinet/in.h>
 #include <numeric>
 #include <optional>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A receiver of the test's own on plain sockets, with no buffer of Qt's between: it reads what
+// it is told and closes in order (its FIN, never a reset) while bytes still wait unread.
+class OrderlyReceiver
+{
+public:
+    ~OrderlyReceiver()
+    {
+        for (int fd : {listener_, socket_})
+            if (fd >= 0) ::close(fd);
+    }
+    // Listens on 127.0.0.1 with a receive buffer set before the connection, so that its window
+    // is that small from the start.
+    bool listen(int receiveBuffer)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (listener_ < 0) return false;
+        if (::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) != 0)
+            return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto* any = reinterpret_cast<sockaddr*>(&address);
+        if (::bind(listener_, any, sizeof address) != 0 || ::listen(listener_, 1) != 0) return false;
+        socklen_t length = sizeof address;
+        if (::getsockname(listener_, any, &length) != 0) return false;
+        port_ = ntohs(address.sin_port);
+        return true;
+    }
+    quint16 port() const { return port_; }
+    bool accept()
+    {
+        if (socket_ < 0) socket_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        return socket_ >= 0;
+    }
+    // Reads what has arrived, up to upTo bytes in all; the bytes read so far.
+    qint64 read(qint64 upTo)
+    {
+        char buffer[4096];
+        while (got_ < upTo) {
+            const ssize_t n =
+                ::recv(socket_, buffer, size_t(std::min<qint64>(sizeof buffer, upTo - got_)), 0);
+            if (n <= 0) break;
+            got_ += n;
+        }
+        return got_;
+    }
+    qint64 got() const { return got_; }
+    // Sends the FIN and keeps the socket: a close with bytes unread would reset the connection.
+    void closeInOrder() { ::shutdown(socket_, SHUT_WR); }
+
+private:
+    int listener_ = -1;
+    int socket_ = -1;
+    quint16 port_ = 0;
+    qint64 got_ = 0;
+};
 
 class FileTransferTest : public ::testing::Test
 {
@@ -468,6 +532,44 @@ TEST_F(FileTransferTest, ASenderWhoseReceiverClosesWithTheLastBlocksStillQueuedI
     EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
     EXPECT_EQ(results[0].done, BigSize - reset->queued); // what the kernel took, no more
     EXPECT_EQ(results[0].size, BigSize);
+}
+
+// The receiver takes the first part of the file and closes in order, its receive buffer full:
+// no reset comes, every byte has left the sender's own queue, but the sender's system still
+// holds the last of them, never acknowledged. That is no complete transfer.
+TEST_F(FileTransferTest, ASenderWhoseReceiverClosesInOrderBeforeAcknowledgingAllIsCutShort)
+{
+    constexpr qint64 Size = (128 << 10) + 777;
+    constexpr qint64 ReadFirst = 32 << 10;
+    constexpr int ReceiveBuffer = 16 << 10;           // the kernel keeps up to twice this
+    FileTransfer::setSocketBuffersForTest(128 << 10); // the sender's system can take the rest
+    const QString path = write(QStringLiteral("out.bin"), randomBytes(Size));
+    OrderlyReceiver in;
+    ASSERT_TRUE(in.listen(ReceiveBuffer));
+    FileTransfer sender;
+    record(sender);
+    QObject::connect(&sender, &FileTransfer::connected, [&] { sender.send(path, Size); });
+    sender.connectTo(QHostAddress::LocalHost, in.port());
+    ASSERT_TRUE(Pump::waitFor([&] { return in.accept(); }));
+    ASSERT_TRUE(Pump::waitFor([&] { return in.read(ReadFirst) >= ReadFirst; }, 10000));
+
+    // Reading no more: what the receiver's buffer cannot take stays in the sender's system.
+    const auto* out = sender.findChild<QTcpSocket*>();
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(Pump::waitFor([&] { return sender.count() == Size && out->bytesToWrite() == 0; }, 10000));
+    int unacknowledged = 0;
+    ASSERT_EQ(::ioctl(int(out->socketDescriptor()), SIOCOUTQ, &unacknowledged), 0);
+    ASSERT_GT(unacknowledged, 0);
+    EXPECT_TRUE(results.empty());
+
+    in.closeInOrder();
+    ASSERT_TRUE(Pump::waitFor([&] { return !results.empty(); }, 5000));
+    Pump::events(5);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, FileTransfer::Outcome::CutShort);
+    EXPECT_GE(results[0].done, in.got());
+    EXPECT_LT(results[0].done, Size); // what the receiver's system took, no more
+    EXPECT_EQ(results[0].size, Size);
 }
 
 // Either side cancels during a running transfer: it reports Cancelled and nothing else, and the

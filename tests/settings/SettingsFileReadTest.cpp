@@ -28,7 +28,6 @@ std::vector<ConversionCase> conversionCases()
     auto localPort = [] { return QString::number(G.LocalPort); };
     auto pongLimit = [] { return QString::number(G.PongLimit); };
     auto ping = [] { return QString::number(G.PingInterval); };
-    auto top = [] { return QString::number(G.WindowTop); };
     return {
         // int16 numbers: leading number, blanks before it, a half to the even neighbour, range kept.
         {"LocalPort", " 4000", localPort, "4000"},
@@ -51,13 +50,6 @@ std::vector<ConversionCase> conversionCases()
         {"ServerPort", "3300.4", [] { return QString::number(G.ServerPort); }, "3300"},
         {"ShowInTaskbar", " 2", [] { return QString::number(G.ShowInTaskbar); }, "2"},
         {"PlaySound", " 0", [] { return QString::number(G.PlaySound); }, "0"},
-        // Window places hold 32 bits.
-        {"WindowTop", " 50000", top, "50000"},
-        {"WindowTop", "-70000", top, "-70000"},
-        {"WindowTop", "3000000000", top, "0"},
-        {"onTopWindowLeft", " 41000.5", [] { return QString::number(G.OnTopWindowLeft); }, "41000"},
-        {"ONTOPWINDOWHEIGHT", " 900", [] { return QString::number(G.OnTopWindowHeight); }, "900"},
-        {"onTopWindowWidth", "x", [] { return QString::number(G.OnTopWindowWidth); }, "0"},
         // The keep-alive period is held between 10000 and 62000, also when the value held no number.
         {"PingInterval", " 20000", ping, "20000"},
         {"PingInterval", "5000", ping, "10000"},
@@ -134,6 +126,36 @@ TEST_F(SettingsReadTest, NumbersLeftAsTheyWereWhenOutOfRange)
     Apply_Setting("NickName", "");
     EXPECT_EQ(G.NickName, "");
     EXPECT_EQ(G.NickNameBase, "first");
+}
+
+// Window places are int16 settings too: a value outside -32768..32767, as an edited file may
+// hold, leaves the place as it was, for every one of the eight keys.
+TEST_F(SettingsReadTest, WindowPlacesOutsideSixteenBitsLeaveThePlaceAsItWas)
+{
+    constexpr int32_t AsItWas = 1234;
+    const std::pair<QString, int32_t> cases[] = {{"-99999", AsItWas},
+                                                 {"-32769", AsItWas},
+                                                 {"-32768.6", AsItWas},
+                                                 {"-32768.5", -32768},
+                                                 {"-32768", -32768},
+                                                 {" 32767", 32767},
+                                                 {"32767.4", 32767},
+                                                 {"32767.5", AsItWas},
+                                                 {"32768", AsItWas},
+                                                 {" 50000", AsItWas},
+                                                 {"3000000000", AsItWas},
+                                                 {" 41000.5", AsItWas},
+                                                 {QString(400, '9'), AsItWas},
+                                                 {" 900", 900},
+                                                 {"-70", -70},
+                                                 {"x", 0}};
+    for (const auto& [key, field] : kWindowPlaces) {
+        for (const auto& [value, expected] : cases) {
+            G.*field = AsItWas;
+            Apply_Setting(key, value);
+            EXPECT_EQ(G.*field, expected) << key << "=" << value.toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsReadTest, ListsStopAtTheirLimits)
@@ -287,9 +309,9 @@ TEST_F(SettingsReadTest, EverySettingSurvivesASaveAndARestart)
     G.WindowTop = 100;
     G.WindowLeft = 200;
     G.WindowHeight = 7000;
-    G.WindowWidth = 40000;
+    G.WindowWidth = 32767;
     G.OnTopWindowTop = -15;
-    G.OnTopWindowLeft = 50000;
+    G.OnTopWindowLeft = -32768;
     G.OnTopWindowHeight = 1200;
     G.OnTopWindowWidth = 6000;
     G.ShowInTaskbar = 2;

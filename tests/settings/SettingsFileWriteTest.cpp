@@ -331,21 +331,53 @@ TEST_F(SettingsWriteTest, MissingFolderFailsWithABox)
 TEST_F(SettingsWriteTest, WindowPlacesComeFromTheHookWhenSet)
 {
     G.WindowTop = 120;
-    G.OnTopWindowLeft = 40000;    // wider than 16 bits of twips
+    G.OnTopWindowLeft = 4000;
     ASSERT_TRUE(Save_Settings()); // no hook yet (the splash screen at start-up): places as held
     QString text = Ansi::decode(iniBytes());
     EXPECT_TRUE(text.contains("\r\nWindowTop= 120\r\n"));
-    EXPECT_TRUE(text.contains("\r\nonTopWindowLeft= 40000\r\n"));
+    EXPECT_TRUE(text.contains("\r\nonTopWindowLeft= 4000\r\n"));
 
     int calls = 0;
     Capture_Window_Places = [&] {
         ++calls;
         G.WindowTop = 345;
-        G.OnTopWindowWidth = 70000;
+        G.OnTopWindowWidth = 7000;
     };
     ASSERT_TRUE(Save_Settings());
     EXPECT_EQ(calls, 1);
     text = Ansi::decode(iniBytes());
     EXPECT_TRUE(text.contains("\r\nWindowTop= 345\r\n"));
-    EXPECT_TRUE(text.contains("\r\nonTopWindowWidth= 70000\r\n"));
+    EXPECT_TRUE(text.contains("\r\nonTopWindowWidth= 7000\r\n"));
+}
+
+// The file holds window places in 16 bits, as the other int16 settings: one read out of range
+// is not written back, and a window standing beyond 16 bits of twips (on a second screen)
+// leaves its setting as it was, in the file and in the settings.
+TEST_F(SettingsWriteTest, WindowPlacesAreWrittenInSixteenBits)
+{
+    writeIni({"OnTopWindowTop=-99999", "onTopWindowLeft= 40000", "WindowWidth=32768", "WindowHeight=-32769"});
+    Read_Settings();
+    ASSERT_TRUE(Save_Settings());
+    QString text = Ansi::decode(iniBytes());
+    for (const char* line : {"OnTopWindowTop= 0", "onTopWindowLeft= 0", "WindowWidth= 0", "WindowHeight= 0"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1\r\n").arg(QLatin1String(line)))) << line;
+
+    constexpr int32_t AsItWas = 1234;
+    const std::pair<int32_t, int32_t> cases[] = {{-32768, -32768},  {32767, 32767},   {0, 0},
+                                                 {-32769, AsItWas}, {32768, AsItWas}, {-99999, AsItWas},
+                                                 {70000, AsItWas}};
+    for (const auto& [key, field] : kWindowPlaces) {
+        for (const auto& [captured, expected] : cases) {
+            Reset_Globals();
+            G.*field = AsItWas;
+            Capture_Window_Places = [field, captured] { G.*field = captured; };
+            ASSERT_TRUE(Save_Settings());
+            const QString number =
+                expected < 0 ? QString::number(expected) : u' ' + QString::number(expected);
+            text = Ansi::decode(iniBytes());
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1=%2\r\n").arg(QLatin1String(key), number)))
+                << key << " from " << captured;
+            EXPECT_EQ(G.*field, expected) << key << " from " << captured;
+        }
+    }
 }

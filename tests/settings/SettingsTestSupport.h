@@ -10,6 +10,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
+
+// The window places, each with its key as the file spells it.
+inline const std::pair<const char*, int32_t Globals::*> kWindowPlaces[] = {
+    {"WindowTop", &Globals::WindowTop},
+    {"WindowLeft", &Globals::WindowLeft},
+    {"WindowHeight", &Globals::WindowHeight},
+    {"WindowWidth", &Globals::WindowWidth},
+    {"OnTopWindowTop", &Globals::OnTopWindowTop},
+    {"onTopWindowLeft", &Globals::OnTopWindowLeft},
+    {"onTopWindowHeight", &Globals::OnTopWindowHeight},
+    {"onTopWindowWidth", &Globals::OnTopWindowWidth},
+};
 
 class SettingsTest : public ZtTest
 {
