@@ -1,7 +1,7 @@
 #include "dialogs/frmSplash.h"
 
-#include "platform/WindowHelpers.h"
 #include "platform/Screen.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
 #include "window/ImageList1.h"

@@ -2,7 +2,6 @@
 
 #include "connection/ServerLink.h"
 #include "dialogs/frmFindText.h"
-#include "platform/WindowHelpers.h"
 #include "platform/Ansi.h"
 #include "platform/AppPath.h"
 #include "platform/Clock.h"
@@ -10,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Step.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "window/frmClient.h"
 

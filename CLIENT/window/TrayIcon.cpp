@@ -1,9 +1,9 @@
 #include "window/TrayIcon.h"
-#include "platform/UserInput.h"
-#include "platform/PlainTip.h"
-#include "platform/Step.h"
 
 #include "platform/Forms.h"
+#include "platform/PlainTip.h"
+#include "platform/Step.h"
+#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"

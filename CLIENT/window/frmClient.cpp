@@ -1,22 +1,22 @@
 #include "window/frmClient.h"
-#include "platform/PlainTip.h"
-#include "platform/Step.h"
 
 #include "automation/PluginHost.h"
 #include "connection/ServerLink.h"
+#include "dialogs/frmEditMessage.h"
+#include "dialogs/frmNicknames.h"
+#include "dialogs/frmOptionsPanel.h"
+#include "dialogs/frmPrivateChat.h"
+#include "dialogs/frmSplash.h"
 #include "handlers/MainWindowHandlers.h"
 #include "handlers/ServerCommands.h"
 #include "handlers/SharedRequests.h"
-#include "dialogs/frmOptionsPanel.h"
-#include "dialogs/frmEditMessage.h"
-#include "dialogs/frmSplash.h"
-#include "dialogs/frmNicknames.h"
-#include "dialogs/frmPrivateChat.h"
+#include "platform/PlainTip.h"
 #include "platform/Prompts.h"
-#include "platform/UserInput.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
+#include "platform/Step.h"
 #include "platform/SystemMenu.h"
+#include "platform/UserInput.h"
 #include "platform/WaitHook.h"
 #include "platform/WinColor.h"
 #include "platform/WindowHelpers.h"
@@ -40,7 +40,6 @@
 #include "window/frmTaskbar.h"
 
 #include <QAction>
-#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -60,6 +59,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 bool frmClient::programLoopRunning_ = false;
 

@@ -114,8 +114,7 @@ void frmClient::Form_Resize()
         // A minimised window is never activated: the window manager would restore it.
         // Nor is focus taken from another window of the program (an options panel's Apply),
         // nor from another program (a popup restores the window): there it asks for attention.
-        if (isVisible() && !isMinimized() && !QApplication::activeWindow())
-            WindowHelpers::bringToFront(this);
+        if (isVisible() && !isMinimized() && !QApplication::activeWindow()) WindowHelpers::bringToFront(this);
 
         // Any resize ends the tray's flashing and puts its icon and tip back.
         tmrIconFlash.setEnabled(false);

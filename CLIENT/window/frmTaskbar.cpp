@@ -1,7 +1,7 @@
 #include "window/frmTaskbar.h"
 
-#include "platform/UserInput.h"
 #include "platform/Screen.h"
+#include "platform/UserInput.h"
 #include "platform/WindowStates.h"
 #include "window/ImageList1.h"
 #include "window/frmClient.h"

@@ -1,9 +1,10 @@
 // Which of what the program handles is the user's own input: decided from the event alone, so that
 // a datagram, a timer or a loop entered since never counts as the user's request.
 
+#include "platform/UserInput.h"
+
 #include "platform/KeyboardGuard.h"
 #include "platform/Prompts.h"
-#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 #include "support/Pump.h"
 
@@ -69,7 +70,8 @@ TEST(UserInputTest, OnlyTheUsersInputCountsAndNothingThatRunsOnItsOwnLater)
         });
         loop.exec();
         afterLoop = UserInput::handling();
-        QMetaObject::invokeMethod(qApp, [&] { queued = UserInput::handling(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { queued = UserInput::handling(); }, Qt::QueuedConnection);
         QTimer::singleShot(0, qApp, [&] { timed = UserInput::handling(); });
         QCoreApplication::postEvent(&posted, new PostedEvent);
     });

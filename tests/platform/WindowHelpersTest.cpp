@@ -1,7 +1,8 @@
 // Keeping a window's frame inside an area: each edge it would cross moves it back in.
 
-#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+
+#include "platform/UserInput.h"
 #include "support/Pump.h"
 
 #include <QApplication>
