@@ -1,5 +1,6 @@
 #include "window/WindowPlace.h"
 
+#include "platform/Platform.h"
 #include "platform/Screen.h"
 #include "platform/WindowHelpers.h"
 
@@ -60,10 +61,13 @@ void WindowPlace::fitScreen(QWidget* w, const QWidget* framed)
 void WindowPlace::read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const
 {
     if (!w) return;
-    const QPoint pos = WindowHelpers::framePosition(w);
     const QSize size = w->size();
-    left = pos.x() == placedPos_.x() ? left_ : Screen::toTwipsX(pos.x());
-    top = pos.y() == placedPos_.y() ? top_ : Screen::toTwipsY(pos.y());
+    // Where the place cannot be read (Wayland says 0,0 of every window) the saved one stays.
+    if (Platform::readsWindowPlaces()) {
+        const QPoint pos = WindowHelpers::framePosition(w);
+        left = pos.x() == placedPos_.x() ? left_ : Screen::toTwipsX(pos.x());
+        top = pos.y() == placedPos_.y() ? top_ : Screen::toTwipsY(pos.y());
+    }
     width = size.width() == placedSize_.width() ? width_ : Screen::toTwipsX(size.width());
     height = size.height() == placedSize_.height() ? height_ : Screen::toTwipsY(size.height());
 }

@@ -25,6 +25,7 @@ public:
     // with its real frame. A window that fits where it is keeps its twips.
     void keepInsideScreen(QWidget* w, const QWidget* framed = nullptr);
 
+    // Left and top stay as they are where the platform cannot tell a window's place.
     void read(const QWidget* w, int32_t& left, int32_t& top, int32_t& width, int32_t& height) const;
 
 private:

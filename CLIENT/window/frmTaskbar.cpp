@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-frmTaskbar::frmTaskbar()
+frmTaskbar::frmTaskbar() : tmrMinimising(this, kMinimisingMs, false)
 {
     setObjectName(QStringLiteral("frmTaskbar"));
     setWindowTitle(QStringLiteral("Trevik Chat Client"));
@@ -19,6 +19,7 @@ frmTaskbar::frmTaskbar()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(Screen::toPixelsX(2835), Screen::toPixelsY(345));
+    connect(&tmrMinimising, &Timer::timeout, this, &frmTaskbar::tmrMinimising_Timer);
 }
 
 void frmTaskbar::Form_Load()
@@ -33,10 +34,11 @@ void frmTaskbar::Form_Load()
 void frmTaskbar::showButton()
 {
     if (isVisible()) return;
-    setWindowState(windowState() | Qt::WindowMinimized);
+    askMinimised();
     show();
-    // Without a window manager's word (off X11) the window's own state is all there is.
-    onButton_ = !WindowStates::watchIconic(this, this, [this](bool iconic) {
+    // Off X11 nothing is watched: followOwnState() decides from Qt's state.
+    onButton_ = false;
+    WindowStates::watchIconic(this, this, [this](bool iconic) {
         if (iconic)
             onButton_ = true;
         else // once Qt has taken the change in
@@ -71,7 +73,7 @@ void frmTaskbar::applyShowInTaskbar(int16_t showInTaskbar, bool mainMinimised)
 void frmTaskbar::Form_Resize()
 {
     if (isMinimized() || isUnloading()) return;
-    setWindowState(windowState() | Qt::WindowMinimized);
+    askMinimised();
     // Minimised first, so that the main window takes the focus after it.
     if (frmClient* main = Forms::find<frmClient>()) main->Restore_Main_Window();
 }
@@ -82,6 +84,19 @@ void frmTaskbar::changeEvent(QEvent* e)
     if (e->type() == QEvent::WindowStateChange) followState();
 }
 
+void frmTaskbar::askMinimised()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+    // The platform's answer comes within this time; a restart gives it the whole of it again.
+    tmrMinimising.setEnabled(false);
+    tmrMinimising.setEnabled(true);
+}
+
+void frmTaskbar::tmrMinimising_Timer()
+{
+    tmrMinimising.setEnabled(false);
+}
+
 void frmTaskbar::followState()
 {
     if (!isVisible()) return;
@@ -89,7 +104,12 @@ void frmTaskbar::followState()
     // extended state changed first; or Qt still holds the minimised state it asked for while the
     // window manager mapped the window in normal state, and tells no change of it). Its next
     // change decides then.
-    if (WindowStates::iconic(this).value_or(isMinimized())) return;
+    const std::optional<bool> iconic = WindowStates::iconic(this);
+    if (!iconic) {
+        followOwnState();
+        return;
+    }
+    if (*iconic) return;
     if (onButton_) {
         // Restored from its button: only the user does that (a task bar, a pager).
         onButton_ = false;
@@ -103,4 +123,15 @@ void frmTaskbar::followState()
         setWindowState(windowState() | Qt::WindowMinimized);
     else
         WindowStates::iconify(this);
+}
+
+void frmTaskbar::followOwnState()
+{
+    // Without a window manager's word Qt's state is all there is. A compositor that does not
+    // minimise, or never says it did (Wayland), answers each request with the normal state: that
+    // answer is no restore, and is not asked again, or request and answer would go on for ever.
+    if (isMinimized() || tmrMinimising.Enabled()) return;
+    // Restored from its button: only the user does that.
+    const UserInput::Scope byUser;
+    Form_Resize();
 }

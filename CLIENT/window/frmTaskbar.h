@@ -6,6 +6,7 @@
 // state first, which is no request of the user's.
 
 #include "platform/Forms.h"
+#include "platform/Timer.h"
 
 #include <cstdint>
 
@@ -26,6 +27,12 @@ public:
     // Shown minimised: only its button appears.
     void showButton();
 
+    // Runs from each request to minimise it for the time the platform has to answer; off X11 a
+    // state that reads normal meanwhile is that answer, not a restore.
+    static constexpr int kMinimisingMs = 1000;
+    Timer tmrMinimising;
+    void tmrMinimising_Timer();
+
 protected:
     void changeEvent(QEvent* e) override;
 
@@ -33,6 +40,10 @@ private:
     // A state that reads normal: a restore once the window manager has had the window on its
     // button, else its own mapping.
     void followState();
+    // The same off X11, from Qt's state alone.
+    void followOwnState();
+    // Asks for the minimised state and gives the platform its time to answer.
+    void askMinimised();
     // The window manager has had the window on its button since it was last shown or restored.
     bool onButton_ = false;
 };

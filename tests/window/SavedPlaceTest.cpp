@@ -3,6 +3,7 @@
 // inside the available area, shrunk only where they are larger than it, and a window
 // that fits where it is keeps its place to the twip.
 
+#include "platform/Platform.h"
 #include "platform/Screen.h"
 #include "settings/Globals.h"
 #include "settings/SettingsFile.h"
@@ -63,6 +64,11 @@ protected:
     {
         Forms::destroyAllForTest();
         Reset_Globals();
+    }
+    void TearDown() override
+    {
+        Platform::setReadsWindowPlacesForTest(std::nullopt);
+        MainWindowTest::TearDown();
     }
 };
 
@@ -151,6 +157,52 @@ TEST_F(SavedPlaceTest, WindowsThatFitWhereTheyAreKeepTheirTwips)
         }
         EXPECT_EQ(iniValue(QStringLiteral("WindowTop")), QLatin1Char(' ') + values[1]);
         EXPECT_EQ(iniValue(QStringLiteral("OnTopWindowTop")), QLatin1Char(' ') + values[1]);
+        again();
+    }
+}
+
+// Where the platform cannot tell a window's place (Wayland reads 0,0 of every window), a save keeps
+// both windows' places as the file had them, and still takes their sizes. Where it can, the same
+// moves are saved: the windows have moved for the read.
+TEST_F(SavedPlaceTest, WhereThePlaceCannotBeReadTheSavedPlacesStay)
+{
+    const QRect a = area();
+    const QRect main(a.topLeft() + QPoint(120, 90), QSize(420, 320));
+    const QRect preview(a.topLeft() + QPoint(200, 60), QSize(300, 100));
+    for (const bool readable : {false, true}) {
+        SCOPED_TRACE(readable ? "places readable" : "places unreadable");
+        QStringList ini =
+            twips(QStringLiteral("Window"), main) + twips(QStringLiteral("OnTopWindow"), preview);
+        ini << QStringLiteral("ShowPreviewWindow=True") << QStringLiteral("Autosave=False");
+        writeIni(ini);
+        frmClient& w = load();
+        frmOnTop* onTop = Forms::find<frmOnTop>();
+        ASSERT_NE(onTop, nullptr);
+        w.show();
+        Pump::events();
+        Platform::setReadsWindowPlacesForTest(readable);
+        // What a Wayland compositor lets the program read, and a size the user gave it.
+        for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(onTop)}) {
+            window->move(a.topLeft());
+            window->resize(window->size() + QSize(30, 20));
+        }
+        Pump::events();
+        ASSERT_TRUE(Save_Settings());
+        const auto saved = [&](const QStringList& keys) {
+            QList<int> twips;
+            for (const QString& k : keys)
+                twips << iniValue(k).trimmed().toInt();
+            return twips;
+        };
+        const auto expected = [&](const QRect& placed, const QWidget* window) {
+            const QPoint at = readable ? a.topLeft() : placed.topLeft();
+            return QList<int>{Screen::toTwipsX(at.x()), Screen::toTwipsY(at.y()),
+                              Screen::toTwipsX(window->width()), Screen::toTwipsY(window->height())};
+        };
+        EXPECT_EQ(saved({"WindowLeft", "WindowTop", "WindowWidth", "WindowHeight"}), expected(main, &w));
+        EXPECT_EQ(saved({"onTopWindowLeft", "OnTopWindowTop", "onTopWindowWidth", "onTopWindowHeight"}),
+                  expected(preview, onTop));
+        Platform::setReadsWindowPlacesForTest(std::nullopt);
         again();
     }
 }

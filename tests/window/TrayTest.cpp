@@ -293,6 +293,11 @@ TEST_F(TrayTest, RestoringTheTaskBarWindowBringsBackTheMainWindowAndGoesBackToIt
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->isMinimized());
 
+    // The platform has had its time to answer the request to minimise it.
+    EXPECT_EQ(bar->tmrMinimising.Interval(), frmTaskbar::kMinimisingMs);
+    ASSERT_TRUE(bar->tmrMinimising.Enabled());
+    bar->tmrMinimising.tick();
+    EXPECT_FALSE(bar->tmrMinimising.Enabled());
     // Its task-bar button clicked: the window manager restores it.
     bar->setWindowState(bar->windowState() & ~Qt::WindowMinimized);
     Pump::events();
@@ -301,6 +306,67 @@ TEST_F(TrayTest, RestoringTheTaskBarWindowBringsBackTheMainWindowAndGoesBackToIt
     EXPECT_TRUE(bar->isMinimized());
     // With 2 the main window's return takes the button away again.
     EXPECT_FALSE(bar->isVisible());
+}
+
+// A platform that never confirms a minimised state (a Wayland compositor may not minimise, and never
+// says it did): each request to minimise the window is answered, at a later turn, with the normal
+// state. After kMostAnswers it answers no more, so that a window that asks at every answer cannot
+// keep the test's event loop busy for ever.
+class NeverMinimised : public QObject
+{
+public:
+    static constexpr int kMostAnswers = 50;
+    explicit NeverMinimised(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+    }
+    int answers = 0; // given or on their way
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // A window shown minimised asks too.
+        const bool asked = e->type() == QEvent::WindowStateChange || e->type() == QEvent::Show;
+        if (!asked || !window_.isMinimized() || answers >= kMostAnswers) return false;
+        ++answers;
+        QMetaObject::invokeMethod(
+            this, [this] { window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized); },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+// The answer is no restore from the button: the main window stays in the tray, and the task-bar
+// window does not ask again (asking at each answer kept a core busy for ever).
+TEST_F(TrayTest, ATaskBarWindowThatIsNeverMinimisedDoesNotAskForEver)
+{
+    for (const int16_t mode : {int16_t(0), int16_t(2)}) {
+        SCOPED_TRACE(mode);
+        Forms::destroyAllForTest();
+        Reset_Globals();
+        frmClient& w = loadShown({QStringLiteral("ShowInTaskbar=") + QString::number(mode)});
+        frmTaskbar& bar = Forms::get<frmTaskbar>();
+        bar.hide();
+        auto* platform = new NeverMinimised(bar);
+        minimiseToTray(w);
+        ASSERT_TRUE(bar.isVisible());
+        Pump::events(100);
+        EXPECT_GE(platform->answers, 1);
+        // The show's one request, seen in its state and in its mapping.
+        EXPECT_LE(platform->answers, 2) << "it went on asking to be minimised";
+        EXPECT_FALSE(bar.isMinimized());
+        EXPECT_FALSE(w.isVisible()) << "the platform's answer was taken for a restore";
+        if (HasFailure()) return;
+        // Once its time to answer is over nothing comes of it either.
+        const int answers = platform->answers;
+        bar.tmrMinimising.tick();
+        Pump::events(10);
+        EXPECT_EQ(platform->answers, answers);
+        EXPECT_FALSE(w.isVisible());
+    }
 }
 
 TEST_F(TrayTest, TheUnloadRemovesTheIconAndTheTaskBarWindow)
