@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     client.Attempt_Server_Connection();
     if (!link.udpClient.isBound()) return 2;
     // The kernel lets every loopback datagram by: the socket's own reading alone keeps the flood out.
-    if (userland) link.udpClient.setPrefilter(QHostAddress(), 0, QByteArray());
+    if (userland) link.udpClient.clearPrefilter();
     for (int turn = 0; turn < 3; ++turn)
         app.processEvents();
     const sockaddr_in to = loopbackPort(quint16(link.udpClient.localPort()));

@@ -4,6 +4,7 @@
 #include "automation/AutomationRules.h"
 #include "automation/PluginFolder.h"
 #include "automation/PluginRequest.h"
+#include "connection/ServerLink.h"
 #include "dialogs/frmPlugin.h"
 #include "dialogs/frmPluginAutomation.h"
 #include "platform/AppPath.h"
@@ -49,7 +50,7 @@ bool writeInputFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-PluginHost::PluginHost(frmClient& client) : client_(client) {}
+PluginHost::PluginHost(frmClient& client) : client_(client), runs_(client.serverLink()) {}
 
 PluginHost::~PluginHost() = default;
 
@@ -162,8 +163,16 @@ void PluginHost::launch(const QString& pluginData)
                 client_.txtMessages[pane]->setText(QString());
         });
     }
-    if (!Desktop::startProgram(program))
+    // Whichever way it was asked for (the input line, the Plugins menu, a rule), a plug-in started
+    // here is the one whose replies the link takes.
+    runs_.starting();
+    qint64 processId = 0;
+    if (!Desktop::startProgram(program, &processId)) {
+        runs_.startFailed();
         notice(QStringLiteral("Error occurred launching plugin: the program could not be started"));
+        return;
+    }
+    runs_.started(processId);
 }
 
 // ---- Automation rules ----

@@ -2,6 +2,8 @@
 // The plug-in host: finding the plug-in programs, the Plugins menu, launching a
 // plug-in with its input file, and the automation rules at connect time and each minute.
 
+#include "automation/PluginRuns.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -32,6 +34,8 @@ public:
 
     // A minute or connect pass is running (pausing between its launches).
     bool passRunning() const { return passRunning_; }
+    // The plug-ins started here that still run, and the while after.
+    PluginRuns& runs() { return runs_; }
 
 private:
     void launch(const QString& pluginData);
@@ -47,6 +51,7 @@ private:
     bool fire(int slot, bool (*takesPart)(const PluginRuleInfo&));
 
     frmClient& client_;
+    PluginRuns runs_;
     bool passRunning_ = false;
     int connectPassesPending_ = 0;
 };

@@ -39,8 +39,21 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
     udpClient.setAcceptance([this](const QHostAddress& sender, quint16 port, QByteArrayView bytes) {
         return acceptsDatagram(bytes, sender, port);
     });
-    // Until an attempt names the server, only a plug-in's reply may come.
+    // Until an attempt names the server, only a plug-in's reply may come, and only while one runs.
     udpClient.setPrefilter(QHostAddress(), 0, kPluginReplyType);
+    udpClient.setLoopbackOpen(false);
+}
+
+void ServerLink::openPluginReplies()
+{
+    pluginRepliesOpen_ = true;
+    udpClient.setLoopbackOpen(true);
+}
+
+void ServerLink::closePluginReplies()
+{
+    pluginRepliesOpen_ = false;
+    udpClient.setLoopbackOpen(false);
 }
 
 ServerLink::~ServerLink() = default;
@@ -115,7 +128,7 @@ bool ServerLink::acceptsDatagram(QByteArrayView datagram, const QHostAddress& se
     if (!ok) return false;
     if (senderPort == serverPort_ && !serverAddress_.isNull() && QHostAddress(from) == serverAddress_)
         return true;
-    return (from >> 24) == 127 && isPluginReply(datagram); // 127.0.0.0/8, the loopback network
+    return pluginRepliesOpen_ && (from >> 24) == 127 && isPluginReply(datagram); // 127.0.0.0/8
 }
 
 void ServerLink::udpClient_DataArrival(const QByteArray& bytes, const QHostAddress& sender,

@@ -39,11 +39,18 @@ public:
     void Replay_Freeze_Buffer();
 
     // Whether a datagram from this sender is taken at all: from the server this attempt aimed
-    // at, anything; from the loopback address, only a plug-in's "SERVER" reply. The socket asks
-    // it as it reads, so a refused datagram is never copied, and the arrival asks again: an
-    // attempt may have aimed elsewhere since the datagram was read.
+    // at, anything; from the loopback network, only a plug-in's "SERVER" reply, and only while
+    // plug-in replies are open. The socket asks it as it reads, so a refused datagram is never
+    // copied, and the arrival asks again: an attempt may have aimed elsewhere, or the replies
+    // closed, since the datagram was read.
     bool acceptsDatagram(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort) const;
     static bool isPluginReply(QByteArrayView datagram);
+    // The plug-in host opens the replies before it starts a plug-in and closes them a while after
+    // the last one it started has ended; shut, the kernel's filter drops them as it drops junk.
+    // Each opening gives every local sender a fresh budget of lines (UdpSocket::LoopbackBudget).
+    void openPluginReplies();
+    void closePluginReplies();
+    bool pluginRepliesOpen() const { return pluginRepliesOpen_; }
     QHostAddress serverAddress() const { return serverAddress_; }
     int serverPort() const { return serverPort_; }
 
@@ -98,4 +105,5 @@ private:
     int serverPort_ = 0;
     quint64 lookups_ = 0; // attempts started; a lookup's answer counts only for the latest
     quint64 connectsAccepted_ = 0;
+    bool pluginRepliesOpen_ = false;
 };

@@ -14,6 +14,11 @@ public:
     {
         return QProcess::startDetached(program, {}, workingFolder);
     }
+    bool startProgramWithId(const QString& program, const QString& workingFolder, qint64& processId) override
+    {
+        processId = 0;
+        return QProcess::startDetached(program, {}, workingFolder, &processId);
+    }
 };
 
 DesktopOpener* g_opener = nullptr;
@@ -58,11 +63,13 @@ bool openUrl(const QString& text)
     return opener().openUrl(url);
 }
 
-bool startProgram(const QString& programPath)
+bool startProgram(const QString& programPath, qint64* processId)
 {
+    if (processId) *processId = 0;
     const QFileInfo fi(programPath);
     if (programPath.isEmpty() || !fi.isAbsolute()) return false;
-    return opener().startProgram(fi.absoluteFilePath(), fi.absolutePath());
+    if (!processId) return opener().startProgram(fi.absoluteFilePath(), fi.absolutePath());
+    return opener().startProgramWithId(fi.absoluteFilePath(), fi.absolutePath(), *processId);
 }
 
 } // namespace Desktop

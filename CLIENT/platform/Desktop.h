@@ -12,6 +12,12 @@ public:
     virtual ~DesktopOpener() = default;
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool startProgram(const QString& program, const QString& workingFolder) = 0;
+    // The same, giving the started process's id where it is known; 0 where not.
+    virtual bool startProgramWithId(const QString& program, const QString& workingFolder, qint64& processId)
+    {
+        processId = 0;
+        return startProgram(program, workingFolder);
+    }
 };
 
 namespace Desktop {
@@ -20,8 +26,9 @@ namespace Desktop {
 QUrl webAddress(const QString& text);
 // Opens text when it is an http/https address; false otherwise or when it fails.
 bool openUrl(const QString& text);
-// Starts the program file (an absolute path) detached; false when it cannot start.
-bool startProgram(const QString& programPath);
+// Starts the program file (an absolute path) detached; false when it cannot start. processId,
+// when given, gets the process's id, 0 when it is not known.
+bool startProgram(const QString& programPath, qint64* processId = nullptr);
 
 void setOpener(DesktopOpener* opener); // not owned; nullptr restores the real one
 DesktopOpener& realOpener();

@@ -1,5 +1,6 @@
 #include "platform/UdpSocket.h"
 
+#include "platform/Clock.h"
 #include "platform/NameLookup.h"
 
 #include <QCoreApplication>
@@ -146,72 +147,117 @@ void UdpSocket::setPrefilter(const QHostAddress& peer, quint16 peerPort, const Q
     if (isBound()) applyPrefilter();
 }
 
+void UdpSocket::clearPrefilter()
+{
+    prefilterSet_ = false;
+    prefilterInForce_ = false;
+#if defined(Q_OS_LINUX) && defined(SO_DETACH_FILTER)
+    if (isBound()) {
+        int unused = 0;
+        ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused);
+    }
+#endif
+}
+
+void UdpSocket::setLoopbackOpen(bool open)
+{
+    const bool wasBarring = !barred_.empty();
+    const bool changed = open != loopbackOpen_;
+    loopbackOpen_ = open;
+    loopbackSenders_.clear();
+    barred_.clear();
+    if ((changed || wasBarring) && prefilterSet_ && isBound()) applyPrefilter();
+}
+
+bool UdpSocket::loopbackAdmits(bool v4, quint32 address, quint16 port)
+{
+    if (!prefilterSet_ || !v4 || (address >> 24) != 127) return true; // 127.0.0.0/8
+    bool ok = false;
+    const quint32 peer = prefilterPeer_.toIPv4Address(&ok);
+    if (ok && !prefilterPeer_.isNull() && address == peer && port == prefilterPort_) return true;
+    if (!loopbackOpen_) return false;
+    const quint64 sender = (quint64(address) << 16) | port;
+    if (std::find(barred_.begin(), barred_.end(), sender) != barred_.end()) return false;
+    auto it = loopbackSenders_.find(sender);
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    if (it == loopbackSenders_.end()) {
+        if (loopbackSenders_.size() >= MaxLoopbackSenders) return false;
+        it = loopbackSenders_.emplace(sender, Budget{now, 0}).first;
+    }
+    Budget& budget = it->second;
+    if (now < budget.since || now - budget.since >= LoopbackIntervalMs) budget = {now, 0};
+    if (budget.taken < LoopbackBudget) {
+        ++budget.taken;
+        return true;
+    }
+    bar(sender);
+    return false;
+}
+
+void UdpSocket::bar(quint64 sender)
+{
+    if (barred_.size() >= MaxBarredSenders) return;
+    barred_.push_back(sender);
+    // What the sender has already queued is refused as it is read; the rest never takes room.
+    if (isBound()) applyPrefilter();
+}
+
 // A classic packet filter in the kernel: it runs as a datagram is delivered, before the socket's
 // buffer, on the UDP header (the sender's port at 0, the payload from 8) and the IP header
-// (the sender's address at 12 from the network header).
+// (the sender's address at 12 from the network header). Every jump is a short one forward, to the
+// next test or to a return of its own, so that the program may grow with the barred senders.
 void UdpSocket::applyPrefilter()
 {
     prefilterInForce_ = false;
 #if defined(Q_OS_LINUX) && defined(SO_ATTACH_FILTER)
     if (!prefilterSet_) return;
-    enum Label
-    {
-        Next = -1,
-        Accept = -2,
-        Drop = -3
-    }; // or an instruction's index
-    struct Op
-    {
-        sock_filter code;
-        int jt = Next, jf = Next;
+    std::vector<sock_filter> program;
+    const auto stmt = [&](quint16 code, quint32 k) { program.push_back({code, 0, 0, k}); };
+    const auto jump = [&](quint32 k, quint8 skipIfEqual, quint8 skipIfNot) {
+        program.push_back({quint16(BPF_JMP | BPF_JEQ | BPF_K), skipIfEqual, skipIfNot, k});
     };
-    std::vector<Op> ops;
-    const auto stmt = [&](quint16 code, quint32 k) { ops.push_back({{code, 0, 0, k}}); };
-    const auto jeq = [&](quint32 k, int jt, int jf) {
-        ops.push_back({{quint16(BPF_JMP | BPF_JEQ | BPF_K), 0, 0, k}, jt, jf});
-    };
-    const quint32 sourceAddress = quint32(SKF_NET_OFF + 12);
+    const auto accept = [&] { stmt(BPF_RET | BPF_K, 0xffffffffu); };
+    const auto drop = [&] { stmt(BPF_RET | BPF_K, 0); };
+    const auto loadAddress = [&] { stmt(BPF_LD | BPF_W | BPF_ABS, quint32(SKF_NET_OFF + 12)); };
+    const auto loadPort = [&] { stmt(BPF_LD | BPF_H | BPF_ABS, 0); };
+
     bool ok = false;
     const quint32 peer = prefilterPeer_.toIPv4Address(&ok);
     if (ok && !prefilterPeer_.isNull()) {
-        stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
-        jeq(peer, Next, 4); // not the peer: on to the loopback check at 4
-        stmt(BPF_LD | BPF_H | BPF_ABS, 0);
-        jeq(prefilterPort_, Accept, 4);
+        loadAddress();
+        jump(peer, 0, 3); // not the peer: on to the loopback test
+        loadPort();
+        jump(prefilterPort_, 0, 1);
+        accept();
     }
-    stmt(BPF_LD | BPF_W | BPF_ABS, sourceAddress);
-    stmt(BPF_ALU | BPF_AND | BPF_K, 0xff000000u);
-    jeq(0x7f000000u, Next, Drop);
-    // The prefix, four bytes a load (then two, then one), each read as a big-endian number; a
-    // datagram too short for a load is dropped.
-    const QByteArray& prefix = prefilterPrefix_;
-    for (qsizetype at = 0; at < prefix.size();) {
-        const qsizetype n = prefix.size() - at >= 4 ? 4 : prefix.size() - at >= 2 ? 2 : 1;
-        quint32 value = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            value = (value << 8) | quint8(prefix[at + i]);
-        stmt(quint16(BPF_LD | (n == 4 ? BPF_W : n == 2 ? BPF_H : BPF_B) | BPF_ABS), quint32(8 + at));
-        jeq(value, Next, Drop);
-        at += n;
-    }
-    const int accept = int(ops.size());
-    stmt(BPF_RET | BPF_K, 0xffffffffu);
-    stmt(BPF_RET | BPF_K, 0);
-    std::vector<sock_filter> program;
-    for (int i = 0; i < int(ops.size()); ++i) {
-        const auto offset = [&](int label) {
-            const int target = label == Next     ? i + 1
-                               : label == Accept ? accept
-                               : label == Drop   ? accept + 1
-                                                 : label;
-            return quint8(target - i - 1);
-        };
-        sock_filter code = ops[std::size_t(i)].code;
-        if (BPF_CLASS(code.code) == BPF_JMP) {
-            code.jt = offset(ops[std::size_t(i)].jt);
-            code.jf = offset(ops[std::size_t(i)].jf);
+    if (!loopbackOpen_) {
+        drop();
+    } else {
+        loadAddress();
+        stmt(BPF_ALU | BPF_AND | BPF_K, 0xff000000u);
+        jump(0x7f000000u, 1, 0);
+        drop();
+        for (const quint64 sender : barred_) {
+            loadAddress();
+            jump(quint32(sender >> 16), 0, 3);
+            loadPort();
+            jump(quint32(sender & 0xffffu), 0, 1);
+            drop();
         }
-        program.push_back(code);
+        // The prefix, four bytes a load (then two, then one), each read as a big-endian number; a
+        // datagram too short for a load is dropped.
+        const QByteArray& prefix = prefilterPrefix_;
+        for (qsizetype at = 0; at < prefix.size();) {
+            const qsizetype n = prefix.size() - at >= 4 ? 4 : prefix.size() - at >= 2 ? 2 : 1;
+            quint32 value = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                value = (value << 8) | quint8(prefix[at + i]);
+            stmt(quint16(BPF_LD | (n == 4 ? BPF_W : n == 2 ? BPF_H : BPF_B) | BPF_ABS), quint32(8 + at));
+            jump(value, 1, 0);
+            drop();
+            at += n;
+        }
+        accept();
     }
     sock_fprog fprog{quint16(program.size()), program.data()};
     prefilterInForce_ = ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_ATTACH_FILTER, &fprog,
@@ -350,6 +396,10 @@ bool UdpSocket::drainNative(bool& limited)
             const quint16 port = v4 ? quint16(ntohs(from.sin_port)) : quint16(0);
             const char* bytes = static_cast<const char*>(parts[i].iov_base);
             const qsizetype size = qsizetype(messages[i].msg_len);
+            if (!loopbackAdmits(v4, address, port)) {
+                ++refused_;
+                continue;
+            }
             if (accepts(lastSender_, port, QByteArrayView(bytes, size)))
                 enqueue(QByteArray(bytes, size), lastSender_, port);
         }
@@ -377,6 +427,12 @@ void UdpSocket::drain()
             if (!d.isValid()) break;
             --left;
             const quint16 port = quint16(d.senderPort());
+            bool v4 = false;
+            const quint32 address = d.senderAddress().toIPv4Address(&v4);
+            if (!loopbackAdmits(v4, address, port)) {
+                ++refused_;
+                continue;
+            }
             if (accepts(d.senderAddress(), port, d.data())) enqueue(d.data(), d.senderAddress(), port);
         }
         limited = left == 0;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QSocketNotifier;
@@ -42,6 +43,15 @@ public:
     // Datagrams read in one turn of the event loop; the rest is read in a later turn, so that a
     // flood cannot keep input, timers and painting waiting.
     static constexpr std::size_t ReadLimit = 256;
+    // Datagrams one sender on the loopback network may have taken in one second: a plug-in sends
+    // its whole reply at once (Verse's longest, a chapter of 176 verses and the reset, is the most
+    // any sends), a flood does not stop there.
+    static constexpr std::size_t LoopbackBudget = 256;
+    static constexpr qint64 LoopbackIntervalMs = 1000;
+    // Loopback senders kept apart in one opening; a sender past them is refused as read.
+    static constexpr std::size_t MaxLoopbackSenders = 4096;
+    // Senders over their budget that the kernel's filter drops; those past it are dropped as read.
+    static constexpr std::size_t MaxBarredSenders = 64;
 
     // Whether a datagram just read is taken at all, asked before anything is copied; one refused
     // never reaches the queue. The bytes are valid during the call only.
@@ -86,9 +96,17 @@ public:
     // passes still goes to the acceptance. A null peer exempts none. Kept through close and bind.
     void setPrefilter(const QHostAddress& peer, quint16 peerPort, const QByteArray& loopbackPrefix);
     bool prefilterInForce() const { return prefilterInForce_; } // the system took it
+    // No prefilter: every datagram reaches the acceptance.
+    void clearPrefilter();
+    // Once a prefilter is set, whether the loopback network's datagrams (the peer's apart) may come
+    // at all: open (the default) or shut, both in the kernel's filter and as they are read. Each
+    // opening gives every loopback sender a fresh budget: one past LoopbackBudget in a second is
+    // refused as read and, until the next opening, dropped by the kernel's filter.
+    void setLoopbackOpen(bool open);
+    bool loopbackOpen() const { return loopbackOpen_; }
 
     std::size_t queuedCount() const { return queue_.size(); }
-    std::size_t refusedCount() const { return refused_; } // dropped by the acceptance as read
+    std::size_t refusedCount() const { return refused_; } // dropped as read, by the acceptance or the gate
     // At least one datagram is delivered per turn, however small the budget.
     void setBatchBudget(std::chrono::microseconds budget) { batchBudget_ = budget; }
     std::chrono::microseconds batchBudget() const { return batchBudget_; }
@@ -127,6 +145,9 @@ private:
     // False when the duplicate is not in use; `limited` tells that the read limit ended the turn.
     bool drainNative(bool& limited);
     bool accepts(const QHostAddress& sender, quint16 port, QByteArrayView bytes);
+    // The loopback gate of the prefilter, as a datagram is read: the sender's budget, counted.
+    bool loopbackAdmits(bool v4, quint32 address, quint16 port);
+    void bar(quint64 sender);
     void enqueue(QByteArray bytes, const QHostAddress& sender, quint16 port);
     void postRead();
     void openReader();
@@ -162,6 +183,14 @@ private:
     quint16 prefilterPort_ = 0;
     QByteArray prefilterPrefix_;
     bool prefilterInForce_ = false;
+    struct Budget
+    {
+        qint64 since = 0; // the sender's current second began, ms
+        std::size_t taken = 0;
+    };
+    bool loopbackOpen_ = true;
+    std::unordered_map<quint64, Budget> loopbackSenders_; // address << 16 | port
+    std::vector<quint64> barred_;                         // in the kernel's filter
     bool dispatchPosted_ = false;
     bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;

@@ -126,6 +126,7 @@ TEST_F(ConnectionTest, ResetSocketSendsToTheServerAndBindsOnlyAClosedSocket)
     const int port = link().udpClient.localPort();
 
     // A plug-in's datagram from another loopback port does not re-aim the sends.
+    link().openPluginReplies();
     UdpPeer plugin;
     plugin.setTarget(quint16(G.LocalPortInUse));
     plugin.sendFrame("SERVER", "MESSAGE", "quote of the day");
@@ -250,32 +251,45 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
     attempt();
     ASSERT_TRUE(w().tmrUDP.Enabled());
     const QHostAddress loopback(QHostAddress::LocalHost);
+    const QHostAddress loopback2(QStringLiteral("127.0.0.2"));
     const quint16 other = quint16(peer.port() == 30000 ? 30001 : 30000);
     struct Case
     {
+        bool repliesOpen;
         QHostAddress from;
         quint16 port;
         QByteArray datagram;
         bool taken;
     } cases[] = {
-        {loopback, other, build("CHAT", "Mallory", "00000000hi"), false},
-        {loopback, other, build("SERVER", "CONNECT", ""), false},
-        {loopback, other, build("SERVER", "NAME", "Mallory"), false},
-        {loopback, other, build("SERVER", "message", "x"), false},
-        {loopback, other, build("SERVERX", "MESSAGE", "x"), false},
-        {QHostAddress("10.9.8.7"), peer.port(), build("CHAT", "Mallory", "00000000hi"), false},
-        {QHostAddress("10.9.8.7"), other, build("SERVER", "MESSAGE", "x"), false},
-        {loopback, other, build("SERVER", "MESSAGE", "from a plug-in"), true},
-        {loopback, other, build("SERVER", "MESSAGE6", "from a plug-in"), true},
+        {true, loopback, other, build("CHAT", "Mallory", "00000000hi"), false},
+        {true, loopback, other, build("SERVER", "CONNECT", ""), false},
+        {true, loopback, other, build("SERVER", "NAME", "Mallory"), false},
+        {true, loopback, other, build("SERVER", "message", "x"), false},
+        {true, loopback, other, build("SERVERX", "MESSAGE", "x"), false},
+        {true, QHostAddress("10.9.8.7"), peer.port(), build("CHAT", "Mallory", "00000000hi"), false},
+        {true, QHostAddress("10.9.8.7"), other, build("SERVER", "MESSAGE", "x"), false},
+        {true, loopback, other, build("SERVER", "MESSAGE", "from a plug-in"), true},
+        {true, loopback, other, build("SERVER", "MESSAGE6", "from a plug-in"), true},
+        {true, loopback2, other, build("SERVER", "MESSAGE1", "from a plug-in"), true},
         // A plug-in started for tab 0 or a tab that is no digit: its lines reach the dispatch.
-        {loopback, other, build("SERVER", "MESSAGE0", "x"), true},
-        {loopback, other, build("SERVER", "MESSAGEx", "x"), true},
-        {loopback, other, build("SERVER", "MESSAGE7", "x"), true},
-        {loopback, other, build("SERVER", "RESET", ""), true},
-        {loopback, peer.port(), build("CHAT", "Bob", "00000000hi"), true},
-        {loopback, peer.port(), build("SERVER", "NAME", "Bob"), true},
+        {true, loopback, other, build("SERVER", "MESSAGE0", "x"), true},
+        {true, loopback, other, build("SERVER", "MESSAGEx", "x"), true},
+        {true, loopback, other, build("SERVER", "MESSAGE7", "x"), true},
+        {true, loopback, other, build("SERVER", "RESET", ""), true},
+        {true, loopback, peer.port(), build("CHAT", "Bob", "00000000hi"), true},
+        {true, loopback, peer.port(), build("SERVER", "NAME", "Bob"), true},
+        // With no plug-in of ours running, nothing from the loopback network but the server.
+        {false, loopback, other, build("SERVER", "MESSAGE", "forged"), false},
+        {false, loopback, other, build("SERVER", "MESSAGE1", "forged"), false},
+        {false, loopback2, other, build("SERVER", "MESSAGE1", "forged"), false},
+        {false, loopback, other, build("SERVER", "RESET", ""), false},
+        {false, loopback, peer.port(), build("SERVER", "NAME", "Bob"), true},
     };
     for (const Case& c : cases) {
+        if (c.repliesOpen)
+            link().openPluginReplies();
+        else
+            link().closePluginReplies();
         recorder->calls.clear();
         recorder->forward = false;
         w().tmrUDP.setEnabled(true);
@@ -296,6 +310,7 @@ TEST_F(ConnectionTest, OnlyTheServerAndThePluginsRepliesAreTaken)
 TEST_F(ConnectionTest, PluginLineForTabZeroGetsTheUnhandledNotice)
 {
     attempt();
+    link().openPluginReplies();
     UdpPeer plugin;
     plugin.setTarget(quint16(G.LocalPortInUse));
     plugin.sendFrame("SERVER", "MESSAGE0", "John 3:16 For God so loved");
@@ -326,6 +341,7 @@ TEST_F(ConnectionTest, RealDatagramFromAnotherPortIsDroppedAndTheServersIsTaken)
 TEST_F(ConnectionTest, FloodFromOtherLocalProgramsIsDroppedAsReadAndTheServerIsHeardWhole)
 {
     attempt();
+    link().openPluginReplies();
     recorder->forward = false;
     const quint16 port = quint16(G.LocalPortInUse);
     constexpr int Lines = 100;
@@ -831,6 +847,7 @@ TEST_F(ConnectionTest, PongLimitEdges)
 
     // Any datagram during a pong wait is the answer.
     w().tmrPongTimeout.setEnabled(true);
+    link().openPluginReplies();
     UdpPeer plugin;
     plugin.sendTo(quint16(G.LocalPortInUse), build("SERVER", "MESSAGE", "a plug-in's line"));
     ASSERT_TRUE(Pump::waitFor([&] { return !w().tmrPongTimeout.Enabled(); }));

@@ -2,6 +2,7 @@
 
 #include "platform/UdpSocket.h"
 
+#include "platform/Clock.h"
 #include "platform/NameLookup.h"
 #include "support/Pump.h"
 #include "support/TestResolver.h"
@@ -530,6 +531,90 @@ TEST_F(UdpSocketTest, PrefilterWithTheServerElsewhereLetsOnlyThePrefixInFromLoop
         EXPECT_EQ(arrivals[0].bytes, reply);
         EXPECT_EQ(arrivals[1].bytes, reply);
     }
+}
+
+// The loopback network's gate. Shut, a flood of plug-in replies far larger than the receive buffer
+// is dropped by the kernel, unread, and the peer is heard whole. Open, each sender has its budget
+// a second: what one sends past it is refused as read and, from then on until the next opening,
+// dropped by the kernel, so that a flood far larger than the buffer again leaves the peer whole;
+// another sender keeps its own budget, and a new second or a new opening brings a fresh one.
+TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
+{
+    struct FixedClock
+    {
+        FixedClock() { Clock::setForTest(QDateTime(QDate(2024, 5, 6), QTime(14, 0))); }
+        ~FixedClock() { Clock::setForTest(QDateTime()); }
+    } clock;
+    socket.setAcceptance({}); // the gate alone
+    socket.setPrefilter(QHostAddress(QHostAddress::LocalHost), peer.port(), "SERVER");
+    ASSERT_TRUE(socket.prefilterInForce());
+    const quint16 to = quint16(socket.localPort());
+    const std::size_t flood = std::size_t(socket.receiveBufferSize()) / 128; // several times what fits
+    const QByteArray reply = DatagramFrame::build("SERVER", "MESSAGE1", "forged");
+    std::array<UdpPeer, 2> others;
+    const auto send = [&](UdpPeer& from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(from.sendTo(to, reply));
+    };
+    const auto peerLines = [&] {
+        for (int i = 0; i < FromPeer; ++i)
+            ASSERT_TRUE(peer.send("peer " + QByteArray::number(i)));
+    };
+    const auto takenFrom = [&](const UdpPeer& other) {
+        return std::count_if(arrivals.begin(), arrivals.end(),
+                             [&](const Arrival& a) { return a.senderPort == other.port(); });
+    };
+    const auto heardWhole = [&] {
+        if (!spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }))
+            return ::testing::AssertionFailure() << arrivals.size() << " of " << FromPeer << " arrived";
+        Pump::events(3);
+        return peersArrivedInOrder();
+    };
+
+    socket.setLoopbackOpen(false);
+    send(others[0], flood / 2);
+    send(others[1], flood / 2);
+    peerLines();
+    EXPECT_TRUE(heardWhole());
+    EXPECT_EQ(socket.refusedCount(), 0u);
+
+    // Open: all sent before the first read, so that the reading finds it waiting.
+    arrivals.clear();
+    socket.setLoopbackOpen(true);
+    constexpr std::size_t Past = 100;
+    send(others[0], UdpSocket::LoopbackBudget + Past);
+    send(others[1], 10);
+    ASSERT_TRUE(peer.send("marker"));
+    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    Pump::events(3);
+    EXPECT_EQ(takenFrom(others[0]), std::ptrdiff_t(UdpSocket::LoopbackBudget));
+    EXPECT_EQ(takenFrom(others[1]), 10);
+    EXPECT_EQ(socket.refusedCount(), Past);
+
+    arrivals.clear();
+    send(others[0], flood);
+    peerLines();
+    EXPECT_TRUE(heardWhole());
+    EXPECT_EQ(socket.refusedCount(), Past);
+
+    // The other sender's next second: its budget anew.
+    arrivals.clear();
+    Clock::advanceForTest(UdpSocket::LoopbackIntervalMs);
+    send(others[1], UdpSocket::LoopbackBudget);
+    send(others[0], 10);
+    ASSERT_TRUE(peer.send("marker"));
+    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    Pump::events(3);
+    EXPECT_EQ(takenFrom(others[1]), std::ptrdiff_t(UdpSocket::LoopbackBudget));
+    EXPECT_EQ(takenFrom(others[0]), 0);
+
+    // A new opening lets the barred sender in again.
+    arrivals.clear();
+    socket.setLoopbackOpen(true);
+    send(others[0], 10);
+    ASSERT_TRUE(peer.send("marker"));
+    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    EXPECT_EQ(takenFrom(others[0]), 10);
 }
 
 // A program started while the socket is bound (a plug-in) must not hold its port: the client binds

@@ -387,6 +387,7 @@ TEST_F(ServerCommandsTest, ResetKeepsTheSocketAndWhatIsQueuedOnIt)
 {
     connectToPeer();
     const int port = link().udpClient.localPort();
+    link().openPluginReplies();
     UdpPeer plugin;
     // Both arrive before either is handled: the second waits in the socket's queue.
     plugin.sendTo(quint16(G.LocalPortInUse), build("SERVER", "RESET", ""));

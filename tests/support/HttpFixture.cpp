@@ -1,6 +1,7 @@
 #include "HttpFixture.h"
 
 #include <QTcpSocket>
+#include <utility>
 
 namespace {
 
@@ -103,10 +104,28 @@ void HttpFixture::onConnection()
             if (end < 0 && buffer->size() <= MaxHead) return;
             const QByteArray head = end < 0 ? QByteArray() : buffer->left(end);
             buffer->clear();
-            socket->write(respond(head));
-            socket->disconnectFromHost();
+            const QByteArray bytes = respond(head);
+            if (hold_)
+                held_.append({socket, bytes});
+            else
+                answer(socket, bytes);
         });
     }
+}
+
+void HttpFixture::answer(QTcpSocket* socket, const QByteArray& bytes)
+{
+    socket->write(bytes);
+    socket->disconnectFromHost();
+}
+
+void HttpFixture::holdAnswers(bool hold)
+{
+    hold_ = hold;
+    if (hold) return;
+    const QList<HeldAnswer> held = std::exchange(held_, {});
+    for (const HeldAnswer& h : held)
+        if (h.socket) answer(h.socket, h.bytes);
 }
 
 QByteArray HttpFixture::respond(const QByteArray& head)

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <memory>
 
 class HttpFixture
@@ -36,6 +38,10 @@ public:
     // What any other target gets; "404 Not Found" with a short body until set.
     void setFallback(const QByteArray& body, int status);
 
+    // While held, requests are taken and recorded but answered only when released: a plug-in
+    // then waits on its page for as long as a test needs it running.
+    void holdAnswers(bool hold);
+
     QList<Request> requests() const;
     QList<QByteArray> targets() const;
     void clearRequests();
@@ -50,7 +56,16 @@ private:
     void onConnection();
     QByteArray respond(const QByteArray& head);
 
+    struct HeldAnswer
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray bytes;
+    };
+    void answer(QTcpSocket* socket, const QByteArray& bytes);
+
     std::unique_ptr<QTcpServer> server_;
+    bool hold_ = false;
+    QList<HeldAnswer> held_;
     QHash<QByteArray, Reply> pages_;
     Reply fallback_;
     QList<Request> requests_;

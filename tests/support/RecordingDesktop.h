@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 class RecordingDesktop : public DesktopOpener
@@ -25,6 +26,13 @@ public:
         started.push_back({program, workingFolder});
         return startResult;
     }
+    // Recorded as startProgram is; the id is the one startWithId gives, 0 without it.
+    bool startProgramWithId(const QString& program, const QString& workingFolder, qint64& processId) override
+    {
+        processId = 0;
+        const bool result = startProgram(program, workingFolder);
+        return startWithId && result ? startWithId(processId) : result;
+    }
     void clear()
     {
         urls.clear();
@@ -33,4 +41,6 @@ public:
     std::vector<QUrl> urls;
     std::vector<Started> started;
     bool startResult = true; // what startProgram reports
+    // Set: a start also runs this, which gives the process's id and what the start reports.
+    std::function<bool(qint64& processId)> startWithId;
 };
