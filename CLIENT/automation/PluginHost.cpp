@@ -165,7 +165,7 @@ void PluginHost::launch(const QString& pluginData)
     }
     // Whichever way it was asked for (the input line, the Plugins menu, a rule), a plug-in started
     // here is the one whose replies the link takes.
-    runs_.starting();
+    runs_.starting(PluginRuns::replyPortOf(QFileInfo(program).fileName()));
     qint64 processId = 0;
     if (!Desktop::startProgram(program, &processId)) {
         runs_.startFailed();

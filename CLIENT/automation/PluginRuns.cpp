@@ -12,10 +12,22 @@ PluginRuns::PluginRuns(ServerLink& link) : tmrPluginGrace(nullptr, GraceMs, fals
 
 PluginRuns::~PluginRuns() = default;
 
-void PluginRuns::starting()
+void PluginRuns::starting(quint16 port)
 {
     tmrPluginGrace.setEnabled(false);
-    link_.openPluginReplies();
+    link_.openPluginReplies(port);
+}
+
+quint16 PluginRuns::replyPortOf(const QString& programFileName)
+{
+    static const struct
+    {
+        const char* name;
+        quint16 port;
+    } own[] = {{"verse", 3299}, {"stock", 3355}, {"weather", 3356}};
+    for (const auto& plugin : own)
+        if (programFileName.compare(QLatin1String(plugin.name), Qt::CaseInsensitive) == 0) return plugin.port;
+    return 0;
 }
 
 void PluginRuns::started(qint64 processId)

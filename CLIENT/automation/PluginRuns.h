@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,11 @@ public:
     explicit PluginRuns(ServerLink& link); // not owned; outlives this
     ~PluginRuns() override;
 
-    // Before a program starts: its first line may come the moment it runs.
-    void starting();
+    // Before a program starts: its first line may come the moment it runs. `port`: the local port
+    // it sends from, where the program is one of the client's own plug-ins (0: not known).
+    void starting(quint16 port = 0);
+    // The port each of the client's own plug-ins binds to send its replies; 0 for another program.
+    static quint16 replyPortOf(const QString& programFileName);
     // The start went: the process's id, 0 when it is not known (only the grace counts then).
     void started(qint64 processId);
     // The start failed: nothing new runs.

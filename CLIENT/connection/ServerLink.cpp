@@ -44,10 +44,11 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
     udpClient.setLoopbackOpen(false);
 }
 
-void ServerLink::openPluginReplies()
+void ServerLink::openPluginReplies(quint16 pluginPort)
 {
     pluginRepliesOpen_ = true;
     udpClient.setLoopbackOpen(true);
+    udpClient.allowLoopbackPort(pluginPort);
 }
 
 void ServerLink::closePluginReplies()

@@ -47,8 +47,9 @@ public:
     static bool isPluginReply(QByteArrayView datagram);
     // The plug-in host opens the replies before it starts a plug-in and closes them a while after
     // the last one it started has ended; shut, the kernel's filter drops them as it drops junk.
-    // Each opening gives every local sender a fresh budget of lines (UdpSocket::LoopbackBudget).
-    void openPluginReplies();
+    // Each opening gives every local sender a fresh budget of lines (UdpSocket::LoopbackBudget);
+    // the port that the plug-in being started sends from, where it is known, has no budget.
+    void openPluginReplies(quint16 pluginPort = 0);
     void closePluginReplies();
     bool pluginRepliesOpen() const { return pluginRepliesOpen_; }
     QHostAddress serverAddress() const { return serverAddress_; }

@@ -166,7 +166,14 @@ void UdpSocket::setLoopbackOpen(bool open)
     loopbackOpen_ = open;
     loopbackSenders_.clear();
     barred_.clear();
+    if (!open) ownPorts_.clear();
     if ((changed || wasBarring) && prefilterSet_ && isBound()) applyPrefilter();
+}
+
+void UdpSocket::allowLoopbackPort(quint16 port)
+{
+    if (port != 0 && std::find(ownPorts_.begin(), ownPorts_.end(), port) == ownPorts_.end())
+        ownPorts_.push_back(port);
 }
 
 bool UdpSocket::loopbackAdmits(bool v4, quint32 address, quint16 port)
@@ -178,6 +185,7 @@ bool UdpSocket::loopbackAdmits(bool v4, quint32 address, quint16 port)
     if (!loopbackOpen_) return false;
     const quint64 sender = (quint64(address) << 16) | port;
     if (std::find(barred_.begin(), barred_.end(), sender) != barred_.end()) return false;
+    if (std::find(ownPorts_.begin(), ownPorts_.end(), port) != ownPorts_.end()) return true;
     auto it = loopbackSenders_.find(sender);
     const qint64 now = Clock::now().toMSecsSinceEpoch();
     if (it == loopbackSenders_.end()) {

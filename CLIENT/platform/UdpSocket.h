@@ -103,6 +103,10 @@ public:
     // opening gives every loopback sender a fresh budget: one past LoopbackBudget in a second is
     // refused as read and, until the next opening, dropped by the kernel's filter.
     void setLoopbackOpen(bool open);
+    // While open, a loopback port that a plug-in of the client's own sends from (each binds a port
+    // of its own): its whole reply is taken, however long (Stock's help for 999 symbols runs to
+    // thousands of lines). The gate's shutting forgets it.
+    void allowLoopbackPort(quint16 port);
     bool loopbackOpen() const { return loopbackOpen_; }
 
     std::size_t queuedCount() const { return queue_.size(); }
@@ -191,6 +195,7 @@ private:
     bool loopbackOpen_ = true;
     std::unordered_map<quint64, Budget> loopbackSenders_; // address << 16 | port
     std::vector<quint64> barred_;                         // in the kernel's filter
+    std::vector<quint16> ownPorts_;                       // the client's own plug-ins' ports
     bool dispatchPosted_ = false;
     bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;

@@ -615,6 +615,21 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
     ASSERT_TRUE(peer.send("marker"));
     ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
     EXPECT_EQ(takenFrom(others[0]), 10);
+
+    // The port one of the client's own plug-ins sends from has no budget while the gate is open;
+    // the gate's shutting forgets it.
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "after the gate shut and opened again" : "allowed");
+        arrivals.clear();
+        socket.setLoopbackOpen(true);
+        if (!reopened) socket.allowLoopbackPort(quint16(others[1].port()));
+        send(others[1], UdpSocket::LoopbackBudget + Past);
+        ASSERT_TRUE(peer.send("marker"));
+        ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+        Pump::events(3);
+        EXPECT_EQ(takenFrom(others[1]), std::ptrdiff_t(UdpSocket::LoopbackBudget + (reopened ? 0 : Past)));
+        socket.setLoopbackOpen(false);
+    }
 }
 
 // A program started while the socket is bound (a plug-in) must not hold its port: the client binds

@@ -268,6 +268,23 @@ TEST_F(PluginLaunchTest, RepliesAreTakenOnlyWhileOurPluginRunsAndForTheGraceAfte
     EXPECT_EQ(link().udpClient.localPort(), boundPort);
 }
 
+// Stock's help for each "?" is seven lines, sent at once with no page to wait for: sixty of them
+// are far more than a local sender's budget, and all come from the port Stock sends from.
+TEST_F(PluginLaunchTest, OurOwnPluginsReplyIsShownWholeHoweverLong)
+{
+    ASSERT_FALSE(copyProgramToScratch(QStringLiteral("stock")).isEmpty());
+    ASSERT_TRUE(connectClient());
+    G.UseLog = true;
+    constexpr int Asks = 60;
+    static_assert(Asks * 7 > int(UdpSocket::LoopbackBudget));
+    QString line = QStringLiteral("\\stock");
+    for (int i = 0; i < Asks; ++i)
+        line += QStringLiteral(" ?");
+    typeLine(line);
+    ASSERT_TRUE(Pump::waitFor([this] { return resetsReceived() == 1; }, 20000)) << "no closing RESET";
+    EXPECT_EQ(shownInTab1(QStringLiteral("You may enter as many stock symbols as you like for")), Asks);
+}
+
 // While verse runs, two local programs (on 127.0.0.1 and 127.0.0.2) flood the client with forged
 // plug-in lines, far more than its receive buffer holds, while a user says 200 numbered lines
 // through the server: every one of the server's lines is shown, of the forged ones no more than
