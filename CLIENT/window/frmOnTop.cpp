@@ -75,6 +75,13 @@ void frmOnTop::placeFromSettings()
     place.keepInsideScreen(this, Forms::find<frmClient>());
 }
 
+void frmOnTop::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    if (unloadMode != 0) return;
+    cancel = 1;
+    popHidePreview_Click();
+}
+
 void frmOnTop::Form_Unload(int&)
 {
     // Only the size is kept here; the place is written by the settings file's save.
