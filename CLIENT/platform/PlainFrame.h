@@ -3,7 +3,8 @@
 // where the window manager lets a program say so. Qt's Motif hints for a window without those
 // buttons say it to xfwm4, metacity and icewm; kwin and openbox read from them only whether the
 // window may be moved, resized or closed, and leave the two buttons off a toolbar window alone.
-// Kwin lets no toolbar window be resized by its border, so there the buttons' going costs that.
+// Kwin lets the user resize no toolbar window by its frame: such a window keeps a sizing border of
+// its own there (SizingEdges).
 
 class QWidget;
 

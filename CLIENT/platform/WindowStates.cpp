@@ -381,6 +381,16 @@ bool iconicNotMinimised(QWidget* window)
                 .contains(hidden);
 }
 
+std::optional<bool> allows(QWidget* window, const char* action)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return std::nullopt;
+    const QList<quint32> actions =
+        property(connection, idOf(window), atom(connection, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 1024);
+    if (actions.isEmpty()) return std::nullopt;
+    return actions.contains(atom(connection, action));
+}
+
 namespace {
 // Sees the changes of the kept windows' states, for as long as each window lasts.
 class KeptOff : public QAbstractNativeEventFilter

@@ -69,6 +69,9 @@ QString windowManagerName(QWidget* window);
 // a window that is not iconic (Qt's own minimise still on its way), and where the window manager has
 // no hidden state.
 bool iconicNotMinimised(QWidget* window);
+// Whether the window manager lets the user do the action on the window (_NET_WM_ALLOWED_ACTIONS:
+// "_NET_WM_ACTION_RESIZE"); none off X11, or before it has said.
+std::optional<bool> allows(QWidget* window, const char* action);
 // Takes the state off the window each time the window manager sets it, for as long as the window
 // lasts (some set _NET_WM_STATE_DEMANDS_ATTENTION on a window that they map without the keyboard).
 void keepOff(QWidget* window, const char* state);

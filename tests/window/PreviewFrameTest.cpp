@@ -7,6 +7,7 @@
 
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
+#include "platform/SizingEdges.h"
 #include "settings/Globals.h"
 #include "support/PagerRequests.h"
 #include "support/WindowManager.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QWindow>
@@ -198,6 +201,66 @@ TEST_P(PreviewCloseButtonTest, AClickOnItsCloseButtonHidesItKeepingItsLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewCloseButtonTest, ::testing::Values("openbox"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// Its border sizes it under each window manager.
+class PreviewBorderTest : public PreviewFrameOnDisplayTest
+{
+};
+
+TEST_P(PreviewBorderTest, ADragOfItsBottomRightCornerSizesIt)
+{
+    runOnDisplay([this](frmOnTop& preview) {
+        const QSize before = preview.size();
+        // Where the frame gives it no sizing border, the pointer takes the sizing shape over its own.
+        if (!x.allowedActions(idOf(&preview)).contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) {
+            ASSERT_TRUE(pointerTo(x.geometry(idOf(&preview)).bottomRight() - QPoint(1, 1)));
+            EXPECT_TRUE(XWindows::waitFor([] {
+                return QGuiApplication::overrideCursor() &&
+                       QGuiApplication::overrideCursor()->shape() == Qt::SizeFDiagCursor;
+            })) << "no sizing shape over the corner";
+        }
+        // Where the border lies is the window manager's: on the frame's last pixels (openbox, icewm,
+        // fluxbox), a few pixels in (xfwm4), just outside (metacity's invisible border); on kwin the
+        // window's own edge.
+        bool sized = false;
+        for (const int offset : {0, -1, -2, -3, 1, 2, 3}) {
+            const QRect frame = x.frame(idOf(&preview));
+            const QPoint corner = frame.bottomRight() + QPoint(offset, offset);
+            ASSERT_TRUE(pointerTo(corner));
+            ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+            for (int step = 1; step <= 10; ++step) {
+                xdotool({QStringLiteral("mousemove"), QString::number(corner.x() + 4 * step),
+                         QString::number(corner.y() + 3 * step)});
+                XWindows::waitFor([] { return false; }, 20);
+            }
+            ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+            if (XWindows::waitFor([&] { return preview.size().width() > before.width() + 20; }, 1000)) {
+                sized = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(sized) << "no drag sized it: " << preview.width() << "x" << preview.height()
+                           << "; allowed "
+                           << x.allowedActions(idOf(&preview)).join(QLatin1Char(' ')).toStdString();
+        EXPECT_GT(preview.height(), before.height() + 10);
+        // The window manager's word, the pane filling it, and still on top.
+        EXPECT_TRUE(XWindows::waitFor([&] { return x.geometry(idOf(&preview)).size() == preview.size(); }))
+            << "the window manager has it at " << x.geometry(idOf(&preview)).width() << "x"
+            << x.geometry(idOf(&preview)).height();
+        EXPECT_EQ(preview.txtChat->size(), preview.size());
+        EXPECT_TRUE(x.states(idOf(&preview)).contains(kAbove));
+        EXPECT_TRUE(preview.isVisible());
+        // Off the border, the pointer's shape is the pane's again.
+        ASSERT_TRUE(pointerTo(x.geometry(idOf(&preview)).center()));
+        EXPECT_TRUE(XWindows::waitFor([] { return !QGuiApplication::overrideCursor(); }));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewBorderTest,
+                         ::testing::Values("openbox", "metacity", "xfwm4", "kwin_x11", "icewm", "fluxbox"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
