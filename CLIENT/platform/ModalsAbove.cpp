@@ -100,12 +100,17 @@ const char* const kSteppedDown = "ModalsAbove.steppedDown";
 // window) leaves the top band while a modal window is open there: openbox raises it with its owner
 // when the user activates that one, over the box that blocks it, and takes no raise of the box back
 // over it then. Blocked by the modal window meanwhile, it has nothing to offer.
+// Only one that the window manager has on top: fluxbox keeps an owned window in its owner's layer,
+// whatever state it is mapped with, and moves the owner with it when it is put on top later. Stepped
+// back up, it would leave the main window on top of every other program's window.
 void stepDownOwned(const QWidget* modalWindow)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         QWindow* handle = w->windowHandle();
         if (w == modalWindow || !handle || !shown(w) || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
+        if (!handle->property(kSteppedDown).toBool() && !WindowStates::has(w, "_NET_WM_STATE_ABOVE"))
+            continue;
         if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) handle->setFlag(Qt::WindowStaysOnTopHint, false);
         handle->setProperty(kSteppedDown, true);
     }

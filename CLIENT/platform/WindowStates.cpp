@@ -367,6 +367,30 @@ QString windowManagerName(QWidget* window)
     return name;
 }
 
+bool iconicNotMinimised(QWidget* window)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection || !isIconic(connection, idOf(window))) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t hidden = atom(connection, "_NET_WM_STATE_HIDDEN");
+    if (!screen ||
+        !property(connection, screen->root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096)
+             .contains(hidden))
+        return false;
+    return !property(connection, idOf(window), atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 1024)
+                .contains(hidden);
+}
+
+std::optional<bool> allows(QWidget* window, const char* action)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return std::nullopt;
+    const QList<quint32> actions =
+        property(connection, idOf(window), atom(connection, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 1024);
+    if (actions.isEmpty()) return std::nullopt;
+    return actions.contains(atom(connection, action));
+}
+
 namespace {
 // Sees the changes of the kept windows' states, for as long as each window lasts.
 class KeptOff : public QAbstractNativeEventFilter

@@ -62,6 +62,16 @@ QList<quint32> stackingOrder();
 // The name the running window manager gives itself (_NET_WM_NAME of its check window): "KWin",
 // "Openbox", "Metacity", "Xfwm4", "IceWM ..."; empty off X11 or without one.
 QString windowManagerName(QWidget* window);
+// Whether the window manager has the window iconic (WM_STATE) without having minimised it: fluxbox,
+// kwin and openbox mark each window of a desktop the user leaves iconic, as they mark a minimised one,
+// and Qt 6.4 reports both as minimised under fluxbox and kwin. Only a minimised window is
+// _NET_WM_STATE_HIDDEN, which metacity and xfwm4 set just after the iconic state. False off X11, for
+// a window that is not iconic (Qt's own minimise still on its way), and where the window manager has
+// no hidden state.
+bool iconicNotMinimised(QWidget* window);
+// Whether the window manager lets the user do the action on the window (_NET_WM_ALLOWED_ACTIONS:
+// "_NET_WM_ACTION_RESIZE"); none off X11, or before it has said.
+std::optional<bool> allows(QWidget* window, const char* action);
 // Takes the state off the window each time the window manager sets it, for as long as the window
 // lasts (some set _NET_WM_STATE_DEMANDS_ATTENTION on a window that they map without the keyboard).
 void keepOff(QWidget* window, const char* state);

@@ -422,6 +422,9 @@ private:
     void endProgram();
     void Form_Terminate();
     void Start_Upgrade_Download(const QUrl& address);
+    // Whether the window manager has only taken the window off the screen with the desktop the user
+    // left; then no resize happened, and none happens when it comes back with the desktop.
+    bool awayWithItsDesktop();
 
     // The link's owner side and dispatch target outlive the link: declared before it.
     std::unique_ptr<MainWindowLinkOwner> linkOwner_;
@@ -443,5 +446,7 @@ private:
     std::array<int, 7> tabImages_{};
     WindowPlace place_;
     bool unloadDone_ = false;
+    bool awayWithItsDesktop_ = false;
+    bool awaitingStates_ = false;
     static bool programLoopRunning_;
 };

@@ -7,6 +7,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
 #include "platform/WindowHelpers.h"
+#include "platform/WindowStates.h"
 #include "settings/Globals.h"
 #include "settings/SmallHelpers.h"
 #include "window/MainLayout.h"
@@ -106,9 +107,28 @@ void frmClient::measureLayout()
     CheckBoxBottomGap = g.CheckBoxBottomGap;
 }
 
+bool frmClient::awayWithItsDesktop()
+{
+    if (isMinimized() && WindowStates::iconicNotMinimised(this)) {
+        // Metacity and xfwm4 mark a minimised window hidden only after it is iconic: the next change
+        // of its states may settle it.
+        if (!awaitingStates_) {
+            awaitingStates_ = true;
+            WindowStates::onNextChange(this, this, [this] {
+                awaitingStates_ = false;
+                if (isMinimized()) Form_Resize();
+            });
+        }
+        awayWithItsDesktop_ = true;
+        return true;
+    }
+    // Back with its desktop as it was left, or minimised after all.
+    return std::exchange(awayWithItsDesktop_, false) && !isMinimized();
+}
+
 void frmClient::Form_Resize()
 {
-    if (Unloading) return;
+    if (Unloading || awayWithItsDesktop()) return;
     // The handler stops at its first failure; the next resize starts over.
     try {
         // A minimised window is never activated: the window manager would restore it.

@@ -4,8 +4,9 @@
 #include "platform/PlainFrame.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
-#include "platform/WindowStates.h"
+#include "platform/SizingEdges.h"
 #include "platform/WinColor.h"
+#include "platform/WindowStates.h"
 #include "settings/Globals.h"
 #include "window/ImageList1.h"
 #include "window/frmClient.h"
@@ -49,6 +50,8 @@ frmOnTop::frmOnTop()
     // The pane's own menu is the preview's; the edit box's standard one never shows.
     txtChat->setContextMenuPolicy(Qt::NoContextMenu);
     txtChat->viewport()->installEventFilter(this);
+    // Its border sizes it, where the window manager's frame has none that does (kwin's toolbar).
+    SizingEdges::keep(this);
 
     popPreviewWindow = new QMenu(QStringLiteral("Preview Window"), this);
     popPreviewWindow->setObjectName(QStringLiteral("popPreviewWindow"));
@@ -73,6 +76,13 @@ void frmOnTop::placeFromSettings()
 {
     place.place(this, G.OnTopWindowLeft, G.OnTopWindowTop, G.OnTopWindowWidth, G.OnTopWindowHeight);
     place.keepInsideScreen(this, Forms::find<frmClient>());
+}
+
+void frmOnTop::Form_QueryUnload(int& cancel, int unloadMode)
+{
+    if (unloadMode != 0) return;
+    cancel = 1;
+    popHidePreview_Click();
 }
 
 void frmOnTop::Form_Unload(int&)

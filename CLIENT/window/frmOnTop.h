@@ -21,6 +21,9 @@ public:
     frmOnTop();
 
     void Form_Load() override;
+    // A close from the window manager (its close button, a task bar's or pager's close) hides the
+    // window as "Hide Window" does: its lines go only with "Clear Window" and the program's end.
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
     void Form_Resize();
 

@@ -114,6 +114,14 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
     if (program.isEmpty() || bus.isEmpty()) return false;
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("wm/xdg"))) return false;
+    // Debian's fluxbox style sets a picture as the background through a program that is not there,
+    // and the message box it shows then takes the keyboard: the user's set-up says no background.
+    if (qstrcmp(name, "fluxbox") == 0) {
+        QFile overlay(dir.filePath(QStringLiteral("wm/.fluxbox/overlay")));
+        if (!dir.mkpath(QStringLiteral("wm/.fluxbox")) || !overlay.open(QIODevice::WriteOnly) ||
+            overlay.write("background: none\n") < 0)
+            return false;
+    }
     XWindows x;
     if (!x.connect(display)) return false;
     QProcessEnvironment env = environment(display, dir.filePath(QStringLiteral("wm")));

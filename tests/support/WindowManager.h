@@ -3,7 +3,8 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too, each on a bus of its own.
+// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too (fluxbox without its
+// style's background picture), each on a bus of its own.
 // Ended with the object, the bus and its daemons with it.
 
 #include <QProcess>
