@@ -47,13 +47,18 @@ ServerLink::ServerLink(LinkOwner& owner, DatagramHandlers& windowHandlers)
 void ServerLink::openPluginReplies(quint16 pluginPort)
 {
     pluginRepliesOpen_ = true;
+    // Another's plug-in, whose port cannot be told, opens the gate to every local sender (within
+    // its budget) until the replies shut.
+    if (pluginPort == 0) strangerPlugins_ = true;
     udpClient.setLoopbackOpen(true);
     udpClient.allowLoopbackPort(pluginPort);
+    udpClient.setLoopbackStrangers(strangerPlugins_);
 }
 
 void ServerLink::closePluginReplies()
 {
     pluginRepliesOpen_ = false;
+    strangerPlugins_ = false;
     udpClient.setLoopbackOpen(false);
 }
 

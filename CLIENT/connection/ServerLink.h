@@ -48,7 +48,8 @@ public:
     // The plug-in host opens the replies before it starts a plug-in and closes them a while after
     // the last one it started has ended; shut, the kernel's filter drops them as it drops junk.
     // Each opening gives every local sender a fresh budget of lines (UdpSocket::LoopbackBudget);
-    // the port that the plug-in being started sends from, where it is known, has no budget.
+    // the port that the plug-in being started sends from, where it is known, has no budget, and
+    // while only such plug-ins run no other local sender is taken.
     void openPluginReplies(quint16 pluginPort = 0);
     void closePluginReplies();
     bool pluginRepliesOpen() const { return pluginRepliesOpen_; }
@@ -107,4 +108,5 @@ private:
     quint64 lookups_ = 0; // attempts started; a lookup's answer counts only for the latest
     quint64 connectsAccepted_ = 0;
     bool pluginRepliesOpen_ = false;
+    bool strangerPlugins_ = false; // a plug-in whose port is not known opened them
 };

@@ -167,13 +167,22 @@ void UdpSocket::setLoopbackOpen(bool open)
     loopbackSenders_.clear();
     barred_.clear();
     if (!open) ownPorts_.clear();
+    strangers_ = true;
     if ((changed || wasBarring) && prefilterSet_ && isBound()) applyPrefilter();
 }
 
 void UdpSocket::allowLoopbackPort(quint16 port)
 {
-    if (port != 0 && std::find(ownPorts_.begin(), ownPorts_.end(), port) == ownPorts_.end())
-        ownPorts_.push_back(port);
+    if (port == 0 || std::find(ownPorts_.begin(), ownPorts_.end(), port) != ownPorts_.end()) return;
+    ownPorts_.push_back(port);
+    if (!strangers_ && prefilterSet_ && isBound()) applyPrefilter();
+}
+
+void UdpSocket::setLoopbackStrangers(bool taken)
+{
+    if (taken == strangers_) return;
+    strangers_ = taken;
+    if (prefilterSet_ && isBound()) applyPrefilter();
 }
 
 bool UdpSocket::loopbackAdmits(bool v4, quint32 address, quint16 port)
@@ -186,6 +195,7 @@ bool UdpSocket::loopbackAdmits(bool v4, quint32 address, quint16 port)
     const quint64 sender = (quint64(address) << 16) | port;
     if (std::find(barred_.begin(), barred_.end(), sender) != barred_.end()) return false;
     if (std::find(ownPorts_.begin(), ownPorts_.end(), port) != ownPorts_.end()) return true;
+    if (!strangers_) return false;
     auto it = loopbackSenders_.find(sender);
     const qint64 now = Clock::now().toMSecsSinceEpoch();
     if (it == loopbackSenders_.end()) {
@@ -245,6 +255,14 @@ void UdpSocket::applyPrefilter()
         stmt(BPF_ALU | BPF_AND | BPF_K, 0xff000000u);
         jump(0x7f000000u, 1, 0);
         drop();
+        if (!strangers_) {
+            // Only the own plug-ins' ports: each test on a match skips the rest and the drop.
+            loadPort();
+            const std::size_t n = ownPorts_.size();
+            for (std::size_t i = 0; i < n; ++i)
+                jump(ownPorts_[i], quint8(n - i), 0);
+            drop();
+        }
         for (const quint64 sender : barred_) {
             loadAddress();
             jump(quint32(sender >> 16), 0, 3);

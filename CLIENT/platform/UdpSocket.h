@@ -107,6 +107,11 @@ public:
     // of its own): its whole reply is taken, however long (Stock's help for 999 symbols runs to
     // thousands of lines). The gate's shutting forgets it.
     void allowLoopbackPort(quint16 port);
+    // While open, whether loopback senders other than those ports are taken at all (within their
+    // budget): only while a program the client cannot tell the port of runs (another's plug-in).
+    // Without them the kernel's filter drops every other loopback sender, however many there are.
+    // Each opening takes them again until this says otherwise.
+    void setLoopbackStrangers(bool taken);
     bool loopbackOpen() const { return loopbackOpen_; }
 
     std::size_t queuedCount() const { return queue_.size(); }
@@ -196,6 +201,7 @@ private:
     std::unordered_map<quint64, Budget> loopbackSenders_; // address << 16 | port
     std::vector<quint64> barred_;                         // in the kernel's filter
     std::vector<quint16> ownPorts_;                       // the client's own plug-ins' ports
+    bool strangers_ = true;                               // other loopback senders, budgeted
     bool dispatchPosted_ = false;
     bool dispatchHeld_ = false;
     std::chrono::microseconds batchBudget_ = DefaultBatchBudget;

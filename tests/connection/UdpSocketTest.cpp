@@ -630,6 +630,20 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
         EXPECT_EQ(takenFrom(others[1]), std::ptrdiff_t(UdpSocket::LoopbackBudget + (reopened ? 0 : Past)));
         socket.setLoopbackOpen(false);
     }
+
+    // Only the own plug-ins' ports: the kernel drops every other loopback sender, unread.
+    arrivals.clear();
+    socket.setLoopbackOpen(true);
+    socket.allowLoopbackPort(quint16(others[1].port()));
+    socket.setLoopbackStrangers(false);
+    const std::size_t refused = socket.refusedCount();
+    send(others[0], flood);
+    send(others[1], 10);
+    peerLines();
+    ASSERT_TRUE(spinUntil([&] { return takenFrom(others[1]) == 10 && arrivals.size() >= std::size_t(FromPeer) + 10; }));
+    Pump::events(3);
+    EXPECT_EQ(takenFrom(others[0]), 0);
+    EXPECT_EQ(socket.refusedCount(), refused);
 }
 
 // A program started while the socket is bound (a plug-in) must not hold its port: the client binds

@@ -36,11 +36,12 @@ const QByteArray kVerse = "For God so loved the world.";
 class LocalSender
 {
 public:
-    explicit LocalSender(const char* address = "127.0.0.1")
+    explicit LocalSender(const char* address = "127.0.0.1", quint16 port = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in me{};
         me.sin_family = AF_INET;
+        me.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &me.sin_addr);
         bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&me), sizeof me) == 0;
     }
@@ -257,8 +258,13 @@ TEST_F(PluginLaunchTest, RepliesAreTakenOnlyWhileOurPluginRunsAndForTheGraceAfte
     ASSERT_TRUE(Pump::waitFor([this] { return runs().tmrPluginGrace.Enabled(); }, 20000));
     EXPECT_EQ(runs().tmrPluginGrace.Interval(), 5000);
     EXPECT_EQ(resetsReceived(), 1);
-    EXPECT_TRUE(forger.send(clientPort, DatagramFrame::build("SERVER", "MESSAGE1", "a late line")));
+    // From verse's own port (the plug-in has let go of it), not from another program's.
+    LocalSender late("127.0.0.1", 3299);
+    ASSERT_TRUE(late.bound());
+    EXPECT_TRUE(forger.send(clientPort, DatagramFrame::build("SERVER", "MESSAGE1", "a forged late line")));
+    EXPECT_TRUE(late.send(clientPort, DatagramFrame::build("SERVER", "MESSAGE1", "a late line")));
     ASSERT_TRUE(paneShows(1, QStringLiteral("a late line")));
+    EXPECT_EQ(shownInTab1(QStringLiteral("a forged late line")), 0);
 
     runs().tmrPluginGrace.tick();
     EXPECT_FALSE(link().pluginRepliesOpen());
@@ -331,7 +337,7 @@ TEST_F(PluginLaunchTest, AFloodShapedAsRepliesWhileOurPluginRunsLosesNoneOfTheSe
     for (int i = 0; i < Lines; ++i)
         shown += shownInTab1(QStringLiteral("line %1.").arg(i)) == 1 ? 1 : 0;
     EXPECT_EQ(shown, Lines);
-    EXPECT_LE(shownInTab1(QStringLiteral("forged line")), int(2 * UdpSocket::LoopbackBudget));
+    EXPECT_EQ(shownInTab1(QStringLiteral("forged line")), 0) << "only verse's own port is taken";
     for (int v = 1; v <= Verses; ++v)
         EXPECT_EQ(shownInTab1(QStringLiteral("John 3:%1 - Verse number %1 of the chapter.").arg(v)), 1) << v;
 }
