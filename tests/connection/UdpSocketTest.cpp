@@ -564,6 +564,11 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
         return std::count_if(arrivals.begin(), arrivals.end(),
                              [&](const Arrival& a) { return a.senderPort == other.port(); });
     };
+    // The peer's marker, sent after what went before it, has arrived.
+    const auto untilMarker = [&] {
+        return peer.send("marker") &&
+               spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; });
+    };
     const auto heardWhole = [&] {
         if (!spinUntil([&] { return arrivals.size() >= std::size_t(FromPeer); }))
             return ::testing::AssertionFailure() << arrivals.size() << " of " << FromPeer << " arrived";
@@ -584,8 +589,7 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
     constexpr std::size_t Past = 100;
     send(others[0], UdpSocket::LoopbackBudget + Past);
     send(others[1], 10);
-    ASSERT_TRUE(peer.send("marker"));
-    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    ASSERT_TRUE(untilMarker());
     Pump::events(3);
     EXPECT_EQ(takenFrom(others[0]), std::ptrdiff_t(UdpSocket::LoopbackBudget));
     EXPECT_EQ(takenFrom(others[1]), 10);
@@ -602,8 +606,7 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
     Clock::advanceForTest(UdpSocket::LoopbackIntervalMs);
     send(others[1], UdpSocket::LoopbackBudget);
     send(others[0], 10);
-    ASSERT_TRUE(peer.send("marker"));
-    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    ASSERT_TRUE(untilMarker());
     Pump::events(3);
     EXPECT_EQ(takenFrom(others[1]), std::ptrdiff_t(UdpSocket::LoopbackBudget));
     EXPECT_EQ(takenFrom(others[0]), 0);
@@ -612,8 +615,7 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
     arrivals.clear();
     socket.setLoopbackOpen(true);
     send(others[0], 10);
-    ASSERT_TRUE(peer.send("marker"));
-    ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+    ASSERT_TRUE(untilMarker());
     EXPECT_EQ(takenFrom(others[0]), 10);
 
     // The port one of the client's own plug-ins sends from has no budget while the gate is open;
@@ -624,8 +626,7 @@ TEST_F(UdpSocketFloodTest, LoopbackShutOrPastItsBudgetIsKeptOutByTheKernel)
         socket.setLoopbackOpen(true);
         if (!reopened) socket.allowLoopbackPort(quint16(others[1].port()));
         send(others[1], UdpSocket::LoopbackBudget + Past);
-        ASSERT_TRUE(peer.send("marker"));
-        ASSERT_TRUE(spinUntil([&] { return !arrivals.empty() && arrivals.back().bytes == "marker"; }));
+        ASSERT_TRUE(untilMarker());
         Pump::events(3);
         EXPECT_EQ(takenFrom(others[1]), std::ptrdiff_t(UdpSocket::LoopbackBudget + (reopened ? 0 : Past)));
         socket.setLoopbackOpen(false);
