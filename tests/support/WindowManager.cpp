@@ -1,17 +1,18 @@
 #include "support/WindowManager.h"
-#include "support/DesktopTools.h"
-#include "support/RunAgain.h"
 
+#include "support/DesktopTools.h"
+#include "support/Leftovers.h"
+#include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
 #include "support/XWindows.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 bool WindowManager::start(const QString& display, const QString& folder, const QString& extraConfig)
@@ -45,6 +46,7 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
 
     process_.setProcessEnvironment(environment(display, dir.filePath(QStringLiteral("wm"))));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithThisProcess(process_);
     // Openbox runs the start-up command once it manages the screen.
     process_.start(openbox, {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable"),
                              QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(ready)});
@@ -121,11 +123,10 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own: the bus starts daemons outside the manager's line of children.
-    process_.setChildProcessModifier([] { ::setsid(); });
+    // Its group ends with it: the bus starts daemons outside the manager's line of children.
+    endsWithThisProcess(process_);
     process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
     if (!process_.waitForStarted(5000)) return false;
-    group_ = process_.processId();
     return XWindows::waitFor(
         [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000);
 }
@@ -158,10 +159,9 @@ std::initializer_list<const char*> WindowManager::programsOf(const char* name)
 
 WindowManager::~WindowManager()
 {
-    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGTERM);
+    // The daemons first, which may outlive the bus that started them.
+    if (const qint64 group = process_.processId(); group > 0) ::kill(static_cast<pid_t>(-group), SIGTERM);
     endHelperProcess(process_);
-    // Whatever of the group outlived the bus.
-    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
 }
 
 QString openboxClicksFocus()

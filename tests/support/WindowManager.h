@@ -3,8 +3,9 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too, each on a bus of its own.
-// Ended with the object, the bus and its daemons with it.
+// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too, each on a bus of
+// its own. Ended with the object, the bus and its daemons with it, or after the test however it
+// ends.
 
 #include <QProcess>
 #include <QString>
@@ -30,8 +31,7 @@ private:
     bool startOther(const char* name, const QString& display, const QString& folder);
     QProcessEnvironment environment(const QString& display, const QString& home) const;
 
-    QProcess process_;
-    qint64 group_ = 0; // the process group of xfwm4's bus and daemons
+    QProcess process_; // the leader of a process group with the bus and its daemons
 };
 
 // Openbox's mouse set-up as openbox's own default has it for a left press: into a window or on its

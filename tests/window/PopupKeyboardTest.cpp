@@ -177,6 +177,7 @@ protected:
     {
         if (!trayOfItsOwn()) {
             tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            endsWithThisProcess(tray);
             tray.start(QStringLiteral("trayer"),
                        {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
                         QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
