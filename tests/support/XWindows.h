@@ -23,7 +23,8 @@ public:
 
     // A window manager that follows the extended hints runs on the display.
     bool windowManagerRunning();
-    // The managed windows from the bottom up (_NET_CLIENT_LIST_STACKING).
+    // The managed windows (_NET_CLIENT_LIST_STACKING) from the bottom up, as the X server stacks
+    // their frames.
     QList<quint32> stacking();
     // The active window (_NET_ACTIVE_WINDOW), 0 for none.
     quint32 activeWindow();
@@ -57,6 +58,8 @@ private:
     QList<quint32> windowList(quint32 window, const char* property);
     QStringList atomNames(quint32 window, const char* property);
     QList<quint32> children(quint32 window);
+    // The window's ancestor that is a child of the root (its frame), 0 when gone.
+    quint32 topLevelOf(quint32 window);
     QString name(quint32 window);
 
     xcb_connection_t* connection_ = nullptr;
