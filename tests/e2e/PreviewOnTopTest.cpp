@@ -526,13 +526,9 @@ TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveAStickyMessageOnTopAndSta
     runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop*) { modalAboveStickyOnTheDisplay(x, w); }, false);
 }
 
-const auto kWindowManagers = ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm");
-std::string nameOf(const ::testing::TestParamInfo<const char*>& info)
-{
-    return info.param;
-}
-
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, kWindowManagers, nameOf);
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, kWindowManagers, nameOf);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, ::testing::ValuesIn(kWindowManagers),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagers),
+                         NameUnderWindowManager());

@@ -9,7 +9,13 @@
 
 #include <QProcess>
 #include <QString>
+#include <gtest/gtest.h>
 #include <initializer_list>
+#include <string>
+#include <tuple>
+
+// The window managers that the tests on a display run under, each case under each.
+inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4", "metacity", "icewm", "kwin_x11"};
 
 class WindowManager
 {
@@ -44,3 +50,19 @@ QString openboxClicksFocus();
 // unless the run ends within `timeoutMs`.
 void runThisTestUnder(const char* name, const QString& folder, const char* marker,
                       const QString& openboxConfig = {}, int timeoutMs = 60000);
+
+// A test's name for a case under a window manager, for INSTANTIATE_TEST_SUITE_P: "openbox", or
+// with the names of the case's parts (nameOf each) after it, as in "openbox_AChatLine_Covered".
+struct NameUnderWindowManager
+{
+    std::string operator()(const ::testing::TestParamInfo<const char*>& info) const { return info.param; }
+    template <class... Part>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<const char*, Part...>>& info) const
+    {
+        std::string name = std::get<0>(info.param);
+        std::apply(
+            [&](const char*, const Part&... part) { ((name += '_' + std::string(nameOf(part))), ...); },
+            info.param);
+        return name;
+    }
+};

@@ -3,7 +3,7 @@
 // keyboard there, though Qt still names a window of the program active for a while after its
 // FocusOut. The user's own Yes in the request box opens it with the keyboard in its input line, also
 // while a page's box is open, which it leaves open. On an Xvfb display under each window manager,
-// beside another process's window, with the program's boxes real.
+// beside another process's window, with the program's boxes real; each case a test of its own.
 
 #include "connection/DatagramFrame.h"
 #include "dialogs/frmPrivateChat.h"
@@ -29,11 +29,32 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <tuple>
 #include <xcb/xcb.h>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_PRIVATE_CHAT_KEYBOARD_ON_DISPLAY";
+
+enum class ChatCase
+{
+    RequesterAfterGoingElsewhere,
+    YesWithAPageComeWhileInTheProgram,
+    YesWithAPageComeWhileElsewhere,
+};
+
+const char* nameOf(ChatCase c)
+{
+    switch (c) {
+    case ChatCase::RequesterAfterGoingElsewhere:
+        return "ThePartnerAcceptsJustAfterTheUserWentElsewhere";
+    case ChatCase::YesWithAPageComeWhileInTheProgram:
+        return "YesWithAPagesBoxComeWhileTheUserWasInTheProgram";
+    case ChatCase::YesWithAPageComeWhileElsewhere:
+        return "YesWithAPagesBoxComeWhileTheUserWasElsewhere";
+    }
+    return "";
+}
 
 QString idOf(const QWidget& w)
 {
@@ -104,9 +125,10 @@ protected:
 } // namespace
 
 class PrivateChatKeyboardTest : public ServerConnectedWindowTest,
-                                public ::testing::WithParamInterface<const char*>
+                                public ::testing::WithParamInterface<std::tuple<const char*, ChatCase>>
 {
 protected:
+    bool connects() const override { return qEnvironmentVariableIsSet(kOnDisplay); }
     void TearDown() override
     {
         Set_Prompts(&script());
@@ -316,8 +338,9 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
 
 TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 {
+    const auto [windowManager, chatCase] = GetParam();
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus(), 90000);
+        runThisTestUnder(windowManager, scratch(), kOnDisplay, openboxClicksFocus());
         return;
     }
     ASSERT_TRUE(showActive(w()));
@@ -327,16 +350,16 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     startOtherProgram(other, otherId);
     if (HasFatalFailure()) return;
     G.PrivatePopup = true;
-    checkRequesterAfterGoingElsewhere(anna);
-    if (HasFatalFailure()) return;
-    for (const bool pageWhileElsewhere : {false, true}) {
-        checkYesWithAPageOpen(anna, pageWhileElsewhere);
-        if (HasFatalFailure()) return;
+    if (chatCase == ChatCase::RequesterAfterGoingElsewhere) {
+        checkRequesterAfterGoingElsewhere(anna);
+    } else {
+        checkYesWithAPageOpen(anna, chatCase == ChatCase::YesWithAPageComeWhileElsewhere);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
-                         ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(ChatCase::RequesterAfterGoingElsewhere,
+                                                              ChatCase::YesWithAPageComeWhileInTheProgram,
+                                                              ChatCase::YesWithAPageComeWhileElsewhere)),
+                         NameUnderWindowManager());
