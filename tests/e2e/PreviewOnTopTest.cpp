@@ -2,9 +2,9 @@
 // minimise or maximise button, no task-bar button and no call for attention; a left click on the
 // tray icon leaves the keyboard with the main window, the preview still above it; a modal window
 // comes up above the find dialog and the preview, and a box and Program Options above a sticky
-// message on top, also when the main window is activated with the box open. Offscreen there is no stacking and no keyboard to
-// give; each case runs under openbox, xfwm4 (which stacks a program's group its own way), kwin_x11,
-// metacity and icewm.
+// message on top, also when the main window is activated with the box open. Offscreen there is no
+// stacking and no keyboard to give; each case runs under openbox, xfwm4 (which stacks a program's
+// group its own way), kwin_x11, metacity, icewm and fluxbox.
 
 #include "X11Session.h"
 #include "platform/RichTextBox.h"
@@ -47,6 +47,17 @@ std::string text(const QList<quint32>& windows)
     return ids.join(QLatin1Char(' ')).toStdString();
 }
 
+// The preview's states: on top, not on the task bar, and not in the pager where the window manager
+// has one.
+QStringList previewStates(XWindows& x)
+{
+    QStringList states = {QStringLiteral("_NET_WM_STATE_ABOVE"),
+                          QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")};
+    if (x.supported().contains(QLatin1String("_NET_WM_STATE_SKIP_PAGER")))
+        states << QStringLiteral("_NET_WM_STATE_SKIP_PAGER");
+    return states;
+}
+
 class PreviewOnTopTest : public ClientOnDisplayTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -85,9 +96,7 @@ TEST_P(PreviewOnTopTest, ThePreviewStaysAboveAnotherProgramsWindowThatIsActivate
     ASSERT_FALSE(previewId.isEmpty()) << "no preview window";
     const quint32 preview = previewId.toUInt();
     // On top, and no task-bar button (nor a place in the pager) although it is no tool window.
-    const QStringList wanted = {QStringLiteral("_NET_WM_STATE_ABOVE"),
-                                QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
-                                QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+    const QStringList wanted = previewStates(x);
     EXPECT_TRUE(XWindows::waitFor([&] {
         const QStringList states = x.states(preview);
         return std::all_of(wanted.begin(), wanted.end(),
@@ -230,8 +239,8 @@ protected:
             EXPECT_FALSE(XWindows::waitFor(asksForAttention, 700))
                 << step << ": " << x.states(preview()).join(QLatin1Char(' ')).toStdString();
             const QStringList states = x.states(preview());
-            for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-                EXPECT_TRUE(states.contains(QLatin1String(s)))
+            for (const QString& s : previewStates(x))
+                EXPECT_TRUE(states.contains(s))
                     << step << ": " << states.join(QLatin1Char(' ')).toStdString();
         };
         looksRight("at start-up");

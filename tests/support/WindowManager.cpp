@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
@@ -86,6 +87,10 @@ struct OtherManager
     const char* program;
     QStringList arguments;
     QStringList environment; // NAME=value
+    // Files put into its home first: the path there and what it holds.
+    QList<std::pair<QString, QByteArray>> homeFiles = {};
+    // Its error output goes to errors.log in its home, not into the test's.
+    bool chatty = false;
 };
 
 const OtherManager* otherManager(const char* name)
@@ -98,8 +103,16 @@ const OtherManager* otherManager(const char* name)
          {QStringLiteral("KWIN_COMPOSE=N"), QStringLiteral("QT_QPA_PLATFORM=xcb")}},
         {"metacity", "metacity", {QStringLiteral("--replace")}, {QStringLiteral("GSETTINGS_BACKEND=memory")}},
         {"icewm", "icewm", {}, {}},
-        // Fluxbox reads its set-up from ~/.fluxbox, made with its defaults on its first start.
-        {"fluxbox", "fluxbox", {}, {}},
+        // Fluxbox reads its set-up from ~/.fluxbox, made with its defaults on its first start, and
+        // says so for each default it takes. Its Debian style has a wallpaper, which fbsetbg finds
+        // nothing here to put up: it says so in a box of its own in the middle of the screen, and
+        // the box takes the keyboard. The overlay keeps styles off the background.
+        {"fluxbox",
+         "fluxbox",
+         {},
+         {},
+         {{QStringLiteral(".fluxbox/overlay"), QByteArrayLiteral("background: none\n")}},
+         true},
     };
     for (const OtherManager& manager : managers)
         if (qstrcmp(manager.name, name) == 0) return &manager;
@@ -116,13 +129,25 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
     if (program.isEmpty() || bus.isEmpty()) return false;
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("wm/xdg"))) return false;
+    const QDir home(dir.filePath(QStringLiteral("wm")));
+    for (const auto& [path, content] : manager->homeFiles) {
+        QFile file(home.filePath(path));
+        if (!home.mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(content) != content.size())
+            return false;
+    }
     XWindows x;
     if (!x.connect(display)) return false;
-    QProcessEnvironment env = environment(display, dir.filePath(QStringLiteral("wm")));
+    QProcessEnvironment env = environment(display, home.path());
     for (const QString& setting : manager->environment)
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (manager->chatty) {
+        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process_.setStandardErrorFile(home.filePath(QStringLiteral("errors.log")));
+    } else {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     // Its group ends with it: the bus starts daemons outside the manager's line of children.
     endsWithThisProcess(process_);
     process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);

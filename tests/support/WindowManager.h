@@ -3,9 +3,9 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too, each on a bus of
-// its own. Ended with the object, the bus and its daemons with it, or after the test however it
-// ends.
+// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too (fluxbox's style
+// kept off the background), each on a bus of its own. Ended with the object, the bus and its
+// daemons with it, or after the test however it ends.
 
 #include <QProcess>
 #include <QString>
@@ -15,7 +15,8 @@
 #include <tuple>
 
 // The window managers that the tests on a display run under, each case under each.
-inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4", "metacity", "icewm", "kwin_x11"};
+inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4",    "metacity",
+                                                  "icewm",   "kwin_x11", "fluxbox"};
 
 class WindowManager
 {

@@ -103,6 +103,11 @@ QStringList XWindows::states(quint32 window)
     return atomNames(window, "_NET_WM_STATE");
 }
 
+QStringList XWindows::supported()
+{
+    return atomNames(root_, "_NET_SUPPORTED");
+}
+
 QRect XWindows::geometry(quint32 window)
 {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);

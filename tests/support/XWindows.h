@@ -32,6 +32,9 @@ public:
     quint32 inputFocus();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
+    // The names of what the window manager says it supports (_NET_SUPPORTED): fluxbox, with no
+    // pager, has no _NET_WM_STATE_SKIP_PAGER and takes it off a window.
+    QStringList supported();
     // Where the window stands on the screen (its own rectangle, without a frame); empty when gone.
     QRect geometry(quint32 window);
     // Whether the window is mapped and no window stacked above it (_NET_CLIENT_LIST_STACKING) overlaps it.

@@ -315,8 +315,8 @@ protected:
         return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
-    // Icewm has a tray of its own; beside the others a panel holds one, as on a desktop.
-    bool trayOfItsOwn() const { return under("icewm"); }
+    // Icewm and fluxbox have a tray of their own; beside the others a panel holds one, as on a desktop.
+    bool trayOfItsOwn() const { return under("icewm") || under("fluxbox"); }
 
     // The tray the user clicks, with the program's icon in it.
     void startTray()
@@ -420,9 +420,9 @@ protected:
         return stackedAbove(x.stacking(), static_cast<quint32>(w().winId()), otherId.toUInt());
     }
 
-    // Kwin and metacity raise no window that raises itself while another program has the keyboard:
-    // there the window only asks for attention.
-    bool raisesUnasked() const { return !under("kwin_x11") && !under("metacity"); }
+    // Kwin, metacity and fluxbox raise no window that raises itself while another program has the
+    // keyboard: there the window only asks for attention.
+    bool raisesUnasked() const { return !under("kwin_x11") && !under("metacity") && !under("fluxbox"); }
 
     // The boxes of the program that are open.
     static QList<QMessageBox*> openBoxes()

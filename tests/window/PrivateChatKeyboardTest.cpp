@@ -152,8 +152,12 @@ protected:
         m.showNormal();
         // Not --sync: it waits for a change, and the window may have the keyboard already. Its request
         // carries no time, which metacity now and then holds against the other program's last input:
-        // the user clicks the task bar again.
-        const auto active = [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; };
+        // the user clicks the task bar again. The user clicks into the window once it stands above the
+        // other program (fluxbox raises it a moment after it has made it active).
+        const auto active = [&] {
+            return activeWindow() == idOf(m) && QApplication::activeWindow() == &m &&
+                   stackedAbove(x.stacking(), idOf(m).toUInt(), otherId.toUInt());
+        };
         for (int click = 0; click < 3 && (click == 0 || !active()); ++click) {
             xdotool({QStringLiteral("windowactivate"), idOf(m)});
             Pump::waitFor(active, 2000);
