@@ -194,6 +194,9 @@ protected:
             if (HasFatalFailure()) return;
             startOtherProgram();
             if (HasFatalFailure()) return;
+            // The user works in the other program: what the window manager does with a new window is done.
+            typeInOtherProgram(QString());
+            if (HasFatalFailure()) return;
             check(bob);
             return;
         }
@@ -688,6 +691,11 @@ void PopupKeyboardTest::checkClickIntoThePoppedUpWindow(PeerUser& bob)
 // While a window of the program has the keyboard, the popup takes it over.
 void PopupKeyboardTest::checkAnotherWindowOfTheProgramActive(PeerUser& bob)
 {
+    // The user has come to the program: brought its window up from the task bar and clicked into it.
+    xdotool({QStringLiteral("windowactivate"), idOf(w())});
+    ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
+    clickIntoTheInputLine();
+    ASSERT_TRUE(mainWindowHasTheKeyboard());
     leaveMainWindow();
     if (HasFatalFailure()) return;
     QWidget elsewhere;

@@ -353,6 +353,11 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
     startOtherProgram(other, otherId);
     if (HasFatalFailure()) return;
+    // The user works in the other program: what the window manager does with a new window is done.
+    goOverToTheOtherProgram();
+    ASSERT_TRUE(
+        Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
+        << "the other program did not get the keyboard; active: " << described(activeWindow());
     G.PrivatePopup = true;
     if (chatCase == ChatCase::RequesterAfterGoingElsewhere) {
         checkRequesterAfterGoingElsewhere(anna);
