@@ -456,15 +456,15 @@ protected:
         ASSERT_TRUE(waitForShownForm<frmPrivateChat>()) << "the private chat never came up";
     }
 
-    // The user clicks into the main window's input line; where the window manager left the window
-    // covered, the user first brings it up from the task bar, as a task bar asks the window manager to.
+    // The user clicks into the main window's input line, where it can be seen: where the window
+    // manager left the window covered, the user first brings it up from the task bar, as a task bar
+    // asks the window manager to; elsewhere the click comes once the window manager has raised it.
     void clickIntoTheInputLine()
     {
         frmClient& w = this->w();
-        if (!raisesUnasked()) {
-            xdotool({QStringLiteral("windowactivate"), idOf(w)});
-            ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
-        }
+        if (!raisesUnasked()) xdotool({QStringLiteral("windowactivate"), idOf(w)});
+        ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+            << (raisesUnasked() ? "still covered" : "not brought up");
         const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w),
                  QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
