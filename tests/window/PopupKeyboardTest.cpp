@@ -180,7 +180,8 @@ protected:
     }
 
     // Runs the case again on a display of its own under the window manager; there, with the main
-    // window active, Bob in the channel, the tray and the other program on the screen, `check` runs.
+    // window shown, Bob in the channel, the tray and the other program on the screen and the user
+    // typing in the other program, `check` runs.
     void runCase(const char* windowManager, const std::function<void(PeerUser& bob)>& check)
     {
         windowManager_ = windowManager;
