@@ -4,6 +4,7 @@
 #include "connection/ConnectionTestSupport.h"
 #include "platform/LocalAddresses.h"
 #include "platform/RichTextBox.h"
+#include "support/Leftovers.h"
 #include "support/TestServer.h"
 
 #include <QLabel>
@@ -65,6 +66,7 @@ TEST_F(ClientProgramTest, AutoConnectSendsTheConnectRecordAndAnswersTheServer)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     client.setProcessEnvironment(env);
     client.setWorkingDirectory(scratch());
+    endsWithThisProcess(client);
     client.start(program, {});
     ASSERT_TRUE(client.waitForStarted(5000));
 

@@ -2,37 +2,38 @@
 // minimise or maximise button, no task-bar button and no call for attention; a left click on the
 // tray icon leaves the keyboard with the main window, the preview still above it; a modal window
 // comes up above the find dialog and the preview, and a box and Program Options above a sticky
-// message on top, also when the main window is activated with the box open. Offscreen there is no stacking and no keyboard to
-// give; each case runs under openbox, xfwm4 (which stacks a program's group its own way), kwin_x11,
-// metacity and icewm.
+// message on top, also when the main window is activated with the box open. Offscreen there is no
+// stacking and no keyboard to give; each case runs under openbox, xfwm4 (which stacks a program's
+// group its own way), kwin_x11, metacity, icewm and fluxbox.
 
 #include "X11Session.h"
-#include "platform/RichTextBox.h"
-#include "platform/Screen.h"
-#include "settings/Globals.h"
-#include "settings/SettingsFile.h"
-#include "support/WindowManager.h"
-#include "support/XWindows.h"
-#include "window/MainWindowTestSupport.h"
-#include "window/frmOnTop.h"
+#include "connection/ServerLink.h"
 #include "dialogs/frmChannels.h"
 #include "dialogs/frmFindText.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmStickyMessage.h"
-#include "connection/ServerLink.h"
 #include "handlers/ServerCommands.h"
 #include "platform/Prompts.h"
+#include "platform/RichTextBox.h"
+#include "platform/Screen.h"
+#include "settings/Globals.h"
+#include "settings/SettingsFile.h"
 #include "settings/SmallHelpers.h"
+#include "support/WindowManager.h"
+#include "support/XWindows.h"
 #include "window/ChatTextTools.h"
+#include "window/MainWindowTestSupport.h"
 #include "window/MenuCommands.h"
+#include "window/frmOnTop.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -45,6 +46,56 @@ std::string text(const QList<quint32>& windows)
     for (const quint32 w : windows)
         ids << QString::number(w, 16);
     return ids.join(QLatin1Char(' ')).toStdString();
+}
+
+// The preview's states: on top, not on the task bar, and not in the pager where the window manager
+// has one.
+QStringList previewStates(XWindows& x)
+{
+    QStringList states = {QStringLiteral("_NET_WM_STATE_ABOVE"),
+                          QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")};
+    if (x.supported().contains(QLatin1String("_NET_WM_STATE_SKIP_PAGER")))
+        states << QStringLiteral("_NET_WM_STATE_SKIP_PAGER");
+    return states;
+}
+
+// The modal windows that come up above the find dialog and the preview.
+enum class Modal
+{
+    Box,
+    CreateJoinPrompt,
+    ChannelListAndItsJoinPrompt, // the channel list, and the Join prompt opened from inside it
+};
+
+const char* nameOf(Modal m)
+{
+    switch (m) {
+    case Modal::Box:
+        return "ABox";
+    case Modal::CreateJoinPrompt:
+        return "TheCreateJoinPrompt";
+    case Modal::ChannelListAndItsJoinPrompt:
+        return "TheChannelListAndTheJoinPromptOverIt";
+    }
+    return "";
+}
+
+// A broadcast's box and a sticky message on top, which of them came first, and whether the find
+// dialog (on top, and owned by the main window, which a window manager may raise with it) is open.
+struct BoxAndSticky
+{
+    const char* name;
+    bool stickyFirst;
+    bool findOpen;
+};
+
+const BoxAndSticky kBoxesAndStickies[] = {{"TheBoxFirstNothingElseOnTop", false, false},
+                                          {"TheStickyMessageFirstTheFindDialogOpen", true, true},
+                                          {"TheBoxFirstTheFindDialogOpen", false, true}};
+
+const char* nameOf(const BoxAndSticky& c)
+{
+    return c.name;
 }
 
 class PreviewOnTopTest : public ClientOnDisplayTest, public ::testing::WithParamInterface<const char*>
@@ -85,9 +136,7 @@ TEST_P(PreviewOnTopTest, ThePreviewStaysAboveAnotherProgramsWindowThatIsActivate
     ASSERT_FALSE(previewId.isEmpty()) << "no preview window";
     const quint32 preview = previewId.toUInt();
     // On top, and no task-bar button (nor a place in the pager) although it is no tool window.
-    const QStringList wanted = {QStringLiteral("_NET_WM_STATE_ABOVE"),
-                                QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
-                                QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+    const QStringList wanted = previewStates(x);
     EXPECT_TRUE(XWindows::waitFor([&] {
         const QStringList states = x.states(preview);
         return std::all_of(wanted.begin(), wanted.end(),
@@ -110,7 +159,8 @@ TEST_P(PreviewOnTopTest, ThePreviewStaysAboveAnotherProgramsWindowThatIsActivate
     EXPECT_TRUE(stackedAbove(stacking, other, main.toUInt())) << text(stacking);
 }
 
-class TrayClickOnDisplayTest : public MainWindowTest, public ::testing::WithParamInterface<const char*>
+// The client's windows shown in this process, on a display of its own under a window manager.
+class WindowsOnDisplayTest : public MainWindowTest
 {
 protected:
     static quint32 windowOf(QWidget* window) { return static_cast<quint32>(window->windowHandle()->winId()); }
@@ -230,8 +280,8 @@ protected:
             EXPECT_FALSE(XWindows::waitFor(asksForAttention, 700))
                 << step << ": " << x.states(preview()).join(QLatin1Char(' ')).toStdString();
             const QStringList states = x.states(preview());
-            for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-                EXPECT_TRUE(states.contains(QLatin1String(s)))
+            for (const QString& s : previewStates(x))
+                EXPECT_TRUE(states.contains(s))
                     << step << ": " << states.join(QLatin1Char(' ')).toStdString();
         };
         looksRight("at start-up");
@@ -250,7 +300,7 @@ protected:
         };
         const int buttons = settledButtons();
         // The main window's and the other program's.
-        if (qstrcmp(GetParam(), "icewm") == 0) {
+        if (qstrcmp(windowManager_, "icewm") == 0) {
             EXPECT_EQ(buttons, 2);
         }
 
@@ -270,8 +320,8 @@ protected:
     }
 
     // The run on the display: the find dialog on top below the main window; then a box through the
-    // real prompts and a modal window come up above it and above the preview, while they are open.
-    void modalAboveOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm)
+    // real prompts or a modal window comes up above it and above the preview, while it is open.
+    void modalAboveOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm, Modal modal)
     {
         w.chatTextTools().showFindDialog();
         frmFindText* find = Forms::find<frmFindText>();
@@ -303,54 +353,74 @@ protected:
             if (QWidget* modal = aboveFindAndPreview(what)) modal->hide();
         };
         Set_Prompts(nullptr);
-        QTimer::singleShot(0, [&] { checkAbove("box"); });
-        MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
-        // The Create/Join prompt, a modal window of the program's own.
-        QTimer::singleShot(0, [&] { checkAbove("Create/Join prompt"); });
-        asUser([&] { w.menuCommands().mnuCreateChannel_Click(); });
-        // The channel list, as the server's answer to List Channels opens it, and the Join prompt
-        // opened from inside it: a modal window over a modal window.
-        QTimer::singleShot(0, [&] {
-            auto* list = qobject_cast<frmChannels*>(aboveFindAndPreview("channel list"));
-            if (!list) {
-                ADD_FAILURE() << "the channel list is not the modal window";
-                return;
-            }
-            QTimer::singleShot(0, [&] { checkAbove("Join prompt over the channel list"); });
-            asUser([&] { list->cmdJoin_Click(); });
-        });
-        Forms::get<frmChannels>().showModal();
-        EXPECT_EQ(Forms::find<frmChannels>(), nullptr) << "the channel list stayed open";
+        switch (modal) {
+        case Modal::Box:
+            QTimer::singleShot(0, [&] { checkAbove("box"); });
+            MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
+            break;
+        case Modal::CreateJoinPrompt:
+            // A modal window of the program's own.
+            QTimer::singleShot(0, [&] { checkAbove("Create/Join prompt"); });
+            asUser([&] { w.menuCommands().mnuCreateChannel_Click(); });
+            break;
+        case Modal::ChannelListAndItsJoinPrompt:
+            // As the server's answer to List Channels opens it: a modal window over a modal window.
+            QTimer::singleShot(0, [&] {
+                auto* list = qobject_cast<frmChannels*>(aboveFindAndPreview("channel list"));
+                if (!list) {
+                    ADD_FAILURE() << "the channel list is not the modal window";
+                    return;
+                }
+                QTimer::singleShot(0, [&] { checkAbove("Join prompt over the channel list"); });
+                asUser([&] { list->cmdJoin_Click(); });
+            });
+            Forms::get<frmChannels>().showModal();
+            EXPECT_EQ(Forms::find<frmChannels>(), nullptr) << "the channel list stayed open";
+            break;
+        }
         Set_Prompts(&script());
         // Once closed the find dialog is free again, still above the main window.
         EXPECT_TRUE(stackedAbove(x.stacking(), windowOf(find), windowOf(&w))) << text(x.stacking());
     }
 
-    // The run on the display: a sticky message on top over the main window. A box and Program Options
-    // come up above it; a broadcast's box, open when the sticky message comes up or come up over it,
-    // stays above it with the keyboard when the user activates the main window.
-    void modalAboveStickyOnTheDisplay(XWindows& x, frmClient& w)
+    static frmStickyMessage* sticky() { return Forms::find<frmStickyMessage>(); }
+    static bool stickyUp(XWindows& x)
     {
-        const auto sticky = [] { return Forms::find<frmStickyMessage>(); };
-        const auto stickyUp = [&] {
-            const frmStickyMessage* s = sticky();
-            return s && s->isVisible() && s->windowHandle() && x.stacking().contains(windowOf(sticky())) &&
-                   x.states(windowOf(sticky())).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
-        };
-        const auto stickyArrives = [&](const char* text) {
-            w.serverLink().DatagramName = QStringLiteral("Bob");
-            w.serverCommands().Store_Sticky_Message(QStringLiteral("Bob"), QStringLiteral("00000000") + text, true);
-        };
-        stickyArrives("stuck on top");
-        ASSERT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
+        const frmStickyMessage* s = sticky();
+        return s && s->isVisible() && s->windowHandle() && x.stacking().contains(windowOf(sticky())) &&
+               x.states(windowOf(sticky())).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    }
+    static void stickyArrives(frmClient& w, const char* text)
+    {
+        w.serverLink().DatagramName = QStringLiteral("Bob");
+        w.serverCommands().Store_Sticky_Message(QStringLiteral("Bob"), QStringLiteral("00000000") + text,
+                                                true);
+    }
+    static std::string stackingText(XWindows& x, quint32 id)
+    {
+        return std::string("window ") + QString::number(id, 16).toStdString() + ", sticky " +
+               QString::number(sticky() ? windowOf(sticky()) : 0, 16).toStdString() +
+               ", bottom up: " + text(x.stacking()) + "; " +
+               x.states(id).join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A sticky message on top over the main window, which is active.
+    void stickyMessageOnTop(XWindows& x, frmClient& w)
+    {
+        stickyArrives(w, "stuck on top");
+        ASSERT_TRUE(XWindows::waitFor([&] { return stickyUp(x); })) << text(x.stacking());
         bringToFrontOf(x, w);
+    }
+
+    // The run on the display: a sticky message on top over the main window. A box and Program Options
+    // come up above it.
+    void boxAndOptionsAboveStickyOnTheDisplay(XWindows& x, frmClient& w)
+    {
+        stickyMessageOnTop(x, w);
+        if (HasFatalFailure()) return;
         const auto aboveSticky = [&](quint32 id) {
-            return XWindows::waitFor([&] { return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())); });
-        };
-        const auto stackingText = [&](quint32 id) {
-            return std::string("window ") + QString::number(id, 16).toStdString() + ", sticky " +
-                   QString::number(sticky() ? windowOf(sticky()) : 0, 16).toStdString() +
-                   ", bottom up: " + text(x.stacking()) + "; " + x.states(id).join(QLatin1Char(' ')).toStdString();
+            return XWindows::waitFor(
+                [&] { return stickyUp(x) && stackedAbove(x.stacking(), id, windowOf(sticky())); });
         };
 
         Set_Prompts(nullptr);
@@ -360,11 +430,11 @@ protected:
                 ADD_FAILURE() << "no box";
                 return;
             }
-            EXPECT_TRUE(aboveSticky(windowOf(box))) << "a box: " << stackingText(windowOf(box));
+            EXPECT_TRUE(aboveSticky(windowOf(box))) << "a box: " << stackingText(x, windowOf(box));
             box->hide();
         });
         MsgBox(QStringLiteral("A box of the program"), Mb::OKOnly, QStringLiteral("Modal Box"));
-
+        Set_Prompts(&script());
         // Another program, open before Program Options: xfwm4 undoes a click into a window it has
         // only just mapped, handing the keyboard back to the window that had it.
         const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
@@ -372,7 +442,8 @@ protected:
         asUser([&] { w.mnuOptions_Click(); });
         frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
         ASSERT_NE(options, nullptr);
-        EXPECT_TRUE(aboveSticky(windowOf(options))) << "Program Options: " << stackingText(windowOf(options));
+        EXPECT_TRUE(aboveSticky(windowOf(options)))
+            << "Program Options: " << stackingText(x, windowOf(options));
         // Modeless: once the user works in another program it leaves the top band. (Where it is stacked
         // then is the window manager's: xfwm4, metacity and icewm keep a transient of the program
         // above another program's window while a window of the program is on top.)
@@ -397,80 +468,79 @@ protected:
         EXPECT_TRUE(XWindows::waitFor([&] {
             return x.activeWindow() == other &&
                    !x.states(windowOf(options)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
-        })) << "another program " << std::hex << other << " asked to be active, active " << x.activeWindow() << ": "
-            << stackingText(windowOf(options));
+        })) << "another program "
+            << std::hex << other << " asked to be active, active " << x.activeWindow() << ": "
+            << stackingText(x, windowOf(options));
         Forms::unload<frmOptionsPanel>();
-        bringToFrontOf(x, w);
+    }
 
-        // The user activates the main window as the task bar does; the box, blocking it, gets the keyboard.
-        // With the find dialog open too (on top, and owned by the main window, which a window manager
-        // may raise with it), or with the sticky message coming over the box while no other window of
-        // the program is on top.
-        const struct
-        {
-            const char* what;
-            bool stickyFirst;
-            bool findOpen;
-        } cases[] = {{"the box first, nothing else on top", false, false},
-                     {"the sticky message first, the find dialog open", true, true},
-                     {"the box first, the find dialog open", false, true}};
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            if (!c.stickyFirst) {
-                Forms::unload<frmStickyMessage>();
-                ASSERT_TRUE(XWindows::waitFor([&] { return !sticky(); }));
-            }
-            frmFindText* find = nullptr;
-            if (c.findOpen) {
-                w.chatTextTools().showFindDialog();
-                find = Forms::find<frmFindText>();
-                ASSERT_NE(find, nullptr);
-                ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); }))
-                    << text(x.stacking());
-            } else {
-                Forms::unload<frmFindText>();
-            }
-            bringToFrontOf(x, w);
-            const auto aboveAll = [&](quint32 id) {
-                return XWindows::waitFor([&] {
-                    return stickyUp() && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
-                           (!find || stackedAbove(x.stacking(), id, windowOf(find)));
-                });
-            };
-            const auto findText = [&] { return ", find " + QString::number(find ? windowOf(find) : 0, 16).toStdString(); };
-            QTimer::singleShot(0, [&] {
-                QWidget* box = QApplication::activeModalWidget();
-                if (!box) {
-                    ADD_FAILURE() << "no box";
-                    return;
-                }
-                const quint32 id = windowOf(box);
-                if (!c.stickyFirst) {
-                    EXPECT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(id); }));
-                    stickyArrives("stuck over the box");
-                    EXPECT_TRUE(XWindows::waitFor(stickyUp)) << text(x.stacking());
-                }
-                EXPECT_TRUE(aboveAll(id)) << "shown: " << stackingText(id) << findText();
-                x.activate(windowOf(&w));
-                // The window manager's restacking and Qt's hand-over of the keyboard settle.
-                XWindows::waitFor([] { return false; }, 500);
-                EXPECT_TRUE(aboveAll(id)) << "main window activated: " << stackingText(id) << findText();
-                EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == id && box->isActiveWindow(); }))
-                    << "active " << std::hex << x.activeWindow() << ", box " << id << ", main " << windowOf(&w);
-                box->hide();
+    // The run on the display: a sticky message on top over the main window, another program's window
+    // beside them. A broadcast's box, open when the sticky message comes up or come up over it, stays
+    // above it with the keyboard when the user activates the main window as the task bar does: the
+    // box, blocking it, gets the keyboard.
+    void boxAboveStickyOnTheDisplay(XWindows& x, frmClient& w, const BoxAndSticky& c)
+    {
+        stickyMessageOnTop(x, w);
+        if (HasFatalFailure()) return;
+        const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(20, 20, 900, 650));
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
+        bringToFrontOf(x, w);
+        if (!c.stickyFirst) {
+            Forms::unload<frmStickyMessage>();
+            ASSERT_TRUE(XWindows::waitFor([&] { return !sticky(); }));
+        }
+        frmFindText* find = nullptr;
+        if (c.findOpen) {
+            w.chatTextTools().showFindDialog();
+            find = Forms::find<frmFindText>();
+            ASSERT_NE(find, nullptr);
+            ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); }))
+                << text(x.stacking());
+        } else {
+            Forms::unload<frmFindText>();
+        }
+        bringToFrontOf(x, w);
+        const auto aboveAll = [&](quint32 id) {
+            return XWindows::waitFor([&] {
+                return stickyUp(x) && stackedAbove(x.stacking(), id, windowOf(sticky())) &&
+                       (!find || stackedAbove(x.stacking(), id, windowOf(find)));
             });
-            w.serverCommands().Show_Broadcast(QStringLiteral("Hello all"));
-            if (find) {
-                // The box closed, the find dialog is back on top.
-                EXPECT_TRUE(XWindows::waitFor([&] {
-                    return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                           stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
-                })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString() << "; " << text(x.stacking());
+        };
+        const auto findText = [&] {
+            return ", find " + QString::number(find ? windowOf(find) : 0, 16).toStdString();
+        };
+        Set_Prompts(nullptr);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) {
+                ADD_FAILURE() << "no box";
+                return;
             }
+            const quint32 id = windowOf(box);
+            if (!c.stickyFirst) {
+                EXPECT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(id); }));
+                stickyArrives(w, "stuck over the box");
+                EXPECT_TRUE(XWindows::waitFor([&] { return stickyUp(x); })) << text(x.stacking());
+            }
+            EXPECT_TRUE(aboveAll(id)) << "shown: " << stackingText(x, id) << findText();
+            x.activate(windowOf(&w));
+            // The window manager's restacking and Qt's hand-over of the keyboard settle.
+            XWindows::waitFor([] { return false; }, 500);
+            EXPECT_TRUE(aboveAll(id)) << "main window activated: " << stackingText(x, id) << findText();
+            EXPECT_TRUE(XWindows::waitFor([&] { return x.activeWindow() == id && box->isActiveWindow(); }))
+                << "active " << std::hex << x.activeWindow() << ", box " << id << ", main " << windowOf(&w);
+            box->hide();
+        });
+        w.serverCommands().Show_Broadcast(QStringLiteral("Hello all"));
+        if (find) {
+            // The box closed, the find dialog is back on top.
+            EXPECT_TRUE(XWindows::waitFor([&] {
+                return x.states(windowOf(find)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                       stackedAbove(x.stacking(), windowOf(find), windowOf(&w));
+            })) << x.states(windowOf(find)).join(QLatin1Char(' ')).toStdString()
+                << "; " << text(x.stacking());
         }
         Set_Prompts(&script());
-        Forms::unload<frmStickyMessage>();
-        Forms::unload<frmFindText>();
     }
 
     // Until the window manager says so too: it raises the main window's own windows (the find dialog)
@@ -483,8 +553,11 @@ protected:
 
     // Runs `onDisplay` in a run of this test of its own on an Xvfb display under the window manager,
     // once its windows are shown there with the main one active.
-    void runOnDisplay(const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay, bool withPreview = true)
+    void runOnDisplay(const char* windowManager,
+                      const std::function<void(XWindows&, frmClient&, frmOnTop*)>& onDisplay,
+                      bool withPreview = true)
     {
+        windowManager_ = windowManager;
         if (qEnvironmentVariableIsSet(kOnDisplay)) {
             XWindows x;
             ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
@@ -493,46 +566,87 @@ protected:
             onDisplay(x, Forms::get<frmClient>(), Forms::find<frmOnTop>());
             return;
         }
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus());
+        runThisTestUnder(windowManager, scratch(), kOnDisplay, openboxClicksFocus());
     }
+
+    const char* windowManager_ = "";
+};
+
+class TrayClickOnDisplayTest : public WindowsOnDisplayTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+class ModalOnDisplayTest : public WindowsOnDisplayTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, Modal>>
+{
+};
+
+class BoxAndStickyOnDisplayTest : public WindowsOnDisplayTest,
+                                  public ::testing::WithParamInterface<std::tuple<const char*, BoxAndSticky>>
+{
 };
 
 TEST_P(TrayClickOnDisplayTest, ALeftClickLeavesTheKeyboardWithTheMainWindowAndThePreviewAboveIt)
 {
-    runOnDisplay(
-        [this](XWindows& x, frmClient& w, frmOnTop* preview) { trayClickOnTheDisplay(x, w, preview); });
+    runOnDisplay(GetParam(), [this](XWindows& x, frmClient& w, frmOnTop* preview) {
+        trayClickOnTheDisplay(x, w, preview);
+    });
 }
 
 TEST_P(TrayClickOnDisplayTest, ThePreviewPutOnTopOrShownAgainLeavesTheKeyboardWithTheMainWindow)
 {
-    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) {
+    runOnDisplay(GetParam(), [this](XWindows& x, frmClient& w, frmOnTop* preview) {
         previewOnTopAgainOnTheDisplay(x, w, preview);
     });
 }
 
 TEST_P(TrayClickOnDisplayTest, ThePreviewHasNoMinimiseOrMaximiseButtonNoTaskBarButtonAndAsksForNoAttention)
 {
-    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) { previewLookOnTheDisplay(x, w, preview); });
+    runOnDisplay(GetParam(), [this](XWindows& x, frmClient& w, frmOnTop* preview) {
+        previewLookOnTheDisplay(x, w, preview);
+    });
 }
 
-TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveTheFindDialogAndThePreview)
+TEST_P(ModalOnDisplayTest, ComesUpAboveTheFindDialogAndThePreview)
 {
-    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop* preview) { modalAboveOnTheDisplay(x, w, preview); });
+    const auto [windowManager, modal] = GetParam();
+    runOnDisplay(windowManager, [this, modal = modal](XWindows& x, frmClient& w, frmOnTop* preview) {
+        modalAboveOnTheDisplay(x, w, preview, modal);
+    });
 }
 
-TEST_P(TrayClickOnDisplayTest, AModalWindowComesUpAboveAStickyMessageOnTopAndStaysAboveWhenTheMainWindowIsActivated)
+// No preview: the sticky message is the program's only window on top.
+TEST_P(TrayClickOnDisplayTest, ABoxAndProgramOptionsComeUpAboveAStickyMessageOnTop)
 {
-    // No preview: the sticky message is the program's only window on top.
-    runOnDisplay([this](XWindows& x, frmClient& w, frmOnTop*) { modalAboveStickyOnTheDisplay(x, w); }, false);
+    runOnDisplay(
+        GetParam(),
+        [this](XWindows& x, frmClient& w, frmOnTop*) { boxAndOptionsAboveStickyOnTheDisplay(x, w); }, false);
 }
 
-const auto kWindowManagers = ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm");
-std::string nameOf(const ::testing::TestParamInfo<const char*>& info)
+TEST_P(BoxAndStickyOnDisplayTest,
+       TheBoxStaysAboveTheStickyMessageOnTopWithTheKeyboardWhenTheMainWindowIsActivated)
 {
-    return info.param;
+    const auto [windowManager, boxAndSticky] = GetParam();
+    runOnDisplay(
+        windowManager,
+        [this, c = boxAndSticky](XWindows& x, frmClient& w, frmOnTop*) {
+            boxAboveStickyOnTheDisplay(x, w, c);
+        },
+        false);
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, kWindowManagers, nameOf);
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, kWindowManagers, nameOf);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, ::testing::ValuesIn(kWindowManagers),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagers),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ModalOnDisplayTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Modal::Box, Modal::CreateJoinPrompt,
+                                                              Modal::ChannelListAndItsJoinPrompt)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, BoxAndStickyOnDisplayTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::ValuesIn(kBoxesAndStickies)),
+                         NameUnderWindowManager());

@@ -4,6 +4,7 @@
 // the built client there and drives it with xdotool.
 
 #include "support/DesktopTools.h"
+#include "support/Leftovers.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/ZtTest.h"
@@ -34,6 +35,7 @@ protected:
             client.kill();
             client.waitForFinished(3000);
         }
+        endHelperProcess(client);
         ZtTest::TearDown();
     }
 
@@ -44,6 +46,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         client.setProcessEnvironment(env);
         client.setWorkingDirectory(scratch());
+        endsWithThisProcess(client);
         client.start(program, {});
         ASSERT_TRUE(client.waitForStarted(5000));
     }

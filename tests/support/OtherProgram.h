@@ -2,6 +2,7 @@
 // Another program's window for the tests on a display (tests/helpers/OtherProgram.cpp): it prints
 // its window's id once shown and what is typed into it; and the keyboard of the user who types.
 
+#include "support/Leftovers.h"
 #include "support/Pump.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 // Starts it in `other`; `id` gets its window's id.
 inline void startOtherProgram(QProcess& other, QString& id)
 {
+    endsWithThisProcess(other);
     other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
                 {QStringLiteral("Other Program")});
     ASSERT_TRUE(other.waitForStarted(5000));

@@ -1,13 +1,17 @@
 #include "support/TestServer.h"
 
 #include "support/FreePorts.h"
+#include "support/Leftovers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
-TestServer::TestServer(QStringList extraArguments) : extraArguments_(std::move(extraArguments)) {}
+TestServer::TestServer(QStringList extraArguments) : extraArguments_(std::move(extraArguments))
+{
+    endsWithThisProcess(process_);
+}
 
 TestServer::~TestServer()
 {

@@ -10,7 +10,7 @@ bool VirtualDisplay::start(const QString& size, const QStringList& moreArguments
     if (xvfb.isEmpty()) return false;
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    process_.setChildProcessModifier([r = fds[0]] { ::close(r); });
+    endsWithThisProcess(process_, [r = fds[0]] { ::close(r); });
     process_.start(xvfb, QStringList{QStringLiteral("-displayfd"), QString::number(fds[1]),
                                      QStringLiteral("-screen"), QStringLiteral("0"), size,
                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
@@ -66,14 +66,6 @@ bool VirtualDisplay::startMonitors(const QList<QRect>& monitors)
             return false;
     }
     return true;
-}
-
-void endHelperProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(2000);
 }
 
 VirtualDisplay::~VirtualDisplay()

@@ -2,14 +2,13 @@
 // An Xvfb display of its own for a test. Xvfb picks a free display number itself and writes it
 // to the pipe it is given (-displayfd), so parallel tests never take the same one.
 
+#include "support/Leftovers.h"
+
 #include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-
-// Ends a helper program a test started: politely first, then by force.
-void endHelperProcess(QProcess& process);
 
 class VirtualDisplay
 {

@@ -1,17 +1,19 @@
 #include "support/WindowManager.h"
-#include "support/DesktopTools.h"
-#include "support/RunAgain.h"
 
+#include "support/DesktopTools.h"
+#include "support/Leftovers.h"
+#include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
 #include "support/XWindows.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 bool WindowManager::start(const QString& display, const QString& folder, const QString& extraConfig)
@@ -45,6 +47,7 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
 
     process_.setProcessEnvironment(environment(display, dir.filePath(QStringLiteral("wm"))));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithThisProcess(process_);
     // Openbox runs the start-up command once it manages the screen.
     process_.start(openbox, {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable"),
                              QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(ready)});
@@ -84,6 +87,10 @@ struct OtherManager
     const char* program;
     QStringList arguments;
     QStringList environment; // NAME=value
+    // Files put into its home first: the path there and what it holds.
+    QList<std::pair<QString, QByteArray>> homeFiles = {};
+    // Its error output goes to errors.log in its home, not into the test's.
+    bool chatty = false;
 };
 
 const OtherManager* otherManager(const char* name)
@@ -96,8 +103,16 @@ const OtherManager* otherManager(const char* name)
          {QStringLiteral("KWIN_COMPOSE=N"), QStringLiteral("QT_QPA_PLATFORM=xcb")}},
         {"metacity", "metacity", {QStringLiteral("--replace")}, {QStringLiteral("GSETTINGS_BACKEND=memory")}},
         {"icewm", "icewm", {}, {}},
-        // Fluxbox reads its set-up from ~/.fluxbox, made with its defaults on its first start.
-        {"fluxbox", "fluxbox", {}, {}},
+        // Fluxbox reads its set-up from ~/.fluxbox, made with its defaults on its first start, and
+        // says so for each default it takes. Its Debian style has a wallpaper, which fbsetbg finds
+        // nothing here to put up: it says so in a box of its own in the middle of the screen, and
+        // the box takes the keyboard. The overlay keeps styles off the background.
+        {"fluxbox",
+         "fluxbox",
+         {},
+         {},
+         {{QStringLiteral(".fluxbox/overlay"), QByteArrayLiteral("background: none\n")}},
+         true},
     };
     for (const OtherManager& manager : managers)
         if (qstrcmp(manager.name, name) == 0) return &manager;
@@ -114,26 +129,29 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
     if (program.isEmpty() || bus.isEmpty()) return false;
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("wm/xdg"))) return false;
-    // Debian's fluxbox style sets a picture as the background through a program that is not there,
-    // and the message box it shows then takes the keyboard: the user's set-up says no background.
-    if (qstrcmp(name, "fluxbox") == 0) {
-        QFile overlay(dir.filePath(QStringLiteral("wm/.fluxbox/overlay")));
-        if (!dir.mkpath(QStringLiteral("wm/.fluxbox")) || !overlay.open(QIODevice::WriteOnly) ||
-            overlay.write("background: none\n") < 0)
+    const QDir home(dir.filePath(QStringLiteral("wm")));
+    for (const auto& [path, content] : manager->homeFiles) {
+        QFile file(home.filePath(path));
+        if (!home.mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(content) != content.size())
             return false;
     }
     XWindows x;
     if (!x.connect(display)) return false;
-    QProcessEnvironment env = environment(display, dir.filePath(QStringLiteral("wm")));
+    QProcessEnvironment env = environment(display, home.path());
     for (const QString& setting : manager->environment)
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own: the bus starts daemons outside the manager's line of children.
-    process_.setChildProcessModifier([] { ::setsid(); });
+    if (manager->chatty) {
+        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process_.setStandardErrorFile(home.filePath(QStringLiteral("errors.log")));
+    } else {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    // Its group ends with it: the bus starts daemons outside the manager's line of children.
+    endsWithThisProcess(process_);
     process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
     if (!process_.waitForStarted(5000)) return false;
-    group_ = process_.processId();
     return XWindows::waitFor(
         [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000);
 }
@@ -166,10 +184,9 @@ std::initializer_list<const char*> WindowManager::programsOf(const char* name)
 
 WindowManager::~WindowManager()
 {
-    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGTERM);
+    // The daemons first, which may outlive the bus that started them.
+    if (const qint64 group = process_.processId(); group > 0) ::kill(static_cast<pid_t>(-group), SIGTERM);
     endHelperProcess(process_);
-    // Whatever of the group outlived the bus.
-    if (group_ > 0) ::kill(static_cast<pid_t>(-group_), SIGKILL);
 }
 
 QString openboxClicksFocus()

@@ -3,13 +3,20 @@
 // inside a folder of the test's: nothing of the user's own set-up is read. Openbox: Alt+F4 sends
 // the focused window the window manager's close message. Xfwm4 runs with its defaults, on a
 // message bus of its own (it keeps its settings in a daemon on the session bus), without its
-// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too (fluxbox without its
-// style's background picture), each on a bus of its own.
-// Ended with the object, the bus and its daemons with it.
+// compositor. Kwin_x11, metacity, icewm and fluxbox run with their defaults too (fluxbox's style
+// kept off the background), each on a bus of its own. Ended with the object, the bus and its
+// daemons with it, or after the test however it ends.
 
 #include <QProcess>
 #include <QString>
+#include <gtest/gtest.h>
 #include <initializer_list>
+#include <string>
+#include <tuple>
+
+// The window managers that the tests on a display run under, each case under each.
+inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4",    "metacity",
+                                                  "icewm",   "kwin_x11", "fluxbox"};
 
 class WindowManager
 {
@@ -31,8 +38,7 @@ private:
     bool startOther(const char* name, const QString& display, const QString& folder);
     QProcessEnvironment environment(const QString& display, const QString& home) const;
 
-    QProcess process_;
-    qint64 group_ = 0; // the process group of xfwm4's bus and daemons
+    QProcess process_; // the leader of a process group with the bus and its daemons
 };
 
 // Openbox's mouse set-up as openbox's own default has it for a left press: into a window or on its
@@ -45,3 +51,19 @@ QString openboxClicksFocus();
 // unless the run ends within `timeoutMs`.
 void runThisTestUnder(const char* name, const QString& folder, const char* marker,
                       const QString& openboxConfig = {}, int timeoutMs = 60000);
+
+// A test's name for a case under a window manager, for INSTANTIATE_TEST_SUITE_P: "openbox", or
+// with the names of the case's parts (nameOf each) after it, as in "openbox_AChatLine_Covered".
+struct NameUnderWindowManager
+{
+    std::string operator()(const ::testing::TestParamInfo<const char*>& info) const { return info.param; }
+    template <class... Part>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<const char*, Part...>>& info) const
+    {
+        std::string name = std::get<0>(info.param);
+        std::apply(
+            [&](const char*, const Part&... part) { ((name += '_' + std::string(nameOf(part))), ...); },
+            info.param);
+        return name;
+    }
+};

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -54,7 +55,32 @@ bool XWindows::windowManagerRunning()
 
 QList<quint32> XWindows::stacking()
 {
-    return windowList(root_, "_NET_CLIENT_LIST_STACKING");
+    // In the X server's stacking of their frames: fluxbox keeps the list in the order the windows
+    // came, whatever their stacking.
+    const QList<quint32> managed = windowList(root_, "_NET_CLIENT_LIST_STACKING");
+    const QList<quint32> bottomUp = children(root_);
+    QList<std::pair<qsizetype, quint32>> placed;
+    for (const quint32 window : managed)
+        if (const qsizetype at = bottomUp.indexOf(topLevelOf(window)); at >= 0) placed.append({at, window});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<quint32> stack;
+    for (const auto& p : placed)
+        stack << p.second;
+    return stack;
+}
+
+quint32 XWindows::topLevelOf(quint32 window)
+{
+    for (int depth = 0; window && depth < 16; ++depth) {
+        xcb_query_tree_reply_t* reply =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        const quint32 parent = reply ? reply->parent : 0;
+        std::free(reply);
+        if (parent == root_) return window;
+        window = parent;
+    }
+    return 0;
 }
 
 quint32 XWindows::activeWindow()
@@ -75,6 +101,11 @@ quint32 XWindows::inputFocus()
 QStringList XWindows::states(quint32 window)
 {
     return atomNames(window, "_NET_WM_STATE");
+}
+
+QStringList XWindows::supported()
+{
+    return atomNames(root_, "_NET_SUPPORTED");
 }
 
 QRect XWindows::geometry(quint32 window)

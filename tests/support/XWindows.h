@@ -23,7 +23,8 @@ public:
 
     // A window manager that follows the extended hints runs on the display.
     bool windowManagerRunning();
-    // The managed windows from the bottom up (_NET_CLIENT_LIST_STACKING).
+    // The managed windows (_NET_CLIENT_LIST_STACKING) from the bottom up, as the X server stacks
+    // their frames.
     QList<quint32> stacking();
     // The active window (_NET_ACTIVE_WINDOW), 0 for none.
     quint32 activeWindow();
@@ -31,6 +32,9 @@ public:
     quint32 inputFocus();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
+    // The names of what the window manager says it supports (_NET_SUPPORTED): fluxbox, with no
+    // pager, has no _NET_WM_STATE_SKIP_PAGER and takes it off a window.
+    QStringList supported();
     // Where the window stands on the screen (its own rectangle, without a frame); empty when gone.
     QRect geometry(quint32 window);
     // Whether the window is mapped and no window stacked above it (_NET_CLIENT_LIST_STACKING) overlaps it.
@@ -57,6 +61,8 @@ private:
     QList<quint32> windowList(quint32 window, const char* property);
     QStringList atomNames(quint32 window, const char* property);
     QList<quint32> children(quint32 window);
+    // The window's ancestor that is a child of the root (its frame), 0 when gone.
+    quint32 topLevelOf(quint32 window);
     QString name(quint32 window);
 
     xcb_connection_t* connection_ = nullptr;

@@ -1,15 +1,15 @@
 #pragma once
-// Base fixture of the client's tests: fresh Globals, a scratch program folder,
-// strict scripted prompts, recording sound and desktop, the real clock, and every
-// window destroyed at the end.
+// Base fixture of the client's tests: fresh Globals, a scratch program folder (removed after
+// the test however it ends), strict scripted prompts, recording sound and desktop, the real
+// clock, and every window destroyed at the end.
 
+#include "support/Leftovers.h"
 #include "support/Pump.h"
 #include "support/RecordingDesktop.h"
 #include "support/RecordingSoundSink.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 class ZtTest : public ::testing::Test
@@ -32,5 +32,5 @@ protected:
     RecordingDesktop desktop;
 
 private:
-    QTemporaryDir dir_;
+    ScratchFolder dir_;
 };

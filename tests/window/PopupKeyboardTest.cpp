@@ -1,11 +1,12 @@
 // What a peer sends pops the chat's window up without taking the keyboard from another program the
 // user types in; the tray and its menu, which the user works, still give the window the keyboard.
-// Offscreen there is no other program and no window manager, so the test runs itself again on an
-// Xvfb display under a window manager, beside a second process's window, and reads what has the
-// keyboard from the window manager. The window pops up covered and from the task bar, where
+// Offscreen there is no other program and no window manager, so each case runs itself again on an
+// Xvfb display of its own under a window manager, beside a second process's window, and reads what
+// has the keyboard from the window manager. The window pops up covered and from the task bar, where
 // window managers give the keyboard to a window they restore whatever its user time, and with the
 // program's boxes, a sticky message and a private chat open, where Qt would hand a modal box the
-// keyboard that a window manager offers the window it blocks.
+// keyboard that a window manager offers the window it blocks. One case a test, so that each stays
+// far inside its time limit however busy the machine is.
 
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmPrivateChat.h"
@@ -40,6 +41,7 @@
 #include <QWindow>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -50,30 +52,178 @@ QString idOf(const QWidget& w)
     return QString::number(w.winId());
 }
 
+// How the user left the main window before going over to the other program to type there.
+enum class Left
+{
+    Covered,
+    OnTheTaskBar, // minimised to it
+    InTheTray,    // minimised, hidden in it
+};
+
+const char* nameOf(Left left)
+{
+    switch (left) {
+    case Left::Covered:
+        return "Covered";
+    case Left::OnTheTaskBar:
+        return "MinimisedToTheTaskBar";
+    case Left::InTheTray:
+        return "HiddenInTheTray";
+    }
+    return "";
+}
+
+// What a peer sends that pops the main window up.
+enum class Unasked
+{
+    ChatLine,
+    Whisper,
+    ServerNotice, // the server tells the channel of Bob's new message board text
+    Page,
+};
+
+const char* nameOf(Unasked what)
+{
+    switch (what) {
+    case Unasked::ChatLine:
+        return "AChatLine";
+    case Unasked::Whisper:
+        return "AWhisper";
+    case Unasked::ServerNotice:
+        return "AServerNotice";
+    case Unasked::Page:
+        return "APage";
+    }
+    return "";
+}
+
+// A window that another user's datagram opens or pops up.
+enum class ComesUp
+{
+    StickyMessage,
+    PrivateChat,        // opened by the partner accepting the user's request of a while ago
+    PartnersLine,       // in the private chat open
+    PartnersLineHidden, // in the private chat open, which the user minimised
+};
+
+const char* nameOf(ComesUp what)
+{
+    switch (what) {
+    case ComesUp::StickyMessage:
+        return "AStickyMessage";
+    case ComesUp::PrivateChat:
+        return "APrivateChatOpenedByThePartner";
+    case ComesUp::PartnersLine:
+        return "ThePartnersLineInThePrivateChat";
+    case ComesUp::PartnersLineHidden:
+        return "ThePartnersLineInThePrivateChatMinimised";
+    }
+    return "";
+}
+
+// What the user works to bring the main window back.
+enum class Asked
+{
+    TrayClick,
+    TrayDoubleClick,
+    TrayMenusRestore,
+};
+
+const char* nameOf(Asked how)
+{
+    switch (how) {
+    case Asked::TrayClick:
+        return "ATrayClick";
+    case Asked::TrayDoubleClick:
+        return "ADoubleClickOnTheTrayIcon";
+    case Asked::TrayMenusRestore:
+        return "TheTrayMenusRestore";
+    }
+    return "";
+}
+
+// Windows of the program open when a chat line arrives.
+struct OpenWindows
+{
+    const char* name;
+    bool page, broadcast, sticky, privateChat, previewAndOptions;
+};
+
+const OpenWindows kOpenWindows[] = {
+    {"APagesBox", true, false, false, false, false},
+    {"ABroadcastsBox", false, true, false, false, false},
+    {"AStickyMessage", false, false, true, false, false},
+    {"APrivateChat", false, false, false, true, false},
+    {"APagesAndABroadcastsBoxAStickyMessageAndAPrivateChat", true, true, true, true, false},
+    {"ThePreviewOnTopAndProgramOptions", false, false, false, false, true},
+};
+
+const char* nameOf(const OpenWindows& open)
+{
+    return open.name;
+}
+
 } // namespace
 
-class PopupKeyboardTest : public ServerConnectedWindowTest, public ::testing::WithParamInterface<const char*>
+class PopupKeyboardTest : public ServerConnectedWindowTest
 {
 protected:
+    bool connects() const override { return qEnvironmentVariableIsSet(kOnDisplay); }
     void TearDown() override
     {
+        // A case cut short may leave its real prompts set.
+        Set_Prompts(&script());
         TrayIcon::setTrayAvailableForTest(std::nullopt);
         endHelperProcess(other);
         endHelperProcess(tray);
         ServerConnectedWindowTest::TearDown();
     }
 
-    // The states the main window is left in while the user types in the other program.
-    struct LeftState
+    // Runs the case again on a display of its own under the window manager; there, with the main
+    // window shown, Bob in the channel, the tray and the other program on the screen and the user
+    // typing in the other program, `check` runs.
+    void runCase(const char* windowManager, const std::function<void(PeerUser& bob)>& check)
     {
-        const char* what;
-        std::function<void()> leave;
-    };
-    std::vector<LeftState> mainWindowStates()
+        windowManager_ = windowManager;
+        if (qEnvironmentVariableIsSet(kOnDisplay)) {
+            ASSERT_TRUE(showActive(w()));
+            w().txtSend->setFocus();
+            PeerUser bob("Bob");
+            ASSERT_TRUE(login(bob));
+            ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
+            startTray();
+            if (HasFatalFailure()) return;
+            startOtherProgram();
+            if (HasFatalFailure()) return;
+            // The user works in the other program: what the window manager does with a new window is done.
+            typeInOtherProgram(QString());
+            if (HasFatalFailure()) return;
+            check(bob);
+            return;
+        }
+        if (!trayOfItsOwn()) requireDesktopTools({"trayer"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
+        // keeps a window that is not clicked from taking the keyboard from one that was.
+        runThisTestUnder(windowManager, scratch(), kOnDisplay, openboxClicksFocus());
+    }
+
+    bool under(const char* name) const { return qstrcmp(windowManager_, name) == 0; }
+
+    // The main window left as the user left it, before typing elsewhere.
+    void leave(Left left)
     {
-        return {{"covered", [this] { leaveMainWindow(); }},
-                {"minimised to the task bar", [this] { minimiseMainWindow(false); }},
-                {"hidden in the tray", [this] { minimiseMainWindow(true); }}};
+        switch (left) {
+        case Left::Covered:
+            leaveMainWindow();
+            return;
+        case Left::OnTheTaskBar:
+            minimiseMainWindow(false);
+            return;
+        case Left::InTheTray:
+            minimiseMainWindow(true);
+            return;
+        }
     }
 
     // Another program's window, standing where the chat's window is, with the keyboard.
@@ -169,14 +319,15 @@ protected:
         return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
     }
 
-    // Icewm has a tray of its own; beside the others a panel holds one, as on a desktop.
-    bool trayOfItsOwn() const { return qstrcmp(GetParam(), "icewm") == 0; }
+    // Icewm and fluxbox have a tray of their own; beside the others a panel holds one, as on a desktop.
+    bool trayOfItsOwn() const { return under("icewm") || under("fluxbox"); }
 
     // The tray the user clicks, with the program's icon in it.
     void startTray()
     {
         if (!trayOfItsOwn()) {
             tray.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            endsWithThisProcess(tray);
             tray.start(QStringLiteral("trayer"),
                        {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
                         QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
@@ -254,7 +405,7 @@ protected:
     // covers it: the user sees it), whoever asks; one that is covered it marks.
     ::testing::AssertionResult asksForAttention(const QWidget& w)
     {
-        const bool markedOnlyCovered = qstrcmp(GetParam(), "metacity") == 0;
+        const bool markedOnlyCovered = under("metacity");
         if (Pump::waitFor(
                 [&] {
                     return demandsAttention(w) ||
@@ -273,12 +424,9 @@ protected:
         return stackedAbove(x.stacking(), static_cast<quint32>(w().winId()), otherId.toUInt());
     }
 
-    // Kwin and metacity raise no window that raises itself while another program has the keyboard:
-    // there the window only asks for attention.
-    bool raisesUnasked() const
-    {
-        return qstrcmp(GetParam(), "kwin_x11") != 0 && qstrcmp(GetParam(), "metacity") != 0;
-    }
+    // Kwin, metacity and fluxbox raise no window that raises itself while another program has the
+    // keyboard: there the window only asks for attention.
+    bool raisesUnasked() const { return !under("kwin_x11") && !under("metacity") && !under("fluxbox"); }
 
     // The boxes of the program that are open.
     static QList<QMessageBox*> openBoxes()
@@ -309,25 +457,49 @@ protected:
         ASSERT_TRUE(waitForShownForm<frmPrivateChat>()) << "the private chat never came up";
     }
 
-    // The user clicks into the main window's input line; where the window manager left the window
-    // covered, the user first brings it up from the task bar, as a task bar asks the window manager to.
+    // The user clicks into the main window's input line, where it can be seen: where the window
+    // manager left the window covered, the user first brings it up from the task bar, as a task bar
+    // asks the window manager to; elsewhere the click comes once the window manager has raised it.
     void clickIntoTheInputLine()
     {
         frmClient& w = this->w();
-        if (!raisesUnasked()) {
-            xdotool({QStringLiteral("windowactivate"), idOf(w)});
-            ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
-        }
+        if (!raisesUnasked()) xdotool({QStringLiteral("windowactivate"), idOf(w)});
+        ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+            << (raisesUnasked() ? "still covered" : "not brought up");
         const QPoint inLine = w.txtSend->mapTo(&w, w.txtSend->rect().center());
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(w),
                  QString::number(inLine.x()), QString::number(inLine.y()), QStringLiteral("click"),
                  QStringLiteral("1")});
     }
 
-    void checkOnTheDisplay(PeerUser& bob);
-    void checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n);
-    void checkStepByStep(PeerUser& bob, int& n);
-    void checkTypingInThePrivateChat(PeerUser& bob);
+    // A line of Bob's in the channel, with a text of its own; it has come once this returns.
+    void lineArrives(PeerUser& bob, const char* type, const QByteArray& data, const QString& text)
+    {
+        ASSERT_TRUE(bob.send(type, data + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w().txtMessages[1]->toPlainText().contains(text); }, 5000))
+            << "the line never came: " << text.toStdString();
+    }
+
+    void arrive(PeerUser& bob, Unasked what, const QString& text);
+    void comeUp(PeerUser& bob, ComesUp what);
+    void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
+    void checkUnaskedWindow(PeerUser& bob, ComesUp what);
+    void checkPageBox(PeerUser& bob, Left left);
+    void checkClickIntoThePoppedUpWindow(PeerUser& bob);
+    void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
+    void checkAsked(Asked how, Left left);
+    void checkTaskBarWindowsButton();
+    void checkWindowsOpenWhenALineArrives(PeerUser& bob, const OpenWindows& o, Left left);
+    void checkTrayClickRightAfterAPopup(PeerUser& bob);
+    void checkPopupRightAfterATrayClick(PeerUser& bob);
+    void checkKeyboardGivenWhileTheTrayMenuIsOpen();
+    void checkClickIntoTheInputLineRightAfterAPopup(PeerUser& bob);
+    void checkSecondPopup(PeerUser& bob);
+    void openPrivateChatWhileElsewhere(PeerUser& bob);
+    ::testing::AssertionResult typingIsSentInThePrivateChat(PeerUser& bob);
+    void activatePrivateChatFromATaskBar(PeerUser& bob);
+    void checkPrivateChatClickedAfterThePartnersLine(PeerUser& bob);
+    void checkPrivateChatCaptionClickedAfterALineWhileElsewhere(PeerUser& bob);
 
     XWindows x;
 
@@ -336,571 +508,661 @@ protected:
     QString otherId;
     TypedIntoOther typed_{other}; // what is typed into it so far, and what it says it holds
     int clicks = 0;               // into it so far
+    const char* windowManager_ = "";
+    int n = 0;          // lines, pages and broadcasts sent so far, each with a text of its own
+    int sentInChat = 0; // lines the user sent in the private chat so far
 };
 
-void PopupKeyboardTest::checkOnTheDisplay(PeerUser& bob)
+void PopupKeyboardTest::arrive(PeerUser& bob, Unasked what, const QString& text)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    switch (what) {
+    case Unasked::ChatLine:
+        lineArrives(bob, "CHAT", "00000000", text);
+        return;
+    case Unasked::Whisper:
+        lineArrives(bob, "WHISPER", me + "00000000", text);
+        return;
+    case Unasked::ServerNotice:
+        ASSERT_TRUE(bob.send("BOARD", "0000000000" + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w().txtMessages[1]->toPlainText().contains(text); }, 5000))
+            << "the notice never came: " << text.toStdString();
+        return;
+    case Unasked::Page:
+        script().expectMsgBox(text);
+        ASSERT_TRUE(bob.send("PAGE", me + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return script().records().size() > 0; }, 5000));
+        return;
+    }
+}
+
+void PopupKeyboardTest::checkUnaskedArrival(PeerUser& bob, Unasked what, Left left)
 {
     frmClient& w = this->w();
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    arrive(bob, what, QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+        << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_TRUE(asksForAttention(w));
+    if (raisesUnasked()) {
+        EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+            << "the window stays behind the other program";
+    }
+    // The rest of the typing goes on where it began.
+    EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    EXPECT_EQ(w.txtSend->toPlainText(), QString());
+}
+
+// The private chat that the partner opened by accepting, come up while the user typed elsewhere.
+void PopupKeyboardTest::openPrivateChatWhileElsewhere(PeerUser& bob)
+{
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    openPrivateChatByPartner(bob);
+}
+
+void PopupKeyboardTest::comeUp(PeerUser& bob, ComesUp what)
+{
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
-    int n = 0;
-    const auto lineArrives = [&](const char* type, const QByteArray& data, const QString& text) {
-        ASSERT_TRUE(bob.send(type, data + text.toLatin1()));
-        ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
-            << "the line never came: " << text.toStdString();
-    };
-    const struct
-    {
-        const char* what;
-        std::function<void(const QString&)> arrive; // with a text of its own
-    } unasked[] = {
-        {"a chat line", [&](const QString& text) { lineArrives("CHAT", "00000000", text); }},
-        {"a whisper", [&](const QString& text) { lineArrives("WHISPER", me + "00000000", text); }},
-        // The server tells the channel of Bob's new message board text.
-        {"a server notice",
-         [&](const QString& text) {
-             ASSERT_TRUE(bob.send("BOARD", "0000000000" + text.toLatin1()));
-             ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
-                 << "the notice never came: " << text.toStdString();
-         }},
-        {"a page",
-         [&](const QString& text) {
-             script().expectMsgBox(text);
-             ASSERT_TRUE(bob.send("PAGE", me + text.toLatin1()));
-             ASSERT_TRUE(Pump::waitFor([&] { return script().records().size() > 0; }, 5000));
-         }},
-    };
-    const auto states = mainWindowStates();
-    for (const auto& state : states)
-        for (const auto& c : unasked) {
-            SCOPED_TRACE(std::string(c.what) + ", the main window " + state.what);
-            state.leave();
-            if (HasFatalFailure()) return;
-            typeInOtherProgram(QStringLiteral("Dear "));
-            if (HasFatalFailure()) return;
-            c.arrive(QStringLiteral("line %1").arg(++n));
-            if (HasFatalFailure()) return;
-            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-                << "the window did not pop up: visible " << w.isVisible() << ", minimised "
-                << w.isMinimized();
-            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-            EXPECT_EQ(QApplication::activeWindow(), nullptr);
-            EXPECT_TRUE(asksForAttention(w));
-            if (raisesUnasked()) {
-                EXPECT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
-                    << "the window stays behind the other program";
-            }
-            // The rest of the typing goes on where it began.
-            EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-            EXPECT_EQ(w.txtSend->toPlainText(), QString());
-            script().reset();
-            TrayIcon::setTrayAvailableForTest(std::nullopt);
-        }
+    switch (what) {
+    case ComesUp::StickyMessage:
+        EXPECT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+        return;
+    case ComesUp::PrivateChat:
+        // The user asked Bob a while ago; Bob accepts now.
+        w().Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName,
+                             QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
+        ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
+        ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
+        return;
+    case ComesUp::PartnersLine:
+        ASSERT_TRUE(Forms::find<frmPrivateChat>()) << "no private chat open";
+        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
+        ASSERT_TRUE(Pump::waitFor(
+            [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); }, 5000))
+            << "the partner's line never came";
+        return;
+    case ComesUp::PartnersLineHidden: {
+        frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+        ASSERT_TRUE(chat) << "no private chat open";
+        chat->setWindowState(chat->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(Pump::waitFor([&] { return !chat->windowHandle()->isExposed(); }, 5000));
+        typeInOtherProgram(QStringLiteral("again "));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000hush"));
+        ASSERT_TRUE(Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
+            << "the partner's line never came";
+        return;
+    }
+    }
+}
 
-    // Windows that another user's datagram opens or pops up leave the keyboard where it is too, and
-    // ask for attention: a sticky message, a private chat the partner opened by accepting, and the
-    // partner's line in it.
+// Windows that another user's datagram opens or pops up leave the keyboard where it is too, and
+// ask for attention: a sticky message, a private chat the partner opened by accepting, and the
+// partner's line in it.
+void PopupKeyboardTest::checkUnaskedWindow(PeerUser& bob, ComesUp what)
+{
     G.PrivatePopup = true;
-    const struct
-    {
-        const char* what;
-        std::function<void()> arrive;
-        std::function<QWidget*()> window; // the one that comes up
-    } windows[] = {
-        {"a sticky message", [&] { EXPECT_TRUE(bob.send("STICKY1", me + "00000000stuck")); },
-         [] { return Forms::find<frmStickyMessage>(); }},
-        {"a private chat opened by the partner",
-         [&] {
-             // The user asked Bob a while ago; Bob accepts now.
-             w.Send_UDP_Message(QStringLiteral("REQPRIVATE"), G.NickName,
-                                QString::fromLatin1(DatagramFrame::nameCell(QByteArray("Bob"))));
-             ASSERT_TRUE(bob.waitFor("SERVER", "REQPRIVATE"));
-             ASSERT_TRUE(bob.send("BEGPRIVATE", "me"));
-         },
-         [] { return Forms::find<frmPrivateChat>(); }},
-        {"the partner's line in the private chat",
-         [&] {
-             ASSERT_TRUE(Forms::find<frmPrivateChat>()) << "no private chat open";
-             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
-             ASSERT_TRUE(Pump::waitFor(
-                 [&] { return Forms::find<frmPrivateChat>()->txtMessages->toPlainText().contains("psst"); },
-                 5000))
-                 << "the partner's line never came";
-         },
-         [] { return Forms::find<frmPrivateChat>(); }},
-        {"the partner's line in the private chat, minimised",
-         [&] {
-             frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-             ASSERT_TRUE(chat) << "no private chat open";
-             chat->setWindowState(chat->windowState() | Qt::WindowMinimized);
-             ASSERT_TRUE(Pump::waitFor([&] { return !chat->windowHandle()->isExposed(); }, 5000));
-             typeInOtherProgram(QStringLiteral("again "));
-             if (HasFatalFailure()) return;
-             ASSERT_TRUE(bob.send("PRIVATE", me + "00000000hush"));
-             ASSERT_TRUE(
-                 Pump::waitFor([&] { return chat->txtMessages->toPlainText().contains("hush"); }, 5000))
-                 << "the partner's line never came";
-         },
-         [] { return Forms::find<frmPrivateChat>(); }},
-    };
-    for (const auto& c : windows) {
-        SCOPED_TRACE(c.what);
-        leaveMainWindow();
+    if (what == ComesUp::PartnersLine || what == ComesUp::PartnersLineHidden) {
+        openPrivateChatWhileElsewhere(bob);
         if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Dear "));
-        if (HasFatalFailure()) return;
-        c.arrive();
-        if (HasFatalFailure()) return;
-        QWidget* shown = nullptr;
-        ASSERT_TRUE(Pump::waitFor(
-            [&] {
-                shown = c.window();
-                return shown && shown->isVisible() && shown->windowHandle()->isExposed();
-            },
-            5000))
-            << "the window never came up";
+    }
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    comeUp(bob, what);
+    if (HasFatalFailure()) return;
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(Pump::waitFor(
+        [&] {
+            shown = what == ComesUp::StickyMessage ? static_cast<QWidget*>(Forms::find<frmStickyMessage>())
+                                                   : Forms::find<frmPrivateChat>();
+            return shown && shown->isVisible() && shown->windowHandle()->isExposed();
+        },
+        5000))
+        << "the window never came up";
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_TRUE(asksForAttention(*shown));
+    EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+}
+
+// A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
+// and asks for attention, and a click into it answers it.
+void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    QtPrompts real;
+    Set_Prompts(&real);
+    bool checked = false;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        watch.stop();
+        checked = true;
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        EXPECT_EQ(QApplication::activeWindow(), nullptr);
-        EXPECT_TRUE(asksForAttention(*shown));
+        EXPECT_TRUE(asksForAttention(*box));
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-    }
-    Forms::unload<frmStickyMessage>();
-    Forms::unload<frmPrivateChat>();
-    Pump::events();
+        // The user clicks into the box, and it has the keyboard.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
+                 QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(
+            Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
+            << "the click left the keyboard with " << described(activeWindow());
+        box->reject();
+    });
+    watch.start(20);
+    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+    EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
+        << "the box never came, or stayed";
+    Set_Prompts(&script());
+}
 
-    // A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
-    // and asks for attention, and a click into it answers it.
-    for (const auto* state : {&states[0], &states[2]}) {
-        SCOPED_TRACE(std::string("a page's box, the main window ") + state->what);
-        state->leave();
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Dear "));
-        if (HasFatalFailure()) return;
-        QtPrompts real;
-        Set_Prompts(&real);
-        bool checked = false;
-        QTimer watch;
-        watch.callOnTimeout([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-            watch.stop();
-            checked = true;
-            EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-            EXPECT_TRUE(asksForAttention(*box));
-            EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-            // The user clicks into the box, and it has the keyboard.
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box),
-                     QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-            EXPECT_TRUE(
-                Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
-                << "the click left the keyboard with " << described(activeWindow());
-            box->reject();
-        });
-        watch.start(20);
-        const int boxes = ++n;
-        ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(boxes)));
-        EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
-            << "the box never came, or stayed";
-        Set_Prompts(&script());
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
+// Shown without the keyboard, the window still takes it from a click of the user's.
+void PopupKeyboardTest::checkClickIntoThePoppedUpWindow(PeerUser& bob)
+{
+    frmClient& w = this->w();
+    minimiseMainWindow(false);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Yours, "));
+    if (HasFatalFailure()) return;
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Pump::waitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    clickIntoTheInputLine();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
+}
 
-    // Shown without the keyboard, the window still takes it from a click of the user's.
-    {
-        SCOPED_TRACE("a click into the window popped up from the task bar");
-        minimiseMainWindow(false);
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("Yours, "));
-        if (HasFatalFailure()) return;
-        lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
-        ASSERT_TRUE(Pump::waitFor([&] { return w.windowHandle()->isExposed(); }, 5000));
-        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        clickIntoTheInputLine();
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
+// While a window of the program has the keyboard, the popup takes it over.
+void PopupKeyboardTest::checkAnotherWindowOfTheProgramActive(PeerUser& bob)
+{
+    // The user has come to the program: brought its window up from the task bar and clicked into it.
+    xdotool({QStringLiteral("windowactivate"), idOf(w())});
+    ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000)) << "not brought up";
+    clickIntoTheInputLine();
+    ASSERT_TRUE(mainWindowHasTheKeyboard());
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    QWidget elsewhere;
+    elsewhere.resize(300, 200);
+    ASSERT_TRUE(showActive(elsewhere));
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+}
 
-    // While a window of the program has the keyboard, the popup takes it over.
-    {
-        SCOPED_TRACE("a chat line, another window of the program active");
-        leaveMainWindow();
-        QWidget elsewhere;
-        elsewhere.resize(300, 200);
-        ASSERT_TRUE(showActive(elsewhere));
-        lineArrives("CHAT", "00000000", QStringLiteral("line %1").arg(++n));
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
+void PopupKeyboardTest::checkAsked(Asked how, Left left)
+{
+    frmClient& w = this->w();
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    switch (how) {
+    case Asked::TrayClick:
+        clickTheTrayIcon("1");
+        break;
+    case Asked::TrayDoubleClick:
+        clickTheTrayIcon("1", 2);
+        break;
+    case Asked::TrayMenusRestore:
+        restoreFromTheTrayMenu();
+        break;
     }
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+        << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
+}
 
-    const struct
-    {
-        const char* what;
-        std::function<void()> ask;
-    } asked[] = {
-        {"a tray click", [&] { clickTheTrayIcon("1"); }},
-        {"a double click on the tray icon", [&] { clickTheTrayIcon("1", 2); }},
-        {"the tray menu's Restore", [&] { restoreFromTheTrayMenu(); }},
-    };
-    for (const auto* state : {&states[0], &states[2]})
-        for (const auto& c : asked) {
-            SCOPED_TRACE(std::string(c.what) + ", the main window " + state->what);
-            state->leave();
-            if (HasFatalFailure()) return;
-            typeInOtherProgram(QStringLiteral("x"));
-            if (HasFatalFailure()) return;
-            c.ask();
-            if (HasFatalFailure()) return;
-            EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-                << "the window did not come back: visible " << w.isVisible() << ", minimised "
-                << w.isMinimized();
-            EXPECT_TRUE(mainWindowHasTheKeyboard());
-            EXPECT_TRUE(typingGoesToTheInputLine());
-            TrayIcon::setTrayAvailableForTest(std::nullopt);
-        }
-    // The task-bar window's button, which the user clicks (the window manager is asked to activate
-    // the task-bar window, as a task bar asks it), gives the main window the keyboard as well.
-    {
-        SCOPED_TRACE("the task-bar window's button, the main window hidden in the tray");
-        // "Always": with "When minimized" the button may go as the window manager lets go of the hidden
-        // window (its state reads normal then).
-        G.ShowInTaskbar = 0;
-        minimiseMainWindow(true);
-        if (HasFatalFailure()) return;
-        frmTaskbar* bar = nullptr;
-        ASSERT_TRUE(Pump::waitFor(
-            [&] {
-                bar = Forms::find<frmTaskbar>();
-                return bar && bar->isVisible() && bar->isMinimized();
-            },
-            5000))
-            << "no task-bar window: " << (bar ? "hidden or not minimised" : "none")
-            << "; the main window visible " << w.isVisible() << ", minimised " << w.isMinimized();
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
-        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-            << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-        G.ShowInTaskbar = 1;
-        frmTaskbar::applyShowInTaskbar(G.ShowInTaskbar, false);
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
+// The task-bar window's button, which the user clicks (the window manager is asked to activate the
+// task-bar window, as a task bar asks it), gives the main window the keyboard as well.
+void PopupKeyboardTest::checkTaskBarWindowsButton()
+{
+    frmClient& w = this->w();
+    // "Always": with "When minimized" the button may go as the window manager lets go of the hidden
+    // window (its state reads normal then).
+    G.ShowInTaskbar = 0;
+    minimiseMainWindow(true);
+    if (HasFatalFailure()) return;
+    frmTaskbar* bar = nullptr;
+    ASSERT_TRUE(Pump::waitFor(
+        [&] {
+            bar = Forms::find<frmTaskbar>();
+            return bar && bar->isVisible() && bar->isMinimized();
+        },
+        5000))
+        << "no task-bar window: " << (bar ? "hidden or not minimised" : "none")
+        << "; the main window visible " << w.isVisible() << ", minimised " << w.isMinimized();
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    xdotool({QStringLiteral("windowactivate"), idOf(*bar)});
+    EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+        << "the window did not come back: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
 }
 
 // Windows of the program open when a line arrives, their boxes real and their loops running: the
 // main window pops up, nothing of the program takes the keyboard (Qt would hand a modal box the
 // keyboard that a window manager offers the window it blocks), the typing and its Enter stay in the
 // other program, and every box stays open.
-void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, int& n)
+void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const OpenWindows& o, Left left)
 {
     frmClient& w = this->w();
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     G.PrivatePopup = true;
-    const struct
-    {
-        const char* what;
-        bool page, broadcast, sticky, privateChat, previewAndOptions;
-    } opened[] = {
-        {"a page's box", true, false, false, false, false},
-        {"a broadcast's box", false, true, false, false, false},
-        {"a sticky message", false, false, true, false, false},
-        {"a private chat", false, false, false, true, false},
-        {"a page's and a broadcast's box, a sticky message and a private chat", true, true, true, true, false},
-        {"the preview on top and Program Options", false, false, false, false, true},
-    };
-    const auto states = mainWindowStates();
     QtPrompts real;
-    for (const auto& state : states)
-        for (const auto& o : opened) {
-            SCOPED_TRACE(std::string("a chat line with ") + o.what + " open, the main window " + state.what);
-            // A window left by the case before stays out of the way.
-            leaveMainWindow();
-            if (HasFatalFailure()) return;
-            typeInOtherProgram(QStringLiteral("Dear "));
-            if (HasFatalFailure()) return;
-            if (o.sticky) {
-                ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
-                ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
-            }
-            if (o.privateChat) openPrivateChatByPartner(bob);
-            if (HasFatalFailure()) return;
-            if (o.previewAndOptions) {
-                asUser([&] {
-                    w.popShowPreview_Click();
-                    w.mnuOptions_Click();
-                });
-                ASSERT_TRUE(waitForShownForm<frmOnTop>()) << "the preview never came up";
-                ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
-                // Asked for, it comes up active before the user goes over to the other program.
-                frmOptionsPanel& options = *Forms::find<frmOptionsPanel>();
-                ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(options); }, 5000))
-                    << "Program Options did not come up active; active: " << described(activeWindow());
-                // On top of the other program while active: moved off the spot the user clicks there.
-                moveToTheRightEdge(options, options.screen()->availableGeometry().bottom() -
-                                                options.frameGeometry().height() - 10);
-                if (HasFatalFailure()) return;
-            }
-            // The state comes last: opening the windows above must not bring the main window back.
-            state.leave();
-            if (HasFatalFailure()) return;
-            typeInOtherProgram(QStringLiteral("Sir, "));
-            if (HasFatalFailure()) return;
-            bob.clear();
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    if (o.sticky) {
+        ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+        ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
+    }
+    if (o.privateChat) openPrivateChatByPartner(bob);
+    if (HasFatalFailure()) return;
+    if (o.previewAndOptions) {
+        asUser([&] {
+            w.popShowPreview_Click();
+            w.mnuOptions_Click();
+        });
+        ASSERT_TRUE(waitForShownForm<frmOnTop>()) << "the preview never came up";
+        ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
+        // Asked for, it comes up active before the user goes over to the other program.
+        frmOptionsPanel& options = *Forms::find<frmOptionsPanel>();
+        ASSERT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(options); }, 5000))
+            << "Program Options did not come up active; active: " << described(activeWindow());
+        // On top of the other program while active: moved off the spot the user clicks there.
+        moveToTheRightEdge(options, options.screen()->availableGeometry().bottom() -
+                                        options.frameGeometry().height() - 10);
+        if (HasFatalFailure()) return;
+    }
+    // The state comes last: opening the windows above must not bring the main window back.
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Sir, "));
+    if (HasFatalFailure()) return;
+    bob.clear();
 
-            Set_Prompts(&real);
-            const int boxes = int(o.page) + int(o.broadcast);
-            int asked = 0; // boxes asked for so far
-            bool checked = false;
-            const auto askNextBox = [&] {
-                if (asked == 0 && o.page) {
-                    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
-                } else {
-                    ASSERT_TRUE(bob.send("BROAD", QByteArray("broadcast ") + QByteArray::number(++n)));
-                }
-                ++asked;
-            };
-            const auto atTheLine = [&] {
-                checked = true;
-                const QString text = QStringLiteral("line %1").arg(++n);
-                ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
-                ASSERT_TRUE(
-                    Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
-                    << "the line never came";
-                EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
-                    << "the window did not pop up: visible " << w.isVisible() << ", minimised "
-                    << w.isMinimized();
-                EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-                EXPECT_EQ(QApplication::activeWindow(), nullptr);
-                // A blank and an Enter would answer a box, and the Enter send the input line.
-                EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
-                    << "the other program holds \"" << typed_.seen.toStdString() << '"';
-                EXPECT_EQ(activeWindow(), otherId);
-                EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
-                EXPECT_EQ(w.txtSend->toPlainText(), QString());
-                if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
-                    EXPECT_EQ(chat->txtSend->toPlainText(), QString());
-                }
-                EXPECT_TRUE(nothingTypedReachedTheServer(bob));
-                for (QMessageBox* box : openBoxes())
-                    box->reject();
-            };
-            if (boxes == 0) {
-                atTheLine();
-            } else {
-                QTimer watch;
-                watch.callOnTimeout([&] {
-                    int shown = 0;
-                    for (QMessageBox* box : openBoxes())
-                        if (box->windowHandle() && box->windowHandle()->isExposed()) ++shown;
-                    if (shown < asked) return;
-                    if (asked < boxes) {
-                        askNextBox();
-                        return;
-                    }
-                    watch.stop();
-                    atTheLine();
-                });
-                watch.start(20);
-                askNextBox();
-                EXPECT_TRUE(Pump::waitFor([&] { return checked && openBoxes().isEmpty(); }, 20000))
-                    << "the boxes never came, or stayed";
-            }
-            Set_Prompts(&script());
-            EXPECT_TRUE(checked);
-            Forms::unload<frmStickyMessage>();
-            Forms::unload<frmPrivateChat>();
-            Forms::unload<frmOptionsPanel>();
-            Forms::unload<frmOnTop>();
-            Pump::events();
-            TrayIcon::setTrayAvailableForTest(std::nullopt);
-            if (HasFatalFailure()) return;
+    Set_Prompts(&real);
+    const int boxes = int(o.page) + int(o.broadcast);
+    int asked = 0; // boxes asked for so far
+    bool checked = false;
+    const auto askNextBox = [&] {
+        if (asked == 0 && o.page) {
+            ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+        } else {
+            ASSERT_TRUE(bob.send("BROAD", QByteArray("broadcast ") + QByteArray::number(++n)));
         }
+        ++asked;
+    };
+    const auto atTheLine = [&] {
+        checked = true;
+        const QString text = QStringLiteral("line %1").arg(++n);
+        ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000))
+            << "the line never came";
+        EXPECT_TRUE(Pump::waitFor([&] { return w.isVisible() && !w.isMinimized(); }, 5000))
+            << "the window did not pop up: visible " << w.isVisible() << ", minimised " << w.isMinimized();
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        // A blank and an Enter would answer a box, and the Enter send the input line.
+        EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
+            << "the other program holds \"" << typed_.seen.toStdString() << '"';
+        EXPECT_EQ(activeWindow(), otherId);
+        EXPECT_EQ(openBoxes().size(), boxes) << "a box was answered";
+        EXPECT_EQ(w.txtSend->toPlainText(), QString());
+        if (frmPrivateChat* chat = Forms::find<frmPrivateChat>()) {
+            EXPECT_EQ(chat->txtSend->toPlainText(), QString());
+        }
+        EXPECT_TRUE(nothingTypedReachedTheServer(bob));
+        for (QMessageBox* box : openBoxes())
+            box->reject();
+    };
+    if (boxes == 0) {
+        atTheLine();
+    } else {
+        QTimer watch;
+        watch.callOnTimeout([&] {
+            int shown = 0;
+            for (QMessageBox* box : openBoxes())
+                if (box->windowHandle() && box->windowHandle()->isExposed()) ++shown;
+            if (shown < asked) return;
+            if (asked < boxes) {
+                askNextBox();
+                return;
+            }
+            watch.stop();
+            atTheLine();
+        });
+        watch.start(20);
+        askNextBox();
+        EXPECT_TRUE(Pump::waitFor([&] { return checked && openBoxes().isEmpty(); }, 20000))
+            << "the boxes never came, or stayed";
+    }
+    Set_Prompts(&script());
+    EXPECT_TRUE(checked);
 }
 
 // Each step of the guard at once after the one before, without waiting for a window manager to
 // finish: the user's own activation right after an unasked popup, a click right after one, a popup
 // right after the user's activation.
-void PopupKeyboardTest::checkStepByStep(PeerUser& bob, int& n)
+void PopupKeyboardTest::checkTrayClickRightAfterAPopup(PeerUser& bob)
 {
-    frmClient& w = this->w();
-    const auto line = [&] {
-        const QString text = QStringLiteral("line %1").arg(++n);
-        ASSERT_TRUE(bob.send("CHAT", "00000000" + text.toLatin1()));
-        ASSERT_TRUE(Pump::waitFor([&] { return w.txtMessages[1]->toPlainText().contains(text); }, 5000));
-    };
-    {
-        SCOPED_TRACE("a tray click right after a popup");
-        leaveMainWindow();
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        line();
-        if (HasFatalFailure()) return;
-        clickTheTrayIcon("1");
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-    }
-    {
-        SCOPED_TRACE("a popup right after a tray click");
-        minimiseMainWindow(true);
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        clickTheTrayIcon("1");
-        line();
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-        TrayIcon::setTrayAvailableForTest(std::nullopt);
-    }
-    {
-        // As kwin does under load, answering the right click's activation only once the menu holds
-        // the keyboard: the window gets it while the menu is open, and again as the menu lets go.
-        SCOPED_TRACE("the keyboard given to the main window while the tray menu is open");
-        leaveMainWindow();
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        clickTheTrayIcon("3");
-        if (HasFatalFailure()) return;
-        QMenu& menu = *w.mPopupSys;
-        ASSERT_TRUE(Pump::waitFor([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }, 5000))
-            << "the tray menu did not open";
-        for (const QString& id : {otherId, idOf(w)}) {
-            xdotool({QStringLiteral("windowactivate"), id});
-            ASSERT_TRUE(Pump::waitFor([&] { return QString::number(x.inputFocus()) == id; }, 5000));
-            Pump::events();
-        }
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        ASSERT_TRUE(Pump::waitFor([&] { return !menu.isVisible(); }, 5000)) << "the menu stays open";
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-    }
-    {
-        SCOPED_TRACE("a click into the input line right after a popup");
-        leaveMainWindow();
-        typeInOtherProgram(QStringLiteral("x"));
-        if (HasFatalFailure()) return;
-        line();
-        if (HasFatalFailure()) return;
-        clickIntoTheInputLine();
-        EXPECT_TRUE(mainWindowHasTheKeyboard());
-        EXPECT_TRUE(typingGoesToTheInputLine());
-    }
-    {
-        SCOPED_TRACE("a second popup while the user types in the other program again");
-        typeInOtherProgram(QStringLiteral("y"));
-        if (HasFatalFailure()) return;
-        line();
-        if (HasFatalFailure()) return;
-        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        EXPECT_TRUE(typeOn(QStringLiteral("z")));
-    }
+    leaveMainWindow();
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    clickTheTrayIcon("1");
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
 }
 
-// Whenever the private chat window is active, typing goes into its input line and Enter sends it:
-// activated as a task bar does it, and after the partner's line with the chat's text clicked.
-void PopupKeyboardTest::checkTypingInThePrivateChat(PeerUser& bob)
+void PopupKeyboardTest::checkPopupRightAfterATrayClick(PeerUser& bob)
 {
-    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
-    leaveMainWindow();
+    minimiseMainWindow(true);
     if (HasFatalFailure()) return;
     typeInOtherProgram(QStringLiteral("x"));
     if (HasFatalFailure()) return;
-    openPrivateChatByPartner(bob);
+    clickTheTrayIcon("1");
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
     if (HasFatalFailure()) return;
-    frmPrivateChat& chat = *Forms::find<frmPrivateChat>();
-    int sent = 0;
-    const auto typingIsSent = [&]() -> ::testing::AssertionResult {
-        if (!Pump::waitFor([&] { return activeWindow() == idOf(chat) && chat.isActiveWindow(); }, 5000))
-            return ::testing::AssertionFailure() << "active: " << described(activeWindow());
-        bob.clear();
-        const QByteArray text = "said " + QByteArray::number(++sent);
-        xdotool({QStringLiteral("type"), QString::fromLatin1(text)});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        const auto frame = bob.waitFor("SERVER", "PRIVATE");
-        if (!frame || !frame->data.contains(text))
-            return ::testing::AssertionFailure() << "the partner got no line; the input line holds \""
-                                                 << chat.txtSend->toPlainText().toStdString() << '"';
-        return ::testing::AssertionSuccess();
-    };
-    {
-        SCOPED_TRACE("the private chat activated from a task bar");
-        xdotool({QStringLiteral("windowactivate"), idOf(chat)});
-        EXPECT_TRUE(typingIsSent());
-    }
-    {
-        SCOPED_TRACE("after the partner's line, the user having clicked into the chat's text");
-        const QPoint inText = chat.txtMessages->mapTo(&chat, chat.txtMessages->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(chat),
-                 QString::number(inText.x()), QString::number(inText.y()), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        ASSERT_TRUE(Pump::waitFor([&] { return chat.isActiveWindow(); }, 5000));
-        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
-        ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("psst"); }, 5000));
-        EXPECT_TRUE(typingIsSent());
-    }
-    {
-        SCOPED_TRACE(
-            "the partner's line while the user was in another program, then a click on the chat's caption");
-        // Clear of the other program, so that its caption can be clicked whether or not the window
-        // manager raised it.
-        const QRect screen = chat.screen()->geometry();
-        const quint32 id = static_cast<quint32>(chat.winId());
-        moveToTheRightEdge(chat, 120);
-        if (HasFatalFailure()) return;
-        typeInOtherProgram(QStringLiteral("y"));
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(bob.send("PRIVATE", me + "00000000over here"));
-        ASSERT_TRUE(
-            Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("over here"); }, 5000));
-        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        EXPECT_TRUE(KeyboardGuard::held()) << "the partner's line took no hold of the keyboard";
-        const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
-        const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
-                             (frame.top() + inside.top()) / 2);
-        ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 &&
-                    caption.x() < screen.right() && !besides.contains(caption))
-            << "no caption to click: frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
-            << frame.height() << ", the other program's right edge " << besides.right();
-        xdotool({QStringLiteral("mousemove"), QString::number(caption.x()), QString::number(caption.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-        EXPECT_TRUE(typingIsSent());
-        EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
-    }
-    Forms::unload<frmPrivateChat>();
-    Pump::events();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
 }
 
-TEST_P(PopupKeyboardTest, APeersLineLeavesTheKeyboardWithAnotherProgramAndTheTrayTakesItBack)
+// As kwin does under load, answering the right click's activation only once the menu holds the
+// keyboard: the window gets it while the menu is open, and again as the menu lets go.
+void PopupKeyboardTest::checkKeyboardGivenWhileTheTrayMenuIsOpen()
 {
-    if (qEnvironmentVariableIsSet(kOnDisplay)) {
-        ASSERT_TRUE(showActive(w()));
-        w().txtSend->setFocus();
-        PeerUser bob("Bob");
-        ASSERT_TRUE(login(bob));
-        ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-        startTray();
-        if (HasFatalFailure()) return;
-        startOtherProgram();
-        if (HasFatalFailure()) return;
-        checkOnTheDisplay(bob);
-        if (HasFatalFailure()) return;
-        int n = 100;
-        checkWindowsOpenWhenALineArrives(bob, n);
-        if (HasFatalFailure()) return;
-        checkStepByStep(bob, n);
-        if (HasFatalFailure()) return;
-        checkTypingInThePrivateChat(bob);
-        return;
+    frmClient& w = this->w();
+    leaveMainWindow();
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    clickTheTrayIcon("3");
+    if (HasFatalFailure()) return;
+    QMenu& menu = *w.mPopupSys;
+    ASSERT_TRUE(Pump::waitFor([&] { return menu.isVisible() && menu.windowHandle()->isExposed(); }, 5000))
+        << "the tray menu did not open";
+    for (const QString& id : {otherId, idOf(w)}) {
+        xdotool({QStringLiteral("windowactivate"), id});
+        ASSERT_TRUE(Pump::waitFor([&] { return QString::number(x.inputFocus()) == id; }, 5000));
+        Pump::events();
     }
-    if (!trayOfItsOwn()) requireDesktopTools({"trayer"});
-    if (IsSkipped() || HasFatalFailure()) return;
-    // A click focuses and raises, as in openbox's own set-up: so it sees the user's clicks, and
-    // keeps a window that is not clicked from taking the keyboard from one that was.
-    runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus(), 110000);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(Pump::waitFor([&] { return !menu.isVisible(); }, 5000)) << "the menu stays open";
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupKeyboardTest,
-                         ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+void PopupKeyboardTest::checkClickIntoTheInputLineRightAfterAPopup(PeerUser& bob)
+{
+    leaveMainWindow();
+    typeInOtherProgram(QStringLiteral("x"));
+    if (HasFatalFailure()) return;
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    clickIntoTheInputLine();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
+}
+
+// After a popup that the user clicked into, a second one while the user types in the other
+// program again.
+void PopupKeyboardTest::checkSecondPopup(PeerUser& bob)
+{
+    checkClickIntoTheInputLineRightAfterAPopup(bob);
+    if (HasFailure()) return;
+    typeInOtherProgram(QStringLiteral("y"));
+    if (HasFatalFailure()) return;
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    EXPECT_TRUE(typeOn(QStringLiteral("z")));
+}
+
+// Whenever the private chat window is active, typing goes into its input line and Enter sends it.
+::testing::AssertionResult PopupKeyboardTest::typingIsSentInThePrivateChat(PeerUser& bob)
+{
+    frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+    if (!chat) return ::testing::AssertionFailure() << "no private chat open";
+    if (!Pump::waitFor([&] { return activeWindow() == idOf(*chat) && chat->isActiveWindow(); }, 5000))
+        return ::testing::AssertionFailure() << "active: " << described(activeWindow());
+    bob.clear();
+    const QByteArray text = "said " + QByteArray::number(++sentInChat);
+    xdotool({QStringLiteral("type"), QString::fromLatin1(text)});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const auto frame = bob.waitFor("SERVER", "PRIVATE");
+    if (!frame || !frame->data.contains(text))
+        return ::testing::AssertionFailure() << "the partner got no line; the input line holds \""
+                                             << chat->txtSend->toPlainText().toStdString() << '"';
+    return ::testing::AssertionSuccess();
+}
+
+// The private chat that came up while the user typed elsewhere, activated as a task bar does it.
+// The partner's lines pop it up.
+void PopupKeyboardTest::activatePrivateChatFromATaskBar(PeerUser& bob)
+{
+    G.PrivatePopup = true;
+    openPrivateChatWhileElsewhere(bob);
+    if (HasFatalFailure()) return;
+    xdotool({QStringLiteral("windowactivate"), idOf(*Forms::find<frmPrivateChat>())});
+}
+
+// After the partner's line, the user having clicked into the chat's text.
+void PopupKeyboardTest::checkPrivateChatClickedAfterThePartnersLine(PeerUser& bob)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    activatePrivateChatFromATaskBar(bob);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(typingIsSentInThePrivateChat(bob));
+    frmPrivateChat& chat = *Forms::find<frmPrivateChat>();
+    const QPoint inText = chat.txtMessages->mapTo(&chat, chat.txtMessages->rect().center());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(chat), QString::number(inText.x()),
+             QString::number(inText.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(Pump::waitFor([&] { return chat.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(bob.send("PRIVATE", me + "00000000psst"));
+    ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("psst"); }, 5000));
+    EXPECT_TRUE(typingIsSentInThePrivateChat(bob));
+}
+
+// The partner's line while the user was in another program, then a click on the chat's caption.
+void PopupKeyboardTest::checkPrivateChatCaptionClickedAfterALineWhileElsewhere(PeerUser& bob)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    activatePrivateChatFromATaskBar(bob);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(typingIsSentInThePrivateChat(bob));
+    frmPrivateChat& chat = *Forms::find<frmPrivateChat>();
+    // Clear of the other program, so that its caption can be clicked whether or not the window
+    // manager raised it.
+    const QRect screen = chat.screen()->geometry();
+    const quint32 id = static_cast<quint32>(chat.winId());
+    moveToTheRightEdge(chat, 120);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("y"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(bob.send("PRIVATE", me + "00000000over here"));
+    ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("over here"); }, 5000));
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    EXPECT_TRUE(KeyboardGuard::held()) << "the partner's line took no hold of the keyboard";
+    const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
+    const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
+                         (frame.top() + inside.top()) / 2);
+    ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 &&
+                caption.x() < screen.right() && !besides.contains(caption))
+        << "no caption to click: frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+        << frame.height() << ", the other program's right edge " << besides.right();
+    xdotool({QStringLiteral("mousemove"), QString::number(caption.x()), QString::number(caption.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(typingIsSentInThePrivateChat(bob));
+    EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+}
+
+// One test for each case of a kind, under each window manager.
+class PopupTest : public PopupKeyboardTest, public ::testing::WithParamInterface<const char*>
+{
+};
+template <class... Part>
+class PopupCaseTest : public PopupKeyboardTest,
+                      public ::testing::WithParamInterface<std::tuple<const char*, Part...>>
+{
+};
+class PopupArrivalTest : public PopupCaseTest<Unasked, Left>
+{
+};
+class PopupWindowTest : public PopupCaseTest<ComesUp>
+{
+};
+class PopupPageBoxTest : public PopupCaseTest<Left>
+{
+};
+class PopupAskedTest : public PopupCaseTest<Asked, Left>
+{
+};
+class PopupOpenWindowsTest : public PopupCaseTest<OpenWindows, Left>
+{
+};
+
+TEST_P(PopupArrivalTest, LeavesTheKeyboardWithTheOtherProgramAndAsksForAttention)
+{
+    const auto [windowManager, what, left] = GetParam();
+    runCase(windowManager,
+            [&, what = what, left = left](PeerUser& bob) { checkUnaskedArrival(bob, what, left); });
+}
+
+TEST_P(PopupWindowTest, ComesUpWithoutTheKeyboardAndAsksForAttention)
+{
+    const auto [windowManager, what] = GetParam();
+    runCase(windowManager, [&, what = what](PeerUser& bob) { checkUnaskedWindow(bob, what); });
+}
+
+TEST_P(PopupPageBoxTest, LeavesTheKeyboardWithTheOtherProgramUntilTheUserClicksIntoIt)
+{
+    const auto [windowManager, left] = GetParam();
+    runCase(windowManager, [&, left = left](PeerUser& bob) { checkPageBox(bob, left); });
+}
+
+TEST_P(PopupTest, AClickIntoTheWindowPoppedUpFromTheTaskBarGivesItTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkClickIntoThePoppedUpWindow(bob); });
+}
+
+TEST_P(PopupTest, WithAnotherWindowOfTheProgramActiveTheMainWindowTakesTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkAnotherWindowOfTheProgramActive(bob); });
+}
+
+TEST_P(PopupAskedTest, BringsTheMainWindowBackWithTheKeyboard)
+{
+    const auto [windowManager, how, left] = GetParam();
+    runCase(windowManager, [&, how = how, left = left](PeerUser&) { checkAsked(how, left); });
+}
+
+TEST_P(PopupTest, TheTaskBarWindowsButtonBringsTheMainWindowBackWithTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser&) { checkTaskBarWindowsButton(); });
+}
+
+TEST_P(PopupOpenWindowsTest, AChatLineLeavesEveryKeyWithTheOtherProgramAndEveryBoxOpen)
+{
+    const auto [windowManager, open, left] = GetParam();
+    runCase(windowManager, [&, open = open, left = left](PeerUser& bob) {
+        checkWindowsOpenWhenALineArrives(bob, open, left);
+    });
+}
+
+TEST_P(PopupTest, ATrayClickRightAfterAPopupGivesTheMainWindowTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkTrayClickRightAfterAPopup(bob); });
+}
+
+TEST_P(PopupTest, APopupRightAfterATrayClickLeavesTheMainWindowTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkPopupRightAfterATrayClick(bob); });
+}
+
+TEST_P(PopupTest, TheKeyboardGivenToTheMainWindowWhileTheTrayMenuIsOpenStaysThere)
+{
+    runCase(GetParam(), [&](PeerUser&) { checkKeyboardGivenWhileTheTrayMenuIsOpen(); });
+}
+
+TEST_P(PopupTest, AClickIntoTheInputLineRightAfterAPopupGivesTheMainWindowTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkClickIntoTheInputLineRightAfterAPopup(bob); });
+}
+
+TEST_P(PopupTest, ASecondPopupWhileTheUserTypesInTheOtherProgramAgainLeavesTheKeyboardThere)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkSecondPopup(bob); });
+}
+
+TEST_P(PopupTest, ThePrivateChatActivatedFromATaskBarSendsWhatIsTyped)
+{
+    runCase(GetParam(), [&](PeerUser& bob) {
+        activatePrivateChatFromATaskBar(bob);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(typingIsSentInThePrivateChat(bob));
+    });
+}
+
+TEST_P(PopupTest, ThePrivateChatClickedIntoAfterThePartnersLineSendsWhatIsTyped)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkPrivateChatClickedAfterThePartnersLine(bob); });
+}
+
+TEST_P(PopupTest, ThePrivateChatsCaptionClickedAfterALineWhileElsewhereSendsWhatIsTyped)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkPrivateChatCaptionClickedAfterALineWhileElsewhere(bob); });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupTest, ::testing::ValuesIn(kWindowManagers),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupArrivalTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Unasked::ChatLine, Unasked::Whisper,
+                                                              Unasked::ServerNotice, Unasked::Page),
+                                            ::testing::Values(Left::Covered, Left::OnTheTaskBar,
+                                                              Left::InTheTray)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupWindowTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(ComesUp::StickyMessage, ComesUp::PrivateChat,
+                                                              ComesUp::PartnersLine,
+                                                              ComesUp::PartnersLineHidden)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Left::Covered, Left::InTheTray)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAskedTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Asked::TrayClick, Asked::TrayDoubleClick,
+                                                              Asked::TrayMenusRestore),
+                                            ::testing::Values(Left::Covered, Left::InTheTray)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, PopupOpenWindowsTest,
+    ::testing::Combine(::testing::ValuesIn(kWindowManagers), ::testing::ValuesIn(kOpenWindows),
+                       ::testing::Values(Left::Covered, Left::OnTheTaskBar, Left::InTheTray)),
+    NameUnderWindowManager());

@@ -3,7 +3,7 @@
 // keyboard there, though Qt still names a window of the program active for a while after its
 // FocusOut. The user's own Yes in the request box opens it with the keyboard in its input line, also
 // while a page's box is open, which it leaves open. On an Xvfb display under each window manager,
-// beside another process's window, with the program's boxes real.
+// beside another process's window, with the program's boxes real; each case a test of its own.
 
 #include "connection/DatagramFrame.h"
 #include "dialogs/frmPrivateChat.h"
@@ -29,11 +29,32 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <tuple>
 #include <xcb/xcb.h>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_PRIVATE_CHAT_KEYBOARD_ON_DISPLAY";
+
+enum class ChatCase
+{
+    RequesterAfterGoingElsewhere,
+    YesWithAPageComeWhileInTheProgram,
+    YesWithAPageComeWhileElsewhere,
+};
+
+const char* nameOf(ChatCase c)
+{
+    switch (c) {
+    case ChatCase::RequesterAfterGoingElsewhere:
+        return "ThePartnerAcceptsJustAfterTheUserWentElsewhere";
+    case ChatCase::YesWithAPageComeWhileInTheProgram:
+        return "YesWithAPagesBoxComeWhileTheUserWasInTheProgram";
+    case ChatCase::YesWithAPageComeWhileElsewhere:
+        return "YesWithAPagesBoxComeWhileTheUserWasElsewhere";
+    }
+    return "";
+}
 
 QString idOf(const QWidget& w)
 {
@@ -104,9 +125,10 @@ protected:
 } // namespace
 
 class PrivateChatKeyboardTest : public ServerConnectedWindowTest,
-                                public ::testing::WithParamInterface<const char*>
+                                public ::testing::WithParamInterface<std::tuple<const char*, ChatCase>>
 {
 protected:
+    bool connects() const override { return qEnvironmentVariableIsSet(kOnDisplay); }
     void TearDown() override
     {
         Set_Prompts(&script());
@@ -130,8 +152,12 @@ protected:
         m.showNormal();
         // Not --sync: it waits for a change, and the window may have the keyboard already. Its request
         // carries no time, which metacity now and then holds against the other program's last input:
-        // the user clicks the task bar again.
-        const auto active = [&] { return activeWindow() == idOf(m) && QApplication::activeWindow() == &m; };
+        // the user clicks the task bar again. The user clicks into the window once it stands above the
+        // other program (fluxbox raises it a moment after it has made it active).
+        const auto active = [&] {
+            return activeWindow() == idOf(m) && QApplication::activeWindow() == &m &&
+                   stackedAbove(x.stacking(), idOf(m).toUInt(), otherId.toUInt());
+        };
         for (int click = 0; click < 3 && (click == 0 || !active()); ++click) {
             xdotool({QStringLiteral("windowactivate"), idOf(m)});
             Pump::waitFor(active, 2000);
@@ -316,8 +342,9 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
 
 TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 {
+    const auto [windowManager, chatCase] = GetParam();
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus(), 90000);
+        runThisTestUnder(windowManager, scratch(), kOnDisplay, openboxClicksFocus());
         return;
     }
     ASSERT_TRUE(showActive(w()));
@@ -326,17 +353,22 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
     startOtherProgram(other, otherId);
     if (HasFatalFailure()) return;
+    // The user works in the other program: what the window manager does with a new window is done.
+    goOverToTheOtherProgram();
+    ASSERT_TRUE(
+        Pump::waitFor([&] { return activeWindow() == otherId && !QApplication::activeWindow(); }, 5000))
+        << "the other program did not get the keyboard; active: " << described(activeWindow());
     G.PrivatePopup = true;
-    checkRequesterAfterGoingElsewhere(anna);
-    if (HasFatalFailure()) return;
-    for (const bool pageWhileElsewhere : {false, true}) {
-        checkYesWithAPageOpen(anna, pageWhileElsewhere);
-        if (HasFatalFailure()) return;
+    if (chatCase == ChatCase::RequesterAfterGoingElsewhere) {
+        checkRequesterAfterGoingElsewhere(anna);
+    } else {
+        checkYesWithAPageOpen(anna, chatCase == ChatCase::YesWithAPageComeWhileElsewhere);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
-                         ::testing::Values("openbox", "xfwm4", "metacity", "icewm", "kwin_x11"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(ChatCase::RequesterAfterGoingElsewhere,
+                                                              ChatCase::YesWithAPageComeWhileInTheProgram,
+                                                              ChatCase::YesWithAPageComeWhileElsewhere)),
+                         NameUnderWindowManager());

@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        if (HasFatalFailure() || !connects()) return;
         server = std::make_unique<TestServer>(serverArguments());
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         writeIni({QStringLiteral("Autosave=False"), QStringLiteral("LastServer=127.0.0.1"),
@@ -52,6 +53,8 @@ protected:
     }
 
     virtual QStringList serverArguments() const { return {}; }
+    // False where the test only runs itself again elsewhere (on a display): no server, no window.
+    virtual bool connects() const { return true; }
     virtual QString nick() const { return QStringLiteral("me"); }
 
     ::testing::AssertionResult login(PeerUser& peer, const QByteArray& channel = "Public")

@@ -2,15 +2,16 @@
 // through the window manager (its caption's button) sticks, and the task-bar window's button, which
 // the user clicks, still brings the main window back. Offscreen there is no window manager to map
 // the task-bar window its own way, so the test runs itself again on an Xvfb display under each
-// window manager, where some map a window shown minimised in normal state first.
+// window manager, where some map a window shown minimised in normal state first; the main window
+// hidden in the tray and left on the task bar, each a test of its own.
 
 #include "platform/Forms.h"
+#include "platform/WindowStates.h"
 #include "settings/Globals.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
 #include "window/TrayIcon.h"
-#include "platform/WindowStates.h"
 #include "window/frmTaskbar.h"
 
 #include <QApplication>
@@ -20,10 +21,23 @@
 #include <QWindow>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_TASKBAR_STAND_IN_ON_DISPLAY";
+
+// Where the main window goes when minimised: hidden in the tray, or left on the task bar.
+enum class Minimised
+{
+    InTheTray,
+    OnTheTaskBar,
+};
+
+const char* nameOf(Minimised m)
+{
+    return m == Minimised::InTheTray ? "HiddenInTheTray" : "MinimisedToTheTaskBar";
+}
 
 bool xdotool(const QStringList& args)
 {
@@ -60,7 +74,8 @@ quint32 idOf(const QWidget& w)
     return static_cast<quint32>(w.winId());
 }
 
-class TaskbarStandInTest : public MainWindowTest, public ::testing::WithParamInterface<const char*>
+class TaskbarStandInTest : public MainWindowTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, Minimised>>
 {
 protected:
     void TearDown() override
@@ -69,7 +84,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    void checkOnTheDisplay();
+    void checkOnTheDisplay(Minimised minimised);
 
     // What the window manager says of the window, for a failure's message.
     std::string described(const QWidget* w)
@@ -86,68 +101,60 @@ protected:
     XWindows x;
 };
 
-void TaskbarStandInTest::checkOnTheDisplay()
+void TaskbarStandInTest::checkOnTheDisplay(Minimised minimised)
 {
     writeIni({QStringLiteral("Autosave=False"), QStringLiteral("ShowInTaskbar=2")});
     frmClient& w = load();
     ASSERT_TRUE(showActive(w));
     ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
 
-    const struct
-    {
-        const char* what;
-        bool tray; // minimised means hidden in the tray, else left on the task bar
-    } states[] = {{"hidden in the tray", true}, {"minimised to the task bar", false}};
-    for (const auto& state : states) {
-        TrayIcon::setTrayAvailableForTest(state.tray);
-        // Off the screen: hidden, or minimised on the task bar (a window manager that lets go of a
-        // hidden window may say it is normal now).
-        const auto away = [&] {
-            return !w.windowHandle()->isExposed() && (state.tray ? w.isHidden() : w.isMinimized());
-        };
-        for (int i = 1; i <= 10; ++i) {
-            SCOPED_TRACE(QStringLiteral("the main window %1, minimised %2 times")
-                             .arg(state.what)
-                             .arg(i)
-                             .toStdString());
-            ASSERT_TRUE(waitFor([&] { return x.activeWindow() == idOf(w) && w.isActiveWindow(); }, 5000))
-                << "the main window is not active: " << std::hex << x.activeWindow();
-            // The caption's minimise button: the window manager is asked to iconify the window.
-            ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(idOf(w))}));
-            frmTaskbar* bar = nullptr;
-            // The window manager has taken the task-bar window on and minimised it, and the program has
-            // heard of it. Qt's own minimised state and the hidden state it writes before mapping are
-            // there before the window manager has seen the window (kwin then maps it normal first).
-            ASSERT_TRUE(waitFor(
-                [&] {
-                    bar = Forms::find<frmTaskbar>();
-                    return bar && bar->isVisible() && bar->isMinimized() && bar->windowHandle() &&
-                           x.stacking().contains(idOf(*bar)) && WindowStates::iconic(bar).value_or(false) &&
-                           x.states(idOf(*bar)).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && away();
-                },
-                15000))
-                << "task-bar window: " << described(bar) << " (managed "
-                << (bar && x.stacking().contains(idOf(*bar))) << ", iconic "
-                << (bar ? WindowStates::iconic(bar).value_or(false) : false) << "); main window: " << described(&w);
-            // What the window manager still sends of the task-bar window's mapping comes and goes.
-            EXPECT_FALSE(waitFor([&] { return !away(); }, 300))
-                << "the main window came back: " << described(&w) << "; task-bar window: " << described(bar);
-            EXPECT_TRUE(bar->isVisible() && bar->isMinimized()) << described(bar);
-            if (HasFailure()) return;
+    const bool tray = minimised == Minimised::InTheTray; // else left on the task bar
+    const char* const what = tray ? "hidden in the tray" : "minimised to the task bar";
+    TrayIcon::setTrayAvailableForTest(tray);
+    // Off the screen: hidden, or minimised on the task bar (a window manager that lets go of a
+    // hidden window may say it is normal now).
+    const auto away = [&] {
+        return !w.windowHandle()->isExposed() && (tray ? w.isHidden() : w.isMinimized());
+    };
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(QStringLiteral("the main window %1, minimised %2 times").arg(what).arg(i).toStdString());
+        ASSERT_TRUE(waitFor([&] { return x.activeWindow() == idOf(w) && w.isActiveWindow(); }, 5000))
+            << "the main window is not active: " << std::hex << x.activeWindow();
+        // The caption's minimise button: the window manager is asked to iconify the window.
+        ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(idOf(w))}));
+        frmTaskbar* bar = nullptr;
+        // The window manager has taken the task-bar window on and minimised it, and the program has
+        // heard of it. Qt's own minimised state and the hidden state it writes before mapping are
+        // there before the window manager has seen the window (kwin then maps it normal first).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                bar = Forms::find<frmTaskbar>();
+                return bar && bar->isVisible() && bar->isMinimized() && bar->windowHandle() &&
+                       x.stacking().contains(idOf(*bar)) && WindowStates::iconic(bar).value_or(false) &&
+                       x.states(idOf(*bar)).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) && away();
+            },
+            15000))
+            << "task-bar window: " << described(bar) << " (managed "
+            << (bar && x.stacking().contains(idOf(*bar))) << ", iconic "
+            << (bar ? WindowStates::iconic(bar).value_or(false) : false)
+            << "); main window: " << described(&w);
+        // What the window manager still sends of the task-bar window's mapping comes and goes.
+        EXPECT_FALSE(waitFor([&] { return !away(); }, 300))
+            << "the main window came back: " << described(&w) << "; task-bar window: " << described(bar);
+        EXPECT_TRUE(bar->isVisible() && bar->isMinimized()) << described(bar);
+        if (HasFailure()) return;
 
-            // The task-bar window's button, clicked: the task bar asks the window manager to activate it.
-            x.activate(idOf(*bar));
-            EXPECT_TRUE(
-                waitFor([&] { return w.isVisible() && !w.isMinimized() && w.isActiveWindow(); }, 5000))
-                << "the main window did not come back: " << described(&w)
-                << "; task-bar window: " << described(bar);
-            // "When minimized": the button goes with the main window's return. A user's next minimise
-            // comes after the window manager has let go of it.
-            const quint32 barId = idOf(*bar);
-            EXPECT_TRUE(waitFor([&] { return !bar->isVisible() && !x.stacking().contains(barId); }, 5000))
-                << described(bar);
-            if (HasFailure()) return;
-        }
+        // The task-bar window's button, clicked: the task bar asks the window manager to activate it.
+        x.activate(idOf(*bar));
+        EXPECT_TRUE(waitFor([&] { return w.isVisible() && !w.isMinimized() && w.isActiveWindow(); }, 5000))
+            << "the main window did not come back: " << described(&w)
+            << "; task-bar window: " << described(bar);
+        // "When minimized": the button goes with the main window's return. A user's next minimise
+        // comes after the window manager has let go of it.
+        const quint32 barId = idOf(*bar);
+        EXPECT_TRUE(waitFor([&] { return !bar->isVisible() && !x.stacking().contains(barId); }, 5000))
+            << described(bar);
+        if (HasFailure()) return;
     }
 }
 
@@ -155,15 +162,15 @@ void TaskbarStandInTest::checkOnTheDisplay()
 
 TEST_P(TaskbarStandInTest, MinimisingStaysAndTheTaskBarButtonBringsTheMainWindowBack)
 {
+    const auto [windowManager, minimised] = GetParam();
     if (qEnvironmentVariableIsSet(kOnDisplay)) {
-        checkOnTheDisplay();
+        checkOnTheDisplay(minimised);
         return;
     }
-    runThisTestUnder(GetParam(), scratch(), kOnDisplay);
+    runThisTestUnder(windowManager, scratch(), kOnDisplay);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, TaskbarStandInTest,
-                         ::testing::Values("openbox", "xfwm4", "kwin_x11", "metacity", "icewm"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Minimised::InTheTray, Minimised::OnTheTaskBar)),
+                         NameUnderWindowManager());

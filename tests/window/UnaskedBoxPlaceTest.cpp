@@ -2,8 +2,8 @@
 // window manager give it the keyboard), so the program places it itself: centred over the main
 // window as an owned box is, on the main window's screen while that is hidden in the tray, its
 // frame inside the screen's available area, and it still leaves the keyboard where it is. Offscreen
-// there is no window manager to place a window, so the test runs itself again on an Xvfb display
-// under each window manager, and reads the frames from the X server.
+// there is no window manager to place a window, so each case runs itself again on an Xvfb display
+// of its own under each window manager, and reads the frames from the X server.
 
 #include "connection/DatagramFrame.h"
 #include "platform/Prompts.h"
@@ -28,10 +28,35 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_UNASKED_BOX_PLACE_ON_DISPLAY";
+
+// The box, and where the main window is as it comes.
+enum class BoxCase
+{
+    DeclinedFileNearTheBottomRightCorner,
+    LongPageAtTheTopLeftCorner,
+    DeclinedFileHiddenInTheTray,
+    DeclinedFileInTheTraySinceMade,
+};
+
+const char* nameOf(BoxCase c)
+{
+    switch (c) {
+    case BoxCase::DeclinedFileNearTheBottomRightCorner:
+        return "ADeclinedFileTheMainWindowNearTheBottomRightCorner";
+    case BoxCase::LongPageAtTheTopLeftCorner:
+        return "ALongPageTheMainWindowAtTheTopLeftCorner";
+    case BoxCase::DeclinedFileHiddenInTheTray:
+        return "ADeclinedFileTheMainWindowHiddenInTheTray";
+    case BoxCase::DeclinedFileInTheTraySinceMade:
+        return "ADeclinedFileTheMainWindowInTheTraySinceItWasMade";
+    }
+    return "";
+}
 
 // A frame of `size` centred in `over`, moved inside `area` from each edge it would cross.
 QRect centred(const QSize& size, const QRect& over, const QRect& area)
@@ -55,9 +80,10 @@ bool near(const QRect& frame, const QRect& wanted)
 } // namespace
 
 class UnaskedBoxPlaceTest : public ServerConnectedWindowTest,
-                            public ::testing::WithParamInterface<const char*>
+                            public ::testing::WithParamInterface<std::tuple<const char*, BoxCase>>
 {
 protected:
+    bool connects() const override { return qEnvironmentVariableIsSet(kOnDisplay); }
     void TearDown() override
     {
         Set_Prompts(&script());
@@ -176,8 +202,9 @@ protected:
 
 TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverTheMainWindowInsideTheScreen)
 {
+    const auto [windowManager, boxCase] = GetParam();
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        runThisTestUnder(GetParam(), scratch(), kOnDisplay, openboxClicksFocus());
+        runThisTestUnder(windowManager, scratch(), kOnDisplay, openboxClicksFocus());
         return;
     }
     ASSERT_TRUE(showActive(w()));
@@ -188,12 +215,6 @@ TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverThe
     if (HasFatalFailure()) return;
     const QRect area = w().screen()->availableGeometry();
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
-    // Taller than half the main window: centred on a window at the screen's top, its caption would
-    // stand above the screen.
-    QStringList lines;
-    for (int i = 1; i <= 30; ++i)
-        lines << QStringLiteral("All hands on deck: this is line %1 of a long page.").arg(i);
-    const QByteArray longPage = lines.join(QLatin1Char('\n')).toLatin1();
     // Once the frame the window manager put around the main window is known to Qt (kwin under load
     // tells it late): the place below is worked out from its size, and a move places the frame.
     ASSERT_TRUE(Pump::waitFor(
@@ -204,47 +225,58 @@ TEST_P(UnaskedBoxPlaceTest, ABoxShownWhileAnotherProgramIsActiveIsCentredOverThe
     // Far from the screen's middle, where the window manager would put a box of its own accord.
     const QPoint nearBottomRight =
         area.bottomRight() - QPoint(w().frameGeometry().width() + 20, w().frameGeometry().height() + 20);
+    const auto declinedFile = [&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); };
 
-    {
-        SCOPED_TRACE("a declined file's box, the main window near the screen's bottom right corner");
+    switch (boxCase) {
+    case BoxCase::DeclinedFileNearTheBottomRightCorner: {
         const QRect main = placeMainWindow(nearBottomRight);
         ASSERT_GT((main.center() - area.center()).manhattanLength(), 200) << rectText(main);
         activateOtherProgram();
         if (HasFatalFailure()) return;
-        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, main, area);
+        checkBox(declinedFile, main, area);
+        return;
     }
-    {
-        // The page pops the main window up as well.
-        SCOPED_TRACE("a long page's box, the main window at the screen's top left corner");
+    case BoxCase::LongPageAtTheTopLeftCorner: {
+        // Taller than half the main window: centred on a window at the screen's top, its caption
+        // would stand above the screen. The page pops the main window up as well.
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines << QStringLiteral("All hands on deck: this is line %1 of a long page.").arg(i);
+        const QByteArray longPage = lines.join(QLatin1Char('\n')).toLatin1();
         const QRect main = placeMainWindow(area.topLeft());
         activateOtherProgram();
         if (HasFatalFailure()) return;
         checkBox([&] { ASSERT_TRUE(bob.send("PAGE", me + longPage)); }, main, area);
+        return;
     }
-    {
-        SCOPED_TRACE("a declined file's box, the main window hidden in the tray");
+    case BoxCase::DeclinedFileHiddenInTheTray:
         placeMainWindow(nearBottomRight);
         hideMainWindowInTheTray();
         if (HasFatalFailure()) return;
         activateOtherProgram();
         if (HasFatalFailure()) return;
-        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
+        checkBox(declinedFile, area, area);
         EXPECT_FALSE(w().isVisible());
-    }
-    {
-        SCOPED_TRACE("a declined file's box, the main window in the tray since it was made");
+        return;
+    case BoxCase::DeclinedFileInTheTraySinceMade:
+        placeMainWindow(nearBottomRight);
+        hideMainWindowInTheTray();
+        if (HasFatalFailure()) return;
         // As for a window never yet on the screen: no frame of its own to go by, the box has to wait
         // for its own.
         Set_Box_Anchor(nullptr);
         Set_Box_Anchor(&w());
         activateOtherProgram();
         if (HasFatalFailure()) return;
-        checkBox([&] { ASSERT_TRUE(bob.send("DENYFILE", me + "Bob")); }, area, area);
+        checkBox(declinedFile, area, area);
+        return;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, UnaskedBoxPlaceTest,
-                         ::testing::Values("openbox", "kwin_x11", "xfwm4", "metacity", "icewm"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(BoxCase::DeclinedFileNearTheBottomRightCorner,
+                                                              BoxCase::LongPageAtTheTopLeftCorner,
+                                                              BoxCase::DeclinedFileHiddenInTheTray,
+                                                              BoxCase::DeclinedFileInTheTraySinceMade)),
+                         NameUnderWindowManager());
