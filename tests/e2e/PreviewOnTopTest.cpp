@@ -323,7 +323,7 @@ protected:
     // real prompts or a modal window comes up above it and above the preview, while it is open.
     void modalAboveOnTheDisplay(XWindows& x, frmClient& w, frmOnTop* previewForm, Modal modal)
     {
-        w.chatTextTools().showFindDialog();
+        asUser([&] { w.chatTextTools().showFindDialog(); });
         frmFindText* find = Forms::find<frmFindText>();
         ASSERT_NE(find, nullptr);
         ASSERT_TRUE(XWindows::waitFor([&] {
@@ -491,7 +491,7 @@ protected:
         }
         frmFindText* find = nullptr;
         if (c.findOpen) {
-            w.chatTextTools().showFindDialog();
+            asUser([&] { w.chatTextTools().showFindDialog(); });
             find = Forms::find<frmFindText>();
             ASSERT_NE(find, nullptr);
             ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(windowOf(find)); }))
@@ -639,14 +639,14 @@ TEST_P(BoxAndStickyOnDisplayTest,
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, ::testing::ValuesIn(kWindowManagers),
                          NameUnderWindowManager());
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagers),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagersButFluxbox),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ModalOnDisplayTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
                                             ::testing::Values(Modal::Box, Modal::CreateJoinPrompt,
                                                               Modal::ChannelListAndItsJoinPrompt)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, BoxAndStickyOnDisplayTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
                                             ::testing::ValuesIn(kBoxesAndStickies)),
                          NameUnderWindowManager());

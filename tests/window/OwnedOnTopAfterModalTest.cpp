@@ -95,11 +95,11 @@ protected:
         const quint32 other = x.createWindow(QStringLiteral("Other Program"), QRect(400, 120, 700, 600));
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(other); })) << "not managed";
 
-        w.chatTextTools().showFindDialog();
+        asUser([&] { w.chatTextTools().showFindDialog(); });
         const frmFindText* find = Forms::find<frmFindText>();
         ASSERT_NE(find, nullptr);
         ASSERT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(idOf(find)); })) << stackingText(x);
-        w.activateWindow();
+        asUser([&] { w.activateWindow(); });
         XWindows::waitFor([&] { return x.activeWindow() == main; }, 3000);
 
         // The channel list comes up, as the answer to List Channels opens it, and the user closes it

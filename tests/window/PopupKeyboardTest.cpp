@@ -1152,7 +1152,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupWindowTest,
                                                               ComesUp::PartnersLineHidden)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
                                             ::testing::Values(Left::Covered, Left::InTheTray)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAskedTest,

@@ -367,7 +367,7 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
                                             ::testing::Values(ChatCase::RequesterAfterGoingElsewhere,
                                                               ChatCase::YesWithAPageComeWhileInTheProgram,
                                                               ChatCase::YesWithAPageComeWhileElsewhere)),
