@@ -48,6 +48,12 @@ QList<quint32> XWindows::windowList(quint32 window, const char* property)
     return values;
 }
 
+int XWindows::cardinal(quint32 window, const char* property)
+{
+    const QList<quint32> values = windowList(window, property);
+    return values.isEmpty() ? -1 : int(values.first());
+}
+
 bool XWindows::windowManagerRunning()
 {
     return connection_ && !windowList(root_, "_NET_SUPPORTING_WM_CHECK").isEmpty();
@@ -122,22 +128,13 @@ QRect XWindows::geometry(quint32 window)
 
 bool XWindows::inFullView(quint32 window)
 {
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
-    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(a);
-    if (!viewable) return false;
+    if (!viewable(window)) return false;
     const QList<quint32> stack = stacking();
     const qsizetype at = stack.indexOf(window);
     if (at < 0) return false;
     const QRect rect = geometry(window);
-    for (qsizetype i = at + 1; i < stack.size(); ++i) {
-        xcb_get_window_attributes_reply_t* above =
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, stack[i]), nullptr);
-        const bool shown = above && above->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(above);
-        if (shown && geometry(stack[i]).intersects(rect)) return false;
-    }
+    for (qsizetype i = at + 1; i < stack.size(); ++i)
+        if (viewable(stack[i]) && geometry(stack[i]).intersects(rect)) return false;
     return true;
 }
 
@@ -179,12 +176,8 @@ int XWindows::taskBarButtons()
         const quint32 w = pending.takeFirst();
         if (w != root_ && name(w) == QLatin1String("TaskPane")) {
             int shown = 0;
-            for (const quint32 button : children(w)) {
-                xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
-                    connection_, xcb_get_window_attributes(connection_, button), nullptr);
-                if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) ++shown;
-                std::free(a);
-            }
+            for (const quint32 button : children(w))
+                if (viewable(button)) ++shown;
             return shown;
         }
         pending += children(w);
@@ -252,19 +245,66 @@ quint32 XWindows::createWindow(const QString& title, const QRect& rect)
     return window;
 }
 
-void XWindows::activate(quint32 window)
+void XWindows::askRoot(quint32 window, const char* type, quint32 first, quint32 second)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2; // from a pager: no focus-stealing rule holds it back
-    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.type = atom(type);
+    message.data.data32[0] = first;
+    message.data.data32[1] = second;
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
+}
+
+// The source a pager gives: no focus-stealing rule holds its request back.
+constexpr quint32 kFromPager = 2;
+
+void XWindows::activate(quint32 window)
+{
+    askRoot(window, "_NET_ACTIVE_WINDOW", kFromPager, XCB_CURRENT_TIME);
+}
+
+void XWindows::askForDesktops(int count)
+{
+    askRoot(root_, "_NET_NUMBER_OF_DESKTOPS", quint32(count), 0);
+}
+
+void XWindows::showDesktop(int desktop)
+{
+    askRoot(root_, "_NET_CURRENT_DESKTOP", quint32(desktop), XCB_CURRENT_TIME);
+}
+
+int XWindows::desktops()
+{
+    return cardinal(root_, "_NET_NUMBER_OF_DESKTOPS");
+}
+
+int XWindows::currentDesktop()
+{
+    return cardinal(root_, "_NET_CURRENT_DESKTOP");
+}
+
+void XWindows::closeAsPager(quint32 window)
+{
+    askRoot(window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, kFromPager);
+}
+
+int XWindows::wmState(quint32 window)
+{
+    return cardinal(window, "WM_STATE");
+}
+
+bool XWindows::viewable(quint32 window)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return shown;
 }
 
 bool XWindows::waitFor(const std::function<bool()>& condition, int milliseconds)

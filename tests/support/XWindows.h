@@ -1,7 +1,8 @@
 #pragma once
 // A connection of a test's own to an X display: what the window manager says of the windows
-// there (their stacking, the active one, their states), and windows of "another program" that
-// the test puts on the screen. Window ids are the clients' own windows, as xdotool gives them.
+// there (their stacking, the active one, their states), windows of "another program" that the
+// test puts on the screen, and what a pager or a task bar asks of the window manager. Window ids
+// are the clients' own windows, as xdotool gives them.
 
 #include <QList>
 #include <QRect>
@@ -52,6 +53,18 @@ public:
     quint32 createWindow(const QString& title, const QRect& rect);
     // Asks the window manager to activate the window, as a pager or a task bar does.
     void activate(quint32 window);
+    // _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP as requests, and as the window manager has them
+    // (-1 before it says).
+    void askForDesktops(int count);
+    void showDesktop(int desktop);
+    int desktops();
+    int currentDesktop();
+    // _NET_CLOSE_WINDOW: the window manager sends the window its close message, as its close button does.
+    void closeAsPager(quint32 window);
+    // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 where the window manager has written none.
+    int wmState(quint32 window);
+    // Mapped and shown on the screen.
+    bool viewable(quint32 window);
 
     // Polls until the condition holds or the time is up; says whether it held.
     static bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000);
@@ -60,6 +73,10 @@ private:
     quint32 atom(const char* name);
     QList<quint32> windowList(quint32 window, const char* property);
     QStringList atomNames(quint32 window, const char* property);
+    // The property's first 32-bit value, -1 when it has none.
+    int cardinal(quint32 window, const char* property);
+    // A client message about the window, sent to the root as a pager sends it.
+    void askRoot(quint32 window, const char* type, quint32 first, quint32 second);
     QList<quint32> children(quint32 window);
     // The window's ancestor that is a child of the root (its frame), 0 when gone.
     quint32 topLevelOf(quint32 window);

@@ -7,7 +7,6 @@
 
 #include "platform/Screen.h"
 #include "settings/Globals.h"
-#include "support/PagerRequests.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
@@ -45,10 +44,9 @@ protected:
             return;
         }
         ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-        ASSERT_TRUE(pager.connect(qEnvironmentVariable("DISPLAY")));
-        pager.askForDesktops(2);
-        ASSERT_TRUE(XWindows::waitFor([&] { return pager.desktops() == 2 && pager.currentDesktop() == 0; }))
-            << "desktops " << pager.desktops() << ", current " << pager.currentDesktop();
+        x.askForDesktops(2);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.desktops() == 2 && x.currentDesktop() == 0; }))
+            << "desktops " << x.desktops() << ", current " << x.currentDesktop();
         TrayIcon::setTrayAvailableForTest(true);
         writeIni({QStringLiteral("Autosave=False"), QStringLiteral("ShowInTaskbar=2"),
                   QStringLiteral("RestoreWindowSize=True"),
@@ -59,7 +57,7 @@ protected:
         frmClient& w = Forms::get<frmClient>();
         ASSERT_TRUE(showActive(w));
         ASSERT_TRUE(
-            XWindows::waitFor([&] { return x.activeWindow() == idOf(&w) && pager.wmState(idOf(&w)) == 1; }));
+            XWindows::waitFor([&] { return x.activeWindow() == idOf(&w) && x.wmState(idOf(&w)) == 1; }));
         onDisplay(w);
     }
 
@@ -74,14 +72,12 @@ protected:
     std::string described(frmClient& w)
     {
         return std::string("visible ") + (w.isVisible() ? "yes" : "no") + ", minimised " +
-               (w.isMinimized() ? "yes" : "no") + ", mapped " + (pager.viewable(idOf(&w)) ? "yes" : "no") +
-               ", WM_STATE " + std::to_string(pager.wmState(idOf(&w))) + ", stand-in " +
-               (standInShown() ? "shown" : "not shown") + ", desktop " +
-               std::to_string(pager.currentDesktop());
+               (w.isMinimized() ? "yes" : "no") + ", mapped " + (x.viewable(idOf(&w)) ? "yes" : "no") +
+               ", WM_STATE " + std::to_string(x.wmState(idOf(&w))) + ", stand-in " +
+               (standInShown() ? "shown" : "not shown") + ", desktop " + std::to_string(x.currentDesktop());
     }
 
     XWindows x;
-    PagerRequests pager;
 };
 
 TEST_P(OtherDesktopTest, ADesktopLeftAndComeBackToLeavesTheChatWindowWhereItWas)
@@ -89,21 +85,21 @@ TEST_P(OtherDesktopTest, ADesktopLeftAndComeBackToLeavesTheChatWindowWhereItWas)
     runOnDisplay([this](frmClient& w) {
         const quint32 main = idOf(&w);
         const QRect before = x.frame(main);
-        pager.showDesktop(1);
-        ASSERT_TRUE(XWindows::waitFor([&] { return pager.currentDesktop() == 1 && !pager.viewable(main); }))
+        x.showDesktop(1);
+        ASSERT_TRUE(XWindows::waitFor([&] { return x.currentDesktop() == 1 && !x.viewable(main); }))
             << described(w);
         // The program hears of the window manager's change and does what it does with it.
         XWindows::waitFor([] { return false; }, 700);
         EXPECT_TRUE(w.isVisible()) << "hidden while away: " << described(w);
         EXPECT_FALSE(standInShown()) << described(w);
 
-        pager.showDesktop(0);
+        x.showDesktop(0);
         EXPECT_TRUE(XWindows::waitFor([&] {
-            return pager.currentDesktop() == 0 && pager.viewable(main) && w.isVisible() && !w.isMinimized();
+            return x.currentDesktop() == 0 && x.viewable(main) && w.isVisible() && !w.isMinimized();
         })) << "back on its desktop: "
             << described(w);
         XWindows::waitFor([] { return false; }, 500);
-        EXPECT_TRUE(pager.viewable(main) && w.isVisible() && !w.isMinimized()) << described(w);
+        EXPECT_TRUE(x.viewable(main) && w.isVisible() && !w.isMinimized()) << described(w);
         EXPECT_FALSE(standInShown()) << described(w);
         EXPECT_EQ(x.frame(main), before);
     });
@@ -118,7 +114,7 @@ TEST_P(OtherDesktopTest, TheUsersMinimiseStillHidesItInTheTray)
                   0);
         EXPECT_TRUE(XWindows::waitFor([&] { return !w.isVisible() && w.isMinimized() && standInShown(); }))
             << described(w);
-        EXPECT_TRUE(XWindows::waitFor([&] { return !pager.viewable(idOf(&w)); })) << described(w);
+        EXPECT_TRUE(XWindows::waitFor([&] { return !x.viewable(idOf(&w)); })) << described(w);
     });
 }
 

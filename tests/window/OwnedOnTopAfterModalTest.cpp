@@ -9,7 +9,6 @@
 #include "dialogs/frmOptionsPanel.h"
 #include "platform/Prompts.h"
 #include "platform/Screen.h"
-#include "support/PagerRequests.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/ChatTextTools.h"
@@ -80,8 +79,6 @@ protected:
     {
         XWindows x;
         ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-        PagerRequests pager;
-        ASSERT_TRUE(pager.connect(qEnvironmentVariable("DISPLAY")));
         writeIni({QStringLiteral("Autosave=False"), QStringLiteral("RestoreWindowSize=True"),
                   QStringLiteral("WindowLeft=%1").arg(Screen::toTwipsX(40)),
                   QStringLiteral("WindowTop=%1").arg(Screen::toTwipsY(40)),
@@ -139,7 +136,7 @@ protected:
         ASSERT_TRUE(clickAt(*otherCaption));
 
         EXPECT_TRUE(XWindows::waitFor([&] {
-            return x.activeWindow() == other && pager.stackedOver(other, main);
+            return x.activeWindow() == other && stackedAbove(x.stacking(), other, main);
         })) << "active "
             << std::hex << x.activeWindow() << ", editor " << other << ", main " << main
             << ", bottom up: " << stackingText(x);
@@ -155,7 +152,7 @@ protected:
         const frmOptionsPanel* options = Forms::find<frmOptionsPanel>();
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(XWindows::waitFor([&] {
-            return x.activeWindow() == idOf(options) && pager.stackedOver(idOf(options), main);
+            return x.activeWindow() == idOf(options) && stackedAbove(x.stacking(), idOf(options), main);
         })) << "active "
             << std::hex << x.activeWindow() << ", Program Options " << idOf(options) << ", main " << main
             << ", bottom up: " << stackingText(x);

@@ -9,7 +9,6 @@
 #include "platform/Screen.h"
 #include "platform/SizingEdges.h"
 #include "settings/Globals.h"
-#include "support/PagerRequests.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
@@ -123,10 +122,9 @@ protected:
             return;
         }
         ASSERT_TRUE(x.connect(qEnvironmentVariable("DISPLAY")));
-        ASSERT_TRUE(pager.connect(qEnvironmentVariable("DISPLAY")));
         frmOnTop& preview = showBoth();
         ASSERT_TRUE(XWindows::waitFor([&] {
-            return x.activeWindow() == idOf(&main()) && pager.viewable(idOf(&preview)) &&
+            return x.activeWindow() == idOf(&main()) && x.viewable(idOf(&preview)) &&
                    x.states(idOf(&preview)).contains(kAbove) && !x.allowedActions(idOf(&preview)).isEmpty();
         })) << "active " << std::hex << x.activeWindow() << ", main " << idOf(&main()) << "; preview "
             << idOf(&preview) << ": " << x.states(idOf(&preview)).join(QLatin1Char(' ')).toStdString();
@@ -137,9 +135,8 @@ protected:
     // chat pane's menu (real clicks) shows it again with them, on top.
     void hiddenAndShownAgain(frmOnTop& preview)
     {
-        EXPECT_TRUE(XWindows::waitFor([&] {
-            return !preview.isVisible() && !pager.viewable(idOf(&preview));
-        })) << "the preview stays shown";
+        EXPECT_TRUE(XWindows::waitFor([&] { return !preview.isVisible() && !x.viewable(idOf(&preview)); }))
+            << "the preview stays shown";
         ASSERT_EQ(Forms::find<frmOnTop>(), &preview) << "the preview was unloaded";
         EXPECT_EQ(preview.txtChat->Text(), kLines);
         ASSERT_TRUE(main().popShowPreview->isEnabled());
@@ -153,7 +150,7 @@ protected:
         ASSERT_TRUE(pointerTo(menu.mapToGlobal(menu.actionGeometry(main().popShowPreview).center())));
         ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         EXPECT_TRUE(XWindows::waitFor([&] {
-            return preview.isVisible() && pager.viewable(idOf(&preview)) &&
+            return preview.isVisible() && x.viewable(idOf(&preview)) &&
                    x.states(idOf(&preview)).contains(kAbove);
         })) << "not shown again on top: "
             << x.states(idOf(&preview)).join(QLatin1Char(' ')).toStdString();
@@ -162,7 +159,6 @@ protected:
     }
 
     XWindows x;
-    PagerRequests pager;
 };
 
 // Under those that let the user close it: kwin lets nobody close a toolbar window.
@@ -173,7 +169,7 @@ class PreviewClosedByTheWindowManagerTest : public PreviewFrameOnDisplayTest
 TEST_P(PreviewClosedByTheWindowManagerTest, APagersCloseHidesItKeepingItsLines)
 {
     runOnDisplay([this](frmOnTop& preview) {
-        pager.close(idOf(&preview));
+        x.closeAsPager(idOf(&preview));
         hiddenAndShownAgain(preview);
     });
 }
