@@ -3,6 +3,7 @@
 // through the window registry, and reading the file back.
 
 #include "platform/Forms.h"
+#include "platform/KeyboardGuard.h"
 #include "platform/UserInput.h"
 #include "support/ZtTest.h"
 #include "window/frmClient.h"
@@ -22,8 +23,10 @@ template <class F> void asUser(F&& f)
 
 inline bool showActive(QWidget& window)
 {
-    // As the user brings a window up.
+    // As the user brings a window up: whatever came up unasked before it no longer holds the keyboard
+    // from the program.
     const UserInput::Scope byUser;
+    KeyboardGuard::release();
     window.show();
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
