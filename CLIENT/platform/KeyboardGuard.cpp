@@ -13,9 +13,9 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -55,11 +55,63 @@ QWindow* blockerOf(QWindow* w)
     return nullptr;
 }
 
+// The X server's time now, read on a connection of its own (Qt's events must stay Qt's): the change
+// of a property on a window nobody sees comes back with the server's time. 0 where that fails.
+class ServerClock
+{
+public:
+    ServerClock()
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (!connection_ || xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        if (!screen) return;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        atom_ = intern(connection_, "_ZT_SERVER_TIME");
+    }
+    ~ServerClock()
+    {
+        if (connection_) xcb_disconnect(connection_);
+    }
+
+    xcb_timestamp_t now()
+    {
+        if (!window_ || xcb_connection_has_error(connection_)) {
+            if (!warned_) std::fprintf(stderr, "keyboard guard: no X server time; offers are turned away\n");
+            warned_ = true;
+            return 0;
+        }
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+            const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time = ours ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+            std::free(event);
+            if (ours) return time;
+        }
+        return 0;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+    bool warned_ = false;
+};
+
+// Server times wrap after 49 days: `a` is later than `b` when it is less than half the range ahead.
+bool later(xcb_timestamp_t a, xcb_timestamp_t b)
+{
+    return a != b && a - b < 0x80000000u;
+}
+
 // A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
 // root window, where only a client that watches the root's children sees it: a connection of its
-// own does, so that Qt's is not sent the stacking of every other program's window. It also reads
-// every press of a pointer button (XInput 2's raw presses on the root, which no grab and no other
-// client's selection keeps from it): a press on a window manager's frame reaches no window of ours.
+// own does, so that Qt's is not sent the stacking of every other program's window. Only requests
+// for the program's own windows are taken.
 class PagerWatch : public QObject
 {
 public:
@@ -69,14 +121,12 @@ public:
         if (!connection_ || xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen) return;
-        root_ = screen->root;
         activeWindow_ = intern(connection_, "_NET_ACTIVE_WINDOW");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        watchPresses();
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
-        notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { read(); });
+        auto* notifier = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
     }
     ~PagerWatch() override
     {
@@ -85,72 +135,9 @@ public:
 
     void read();
 
-    // Whether the window manager's offer of the keyboard at `time` to `window` answers the user's
-    // press on that window's frame: a press came just before it, on that frame, which the window
-    // manager had put on the screen (at `shownAt`) a while before the press: a window shown under the
-    // pointer just after a press into another program is not the one pressed. The frame pressed is
-    // the one under the pointer when the press is read, which the event loop does at once.
-    bool pressedOnFrame(xcb_window_t window, xcb_timestamp_t time, std::optional<xcb_timestamp_t> shownAt);
-
 private:
-    void watchPresses()
-    {
-        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection_, &xcb_input_id);
-        if (!xi || !xi->present) return;
-        // Raw events on the root need version 2.1 or later of the extension.
-        xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
-            connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
-        const bool raw = version && (version->major_version > 2 ||
-                                     (version->major_version == 2 && version->minor_version >= 1));
-        std::free(version);
-        if (!raw) return;
-        xinput_ = xi->major_opcode;
-        struct
-        {
-            xcb_input_event_mask_t head;
-            uint32_t bits;
-        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-        xcb_input_xi_select_events(connection_, root_, 1, &mask.head);
-    }
-
-    // The window of the window manager's that holds `window` on the root (itself when unframed).
-    xcb_window_t frameOf(xcb_window_t window) const
-    {
-        for (int depth = 0; depth < 8; ++depth) {
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-            if (!tree) return XCB_WINDOW_NONE;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (parent == root_ || parent == XCB_WINDOW_NONE) return window;
-            window = parent;
-        }
-        return XCB_WINDOW_NONE;
-    }
-
-    // The window on the root (a frame) under the pointer, none outside every window.
-    xcb_window_t underPointer() const
-    {
-        xcb_query_pointer_reply_t* pointer =
-            xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
-        const xcb_window_t child = pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
-        std::free(pointer);
-        return child;
-    }
-
     xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
-    uint8_t xinput_ = 0;
-    // The last press of a pointer button anywhere on the screen: when, and on which window of the
-    // root, as read as soon as it came.
-    struct Press
-    {
-        xcb_timestamp_t time;
-        xcb_window_t on;
-    };
-    std::optional<Press> pressed_;
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 class Guard : public QObject, public QAbstractNativeEventFilter
@@ -172,9 +159,12 @@ public:
     void hold()
     {
         if (!held_) {
-            held_ = true;
             if (!watching_) watch();
+            held_ = true;
         }
+        // Whatever the window manager offers up to now answers the program's own show, not the user.
+        ownUntil(clock_.now());
+        if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG")) std::fprintf(stderr, "GUARD hold %u\n", ownUntil_);
         // Every window of the program, also one made again since (a change of its flags).
         for (QWindow* w : QGuiApplication::topLevelWindows())
             refuse(w);
@@ -189,15 +179,15 @@ public:
         refusing_.clear();
     }
 
-    // The user pressed into the window, or had a task bar activate it: it takes the keyboard as that
-    // would have given it (a modal window, where one blocks the rest). Taken at the user's time, as a
-    // window that takes the keyboard itself does: the window manager's offer then was turned away (or
-    // made to a window that refused it), and some refuse a program's request to be activated.
-    void releaseFor(QWindow* pressed, xcb_timestamp_t time)
+    // The user went to the window (a press into it, the window manager's switch, a task bar): it
+    // takes the keyboard as that would have given it, a modal window where one blocks the rest. Taken
+    // at the user's time, as a window that takes the keyboard itself does: the window manager's offer
+    // was made to a window that refused it.
+    void releaseFor(QWindow* chosen, xcb_timestamp_t time)
     {
         release();
-        QWindow* blocker = blockerOf(pressed);
-        giveKeyboard(blocker ? blocker : pressed, time);
+        QWindow* blocker = blockerOf(chosen);
+        giveKeyboard(blocker ? blocker : chosen, time);
     }
 
     // At the user's time, once Qt has taken in the event that asked for it.
@@ -215,26 +205,25 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Whether the window manager's offer of the keyboard at `time` follows the user's own going to the
+    // window: its time is the user's key or click, later than every show, restore or raise of the
+    // program's own. An offer those caused carries an older time (the last input the window manager
+    // saw) or the program's own request's, and one without a time is nobody's. (A window manager that
+    // answers a raise with a fresh time gets no unasked raise: WindowManagerQuirks.)
+    bool usersOffer(xcb_timestamp_t time) const { return time != XCB_CURRENT_TIME && later(time, ownUntil_); }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t") return false;
+        if (type != "xcb_generic_event_t" || !held_) return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        // The window manager sets WM_STATE as it puts a window on the screen or takes it off.
-        if (kind == XCB_PROPERTY_NOTIFY) {
-            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (p->atom == wmState_ && ourWindow(p->window)) stateChanged_[p->window] = p->time;
-            return false;
-        }
-        if (kind == XCB_DESTROY_NOTIFY) {
-            stateChanged_.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
-            return false;
-        }
-        if (!held_) return false;
         if (kind == XCB_FOCUS_IN) {
             // The window system gave a window of the program the keyboard after all: it has it now.
             const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) release();
+            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) {
+                if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG")) std::fprintf(stderr, "GUARD focusin %d\n", f->mode);
+                release();
+            }
             return false;
         }
         if (kind == XCB_CLIENT_MESSAGE) {
@@ -242,25 +231,24 @@ public:
             // Qt asks the window manager to activate a modal window it maps, past the refusal, and
             // sees its own request on the root window as the activation done: neither happened.
             constexpr uint32_t kFromApplication = 1;
-            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window))
+            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) {
+                ownUntil(m->data.data32[1]);
                 return true;
+            }
             QWindow* offered =
                 m->type == protocols_ && m->data.data32[0] == takeFocus_ ? ourWindow(m->window) : nullptr;
             if (!offered) return false;
-            // A pager's request that made the window manager offer it, and the presses before it, are
-            // read first: they are the user's (the request ends the guard).
-            if (pager_) pager_->read();
-            // The user's press on the window's frame (its caption, its border), which the window
-            // manager answers with this offer at the press's time: it takes the keyboard as offered.
-            if (held_ && pager_ && pager_->pressedOnFrame(m->window, m->data.data32[1], shownAt(m->window))) {
-                releaseFor(offered, m->data.data32[1]);
+            const xcb_timestamp_t time = m->data.data32[1];
+            if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG"))
+                std::fprintf(stderr, "GUARD offer %u own %u -> %d\n", time, ownUntil_, usersOffer(time));
+            if (usersOffer(time)) {
+                releaseFor(offered, time);
                 return true;
             }
             // Qt would pass the offer on to a modal window, which would ask for the keyboard.
-            if (held_)
-                QMetaObject::invokeMethod(
-                    this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
-            return held_;
+            QMetaObject::invokeMethod(
+                this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
+            return true;
         }
         if (kind == XCB_BUTTON_PRESS) {
             const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
@@ -305,12 +293,16 @@ private:
         protocols_ = intern(connection, "WM_PROTOCOLS");
         takeFocus_ = intern(connection, "WM_TAKE_FOCUS");
         activeWindow_ = intern(connection, "_NET_ACTIVE_WINDOW");
-        wmState_ = intern(connection, "WM_STATE");
         if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
             xi && xi->present)
             xinput_ = xi->major_opcode;
         qApp->installNativeEventFilter(this);
         pager_ = new PagerWatch(this);
+    }
+
+    void ownUntil(xcb_timestamp_t time)
+    {
+        if (time != XCB_CURRENT_TIME && (ownUntil_ == XCB_CURRENT_TIME || later(time, ownUntil_))) ownUntil_ = time;
     }
 
     // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
@@ -332,22 +324,16 @@ private:
         refusing_.append(w);
     }
 
-    // When the window manager last changed the window's WM_STATE, as the X server counts time.
-    std::optional<xcb_timestamp_t> shownAt(xcb_window_t window) const
-    {
-        const auto it = stateChanged_.find(window);
-        return it == stateChanged_.end() ? std::nullopt : std::optional(it.value());
-    }
-
     bool held_ = false;
     bool watching_ = false;
-    QHash<xcb_window_t, xcb_timestamp_t> stateChanged_;
     QList<QPointer<QWindow>> refusing_;
+    ServerClock clock_;
+    // The latest time of the program's own requests and of the window manager's answers to them.
+    xcb_timestamp_t ownUntil_ = XCB_CURRENT_TIME;
     xcb_connection_t* connection_ = nullptr;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
-    xcb_atom_t wmState_ = XCB_ATOM_NONE;
     uint8_t xinput_ = 0;
     PagerWatch* pager_ = nullptr;
 };
@@ -355,20 +341,13 @@ private:
 void PagerWatch::read()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        if (xinput_ && (event->response_type & 0x7f) == XCB_GE_GENERIC) {
-            const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
-            // Buttons 1 to 3: the wheel's notches (4 to 7) press nothing.
-            if (raw->extension == xinput_ && raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS &&
-                raw->detail >= 1 && raw->detail <= 3)
-                pressed_ = Press{raw->time, underPointer()};
-        }
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
             constexpr uint32_t kFromPager = 2;
-            // The window manager offers it the keyboard as it stood: refusing. It is taken at the request's
-            // time.
             QWindow* w =
                 m->type == activeWindow_ && m->data.data32[0] == kFromPager ? ourWindow(m->window) : nullptr;
+            // The window manager offers it the keyboard as it stood: refusing. It is taken at the
+            // request's time.
             if (w && Guard::instance().held()) Guard::instance().releaseFor(w, m->data.data32[1]);
             // A box that blocks only that window: the window manager gives the window the keyboard, and
             // Qt, which passes an application-modal box's on, leaves it there, where typing goes nowhere.
@@ -378,24 +357,6 @@ void PagerWatch::read()
         }
         std::free(event);
     }
-}
-
-bool PagerWatch::pressedOnFrame(xcb_window_t window, xcb_timestamp_t time,
-                                std::optional<xcb_timestamp_t> shownAt)
-{
-    // The window managers here send the press's own time, or one a few milliseconds later (kwin).
-    constexpr xcb_timestamp_t kAnswerMs = 250;
-    if (!pressed_ || !shownAt || time - pressed_->time > kAnswerMs) return false;
-    // The window was on the screen a while before the press: not shown at or after it (within a
-    // minute, as server times wrap), nor so shortly before that the press was meant for what it
-    // covered.
-    constexpr xcb_timestamp_t kAfterMs = 60000, kSettledMs = 300;
-    if (*shownAt - pressed_->time <= kAfterMs || pressed_->time - *shownAt < kSettledMs) return false;
-    const xcb_window_t frame = frameOf(window);
-    if (frame == XCB_WINDOW_NONE || pressed_->on != frame) return false;
-    // One press answers one offer.
-    pressed_.reset();
-    return true;
 }
 
 // Qt takes a window of the program as active for a while after its FocusOut, in case a FocusIn to
@@ -463,7 +424,7 @@ bool hold()
 {
     if (!elsewhere()) return false;
     Guard::instance().hold();
-    return true;
+    return Guard::instance().held();
 }
 
 bool held()

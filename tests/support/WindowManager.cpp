@@ -30,7 +30,8 @@ bool WindowManager::start(const QString& display, const QString& folder, const Q
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>
-  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="A-Tab"><action name="NextWindow"/></keybind></keyboard>
   <mouse></mouse>
 )");
     rc.write(extraConfig.toUtf8());

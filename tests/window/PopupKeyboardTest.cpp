@@ -426,7 +426,10 @@ protected:
 
     // Kwin, metacity and fluxbox raise no window that raises itself while another program has the
     // keyboard: there the window only asks for attention.
-    bool raisesUnasked() const { return !under("kwin_x11") && !under("metacity") && !under("fluxbox"); }
+    bool raisesUnasked() const
+    {
+        return !under("kwin_x11") && !under("metacity") && !under("fluxbox") && !under("xfwm4");
+    }
 
     // The boxes of the program that are open.
     static QList<QMessageBox*> openBoxes()
@@ -484,6 +487,7 @@ protected:
     void comeUp(PeerUser& bob, ComesUp what);
     void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
     void checkUnaskedWindow(PeerUser& bob, ComesUp what);
+    void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
     void checkPageBox(PeerUser& bob, Left left);
     void checkClickIntoThePoppedUpWindow(PeerUser& bob);
     void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
@@ -560,6 +564,25 @@ void PopupKeyboardTest::checkUnaskedArrival(PeerUser& bob, Unasked what, Left le
 }
 
 // The private chat that the partner opened by accepting, come up while the user typed elsewhere.
+// The user goes to the chat that a line popped up with the window manager's own key switch.
+void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
+{
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
+    // Alt+Tab as the user presses it: Alt held down over the Tab.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
+    EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+}
+
 void PopupKeyboardTest::openPrivateChatWhileElsewhere(PeerUser& bob)
 {
     leaveMainWindow();
@@ -1037,6 +1060,9 @@ class PopupWindowTest : public PopupCaseTest<ComesUp>
 class PopupPageBoxTest : public PopupCaseTest<Left>
 {
 };
+class PopupSwitchTest : public PopupCaseTest<Left>
+{
+};
 class PopupAskedTest : public PopupCaseTest<Asked, Left>
 {
 };
@@ -1055,6 +1081,12 @@ TEST_P(PopupWindowTest, ComesUpWithoutTheKeyboardAndAsksForAttention)
 {
     const auto [windowManager, what] = GetParam();
     runCase(windowManager, [&, what = what](PeerUser& bob) { checkUnaskedWindow(bob, what); });
+}
+
+TEST_P(PopupSwitchTest, TheWindowManagersKeySwitchToThePoppedUpChatGivesItTheKeyboard)
+{
+    const auto [windowManager, left] = GetParam();
+    runCase(windowManager, [&, left = left](PeerUser& bob) { checkKeySwitchAfterAPopup(bob, left); });
 }
 
 TEST_P(PopupPageBoxTest, LeavesTheKeyboardWithTheOtherProgramUntilTheUserClicksIntoIt)
@@ -1154,6 +1186,11 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupWindowTest,
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
                          ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
                                             ::testing::Values(Left::Covered, Left::InTheTray)),
+                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupSwitchTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                                            ::testing::Values(Left::Covered, Left::OnTheTaskBar,
+                                                              Left::InTheTray)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAskedTest,
                          ::testing::Combine(::testing::ValuesIn(kWindowManagers),

@@ -1,0 +1,36 @@
+#pragma once
+// What the running X11 window manager does differently from the rest, where the program has to
+// follow it. Read from the manager's own name (_NET_SUPPORTING_WM_CHECK, _NET_WM_NAME).
+//
+// | window manager    | quirk                                                   | code path                                  |
+// |-------------------|---------------------------------------------------------|--------------------------------------------|
+// | fluxbox, icewm    | give the keyboard to every window they map or restore,  | KeyboardGuard: every window refuses the    |
+// | (openbox, xfwm4   | whatever its user time (a restore only, for openbox;    | keyboard while the hold lasts; a restore   |
+// | on a restore)     | xfwm4 and icewm honour a user time of 0 there)          | is asked with a user time of 0             |
+// | fluxbox           | leaves a window that refuses the keyboard out of its    | none yet: while the hold lasts, its key    |
+// |                   | key switch (Alt+Tab)                                    | switch passes the program's windows by     |
+// | fluxbox           | sends no WM_TAKE_FOCUS to a window that takes the       | KeyboardGuard: its FocusIn ends the hold   |
+// |                   | keyboard: its focus comes as a bare FocusIn             |                                            |
+// | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::usersOffer: an offer counts |
+// |                   | time of the last input they saw (before the show)       | only after the program's own last request  |
+// | xfwm4             | gives the keyboard to a window it raises, whatever its  | WindowHelpers: an unasked raise only asks  |
+// |                   | user time or input hint (with a fresh time)             | for attention (focusesWhatItRaises)        |
+// | metacity          | drops a call for attention once it offered the window   | KeyboardGuard: attention asked again after |
+// |                   | the keyboard                                            | an offer turned away                       |
+// | every one but     | user time 0 on a new window keeps the keyboard where it | WindowHelpers: unasked shows are mapped    |
+// | icewm and fluxbox | is                                                      | without activation and the guard holds     |
+
+#include <QByteArray>
+#include <xcb/xcb.h>
+
+struct WindowManagerQuirks
+{
+    QByteArray name;
+    bool focusesWhatItRaises = false;
+
+    static WindowManagerQuirks named(const QByteArray& name);
+    // Of the manager running on the connection's screen now; none without one.
+    static WindowManagerQuirks ofRunning(xcb_connection_t* connection);
+    // Of the one running on the program's own display; none off X11.
+    static WindowManagerQuirks ofRunning();
+};
