@@ -155,8 +155,10 @@ protected:
             activated(receiver);
             return false;
         }
-        // Only the window system's: code that sends a window an event (a close) goes through.
+        // Only the window system's: code that sends a window an event goes through. A close from code
+        // reaches the native window as the window system's too, and its widget as code's.
         if (!e->spontaneous() || !eaten(e->type())) return false;
+        if (e->type() == QEvent::Close && !receiver->isWidgetType()) return false;
         QWidget* top = topLevelOf(receiver);
         if (!top || !blockerOf(top)) return false;
         if (goesToTheWindow(e->type())) bringBlockerForward(top);

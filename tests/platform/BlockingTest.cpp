@@ -191,6 +191,15 @@ TEST(BlockingTest, TheNewerBoxBlocksTheOlder)
     QTest::mouseClick(older.get(), Qt::LeftButton);
     EXPECT_TRUE(Pump::until([&] { return newer->isActiveWindow(); }, 200));
 
+    // Code closes a blocked box (a box that a datagram ends): not the window manager's close.
+    const std::unique_ptr<QDialog> closed = shownBox();
+    const std::unique_ptr<QDialog> over = shownBox();
+    ASSERT_EQ(Blocking::blockerOf(closed.get()), over.get());
+    closed->reject();
+    EXPECT_FALSE(closed->isVisible());
+    over->close();
+    EXPECT_FALSE(over->isVisible());
+
     // Answered, the newer leaves the older blocking what it blocked.
     newer->hide();
     EXPECT_FALSE(Blocking::isBox(newer.get()));
