@@ -21,7 +21,6 @@
 #include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -392,18 +391,9 @@ void PrivateChatKeyboardTest::checkYesTypedAtOnce(PeerUser& anna)
                                   : std::string("none"));
             stage = Done;
             watch.stop();
-            for (QMessageBox* box : openBoxes()) {
+            for (QMessageBox* box : openBoxes())
                 box->reject();
-                fprintf(stderr, "DBG rejected %s visible %d\n", qPrintable(box->windowTitle()),
-                        box->isVisible());
-            }
             return;
-        }
-        static int lastStage = -1;
-        if (int(stage) != lastStage) {
-            lastStage = int(stage);
-            fprintf(stderr, "DBG stage %d at %lld\n", lastStage,
-                    (long long)QDateTime::currentMSecsSinceEpoch() % 100000);
         }
         switch (stage) {
         case Page:
@@ -460,11 +450,8 @@ void PrivateChatKeyboardTest::checkYesTypedAtOnce(PeerUser& anna)
             open.sort();
             EXPECT_EQ(open, QStringList({broadcast, page})) << "a box was answered, or another came";
             EXPECT_EQ(w().txtSend->toPlainText(), QString()) << "keys reached the main window";
-            for (QMessageBox* box : openBoxes()) {
+            for (QMessageBox* box : openBoxes())
                 box->reject();
-                fprintf(stderr, "DBG rejected %s visible %d\n", qPrintable(box->windowTitle()),
-                        box->isVisible());
-            }
             return;
         }
         case Done:
