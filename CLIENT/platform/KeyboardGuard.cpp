@@ -1,5 +1,6 @@
 #include "platform/KeyboardGuard.h"
 
+#include "platform/Blocking.h"
 #include "platform/WindowStates.h"
 
 #include <QAbstractNativeEventFilter>
@@ -47,12 +48,7 @@ QWindow* ourWindow(xcb_window_t id)
 // window, a window-modal one only the windows it is transient for.
 QWindow* blockerOf(QWindow* w)
 {
-    QWindow* modal = QGuiApplication::modalWindow();
-    if (!modal || modal == w) return nullptr;
-    if (modal->modality() == Qt::ApplicationModal) return modal;
-    for (QWindow* owner = modal->transientParent(); owner; owner = owner->transientParent())
-        if (owner == w) return modal;
-    return nullptr;
+    return Blocking::blockerOf(w);
 }
 
 // The X server's time now, read on a connection of its own (Qt's events must stay Qt's): the change

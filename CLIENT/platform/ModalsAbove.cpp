@@ -1,5 +1,6 @@
 #include "platform/ModalsAbove.h"
 
+#include "platform/Blocking.h"
 #include "platform/WindowStates.h"
 
 #include <QAbstractNativeEventFilter>
@@ -48,7 +49,7 @@ bool anotherOnTopShown(const QWidget* window)
 
 bool modal(const QWidget* w)
 {
-    return w->windowModality() != Qt::NonModal;
+    return Blocking::isBox(w);
 }
 
 // A dialog the user works in (Program Options, a page): in the band only while it has the keyboard,
@@ -82,7 +83,7 @@ void intoBandOnTop(QWidget* w)
 // worked in, join the band and come above it again, the innermost modal window last.
 void liftOverOnTop()
 {
-    QWidget* innermost = QApplication::activeModalWidget();
+    QWidget* innermost = Blocking::innermost();
     QWidget* active = QApplication::activeWindow();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
@@ -119,7 +120,7 @@ void stepDownOwned(const QWidget* modalWindow)
 // Once no modal window is open, back in the band the program put them in.
 void stepUpOwned()
 {
-    if (QApplication::activeModalWidget()) return;
+    if (Blocking::innermost()) return;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         QWindow* handle = w->windowHandle();
@@ -185,7 +186,7 @@ private:
 
     void keepModalOnTop()
     {
-        QWidget* modalWindow = QApplication::activeModalWidget();
+        QWidget* modalWindow = Blocking::innermost();
         if (modalWindow != watched_) {
             watched_ = modalWindow;
             lifts_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include "platform/Blocking.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
@@ -65,14 +66,31 @@ private:
     QEventLoop& loop_;
 };
 
-// Runs the dialog. Answered by the user, what the caller does next is the user's request too.
-int execAnswered(QDialog& dialog)
+// Shows the window as a box (it blocks `only`, or the windows open now) and runs a nested loop until
+// it is hidden or destroyed. Not through Qt's modality, which would block the windows shown later too.
+// Returns whether the user's input closed it.
+bool runBox(QWidget* window, QWidget* only)
 {
-    bool byUser = false;
-    QObject::connect(&dialog, &QDialog::finished, &dialog, [&byUser] { byUser = UserInput::handling(); });
-    const int result = dialog.exec();
-    if (byUser) UserInput::answeredByUser();
-    return result;
+    QPointer<QWidget> w(window);
+    // Dialogs ask for Qt's modality themselves (a message box does).
+    window->setWindowModality(Qt::NonModal);
+    Blocking::begin(window, only);
+    window->show();
+    if (!w || !w->isVisible()) return false; // its show handling already closed it
+    QEventLoop loop;
+    HideWatcher watcher(w, loop);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    if (w) w->removeEventFilter(&watcher);
+    return watcher.byUser;
+}
+
+// Runs the dialog as a box. Answered by the user, what the caller does next is the user's request too.
+int execAnswered(QDialog& dialog, QWidget* only = nullptr)
+{
+    dialog.setResult(0);
+    if (runBox(&dialog, only)) UserInput::answeredByUser();
+    return dialog.result();
 }
 
 // The width a title needs in the window manager's title bar. The title is measured in the
@@ -314,7 +332,6 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     QWidget* owner = ownerWindow();
     if (blocksOnly && owner) owner = blocksOnly;
     TitledMessageBox box(owner);
-    if (blocksOnly) box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(boxTitle(title));
     // Box texts often carry what the server or a peer sent: never rich text.
     box.setTextFormat(Qt::PlainText);
@@ -368,7 +385,7 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     box.setDefaultButton(buttons[defIndex]);
     if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
 
-    const int r = execAnswered(box);
+    const int r = execAnswered(box, blocksOnly);
     switch (r) {
     case QMessageBox::Ok:
         return Mb::OK;
@@ -475,22 +492,11 @@ bool Run_Modal_Loop(QWidget* window)
         WindowHelpers::bringToFront(window);
         return false;
     }
-    QPointer<QWidget> w(window);
-    if (w->isVisible()) w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    if (!w || !w->isVisible()) return true; // its show handling already closed it
-    QEventLoop loop;
-    HideWatcher watcher(w, loop);
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (window->isVisible()) window->hide();
     g_modal.append(window);
-    loop.exec();
+    const bool byUser = runBox(window, nullptr);
     g_modal.removeOne(window);
-    if (watcher.byUser) UserInput::answeredByUser();
-    if (w) {
-        w->removeEventFilter(&watcher);
-        if (!w->isVisible()) w->setWindowModality(Qt::NonModal);
-    }
+    if (byUser) UserInput::answeredByUser();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmStickyMessage.h"
 #include "handlers/ServerCommands.h"
+#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/Screen.h"
@@ -39,6 +40,14 @@ namespace {
 
 // Set in the run on the display: the one that drives the windows.
 const char* const kOnDisplay = "ZT_PREVIEW_ON_TOP_ON_DISPLAY";
+
+// The innermost open box, checked from inside its loop; a failure when there is none.
+QWidget* openBoxOrFail(const char* what)
+{
+    QWidget* box = Blocking::innermost();
+    if (!box) ADD_FAILURE() << what << ": no box";
+    return box;
+}
 
 std::string text(const QList<quint32>& windows)
 {
@@ -334,11 +343,8 @@ protected:
 
         // Checked from inside the modal loop; the innermost modal window, or null.
         const auto aboveFindAndPreview = [&](const char* what) -> QWidget* {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) {
-                ADD_FAILURE() << what << ": no modal window";
-                return nullptr;
-            }
+            QWidget* modal = openBoxOrFail(what);
+            if (!modal) return nullptr;
             const quint32 id = windowOf(modal);
             EXPECT_TRUE(XWindows::waitFor([&] {
                 const QList<quint32> s = x.stacking();
@@ -425,11 +431,8 @@ protected:
 
         Set_Prompts(nullptr);
         QTimer::singleShot(0, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box) {
-                ADD_FAILURE() << "no box";
-                return;
-            }
+            QWidget* box = openBoxOrFail("a box");
+            if (!box) return;
             EXPECT_TRUE(aboveSticky(windowOf(box))) << "a box: " << stackingText(x, windowOf(box));
             box->hide();
         });
@@ -511,11 +514,8 @@ protected:
         };
         Set_Prompts(nullptr);
         QTimer::singleShot(0, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box) {
-                ADD_FAILURE() << "no box";
-                return;
-            }
+            QWidget* box = openBoxOrFail("a box");
+            if (!box) return;
             const quint32 id = windowOf(box);
             if (!c.stickyFirst) {
                 EXPECT_TRUE(XWindows::waitFor([&] { return x.stacking().contains(id); }));

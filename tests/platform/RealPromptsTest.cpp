@@ -1,5 +1,6 @@
 // The real boxes with text from outside: markup shows as typed, never as rich text.
 
+#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
@@ -15,6 +16,13 @@
 
 namespace {
 
+// The box open now: the innermost of the program's, else a dialog Qt runs modal itself.
+QWidget* openBox()
+{
+    if (QWidget* box = Blocking::innermost()) return box;
+    return QApplication::activeModalWidget();
+}
+
 const QString kMarkup = QStringLiteral("<b>bold</b> <a href=\"http://x\">link</a> &amp;");
 
 // Inspects the box that opens next and closes it; a timer of its own closes it if the check never runs.
@@ -25,7 +33,7 @@ struct BoxWatcher
     void arm()
     {
         QTimer::singleShot(0, [this] {
-            QWidget* box = QApplication::activeModalWidget();
+            QWidget* box = openBox();
             if (!box) return;
             seen = true;
             for (QLabel* l : box->findChildren<QLabel*>())
@@ -34,7 +42,7 @@ struct BoxWatcher
         });
         // Bound to the watcher, so that it never closes a later test's box.
         QTimer::singleShot(5000, &lifetime, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+            if (auto* d = qobject_cast<QDialog*>(openBox())) d->reject();
         });
     }
     QObject lifetime;
@@ -69,7 +77,7 @@ ShownBox showBoxOn(QWidget& owner, const std::function<void()>& open)
 {
     ShownBox shown;
     QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        QWidget* box = openBox();
         if (!box) return;
         QApplication::setActiveWindow(box);
         box->layout()->update();
@@ -79,7 +87,7 @@ ShownBox showBoxOn(QWidget& owner, const std::function<void()>& open)
         if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
     });
     QTimer::singleShot(5000, &owner, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        if (auto* d = qobject_cast<QDialog*>(openBox())) d->reject();
     });
     QApplication::setActiveWindow(&owner);
     open();

@@ -1,3 +1,4 @@
+#include "platform/Blocking.h"
 #include "platform/Forms.h"
 #include "support/ZtTest.h"
 
@@ -67,7 +68,7 @@ TEST_F(ScriptedPromptsTest, ModalWindowActionClicksAndTheWindowCloses)
     QPointer<frmAsk> f = &Forms::get<frmAsk>();
     bool shownDuringAction = false;
     script().expectModal("frmAsk", [&](QWidget* w) {
-        shownDuringAction = w->isVisible() && w->isModal();
+        shownDuringAction = w->isVisible() && Blocking::isBox(w);
         static_cast<frmAsk*>(w)->cmdOK->click();
     });
     f->showModal();

@@ -13,6 +13,7 @@
 #include "dialogs/frmStickyMessage.h"
 #include "platform/Forms.h"
 #include "platform/KeyboardGuard.h"
+#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "settings/Globals.h"
@@ -673,7 +674,7 @@ void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
     bool checked = false;
     QTimer watch;
     watch.callOnTimeout([&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QMessageBox*>(Blocking::innermost());
         if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
         watch.stop();
         checked = true;
@@ -690,7 +691,7 @@ void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
     });
     watch.start(20);
     ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
-    EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
+    EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
         << "the box never came, or stayed";
     Set_Prompts(&script());
 }

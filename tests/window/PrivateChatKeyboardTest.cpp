@@ -41,6 +41,7 @@ enum class ChatCase
     RequesterAfterGoingElsewhere,
     YesWithAPageComeWhileInTheProgram,
     YesWithAPageComeWhileElsewhere,
+    YesTypedAtOnceWithAPageAndABroadcastOpen,
 };
 
 const char* nameOf(ChatCase c)
@@ -52,6 +53,8 @@ const char* nameOf(ChatCase c)
         return "YesWithAPagesBoxComeWhileTheUserWasInTheProgram";
     case ChatCase::YesWithAPageComeWhileElsewhere:
         return "YesWithAPagesBoxComeWhileTheUserWasElsewhere";
+    case ChatCase::YesTypedAtOnceWithAPageAndABroadcastOpen:
+        return "YesTypedAtOnceWithAPagesAndABroadcastsBoxOpen";
     }
     return "";
 }
@@ -188,8 +191,25 @@ protected:
                  QStringLiteral("1")});
     }
 
+    // The user clicks the box's Yes. A box that the window manager keeps under the other program
+    // (metacity does with a window mapped without the keyboard) the user brings up from the task bar
+    // first.
+    void clickYes(QMessageBox& box)
+    {
+        const quint32 id = idOf(box).toUInt();
+        if (!stackedAbove(x.stacking(), id, otherId.toUInt())) {
+            x.activate(id);
+            XWindows::waitFor([&] { return stackedAbove(x.stacking(), id, otherId.toUInt()); }, 3000);
+        }
+        QAbstractButton* yes = box.button(QMessageBox::Yes);
+        const QPoint at = yes->mapTo(&box, yes->rect().center());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(box), QString::number(at.x()),
+                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     void checkRequesterAfterGoingElsewhere(PeerUser& anna);
     void checkYesWithAPageOpen(PeerUser& anna, bool pageWhileElsewhere);
+    void checkYesTypedAtOnce(PeerUser& anna);
 
     XWindows x;
     QProcess other;
@@ -284,11 +304,7 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
             if (QMessageBox* box = openBox(QStringLiteral("Incoming Chat Request"));
                 box && (!lastClick.isValid() || lastClick.hasExpired(500))) {
                 lastClick.start();
-                QAbstractButton* yes = box->button(QMessageBox::Yes);
-                const QPoint at = yes->mapTo(box, yes->rect().center());
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box),
-                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                         QStringLiteral("1")});
+                clickYes(*box);
                 return;
             }
             // Polled from here: the request box's loop ends only once this returns.
@@ -340,6 +356,126 @@ void PrivateChatKeyboardTest::checkYesWithAPageOpen(PeerUser& anna, bool pageWhi
     Pump::events();
 }
 
+// The user types in the other program; a page's box, a broadcast's box and Anna's request come, none
+// with the keyboard. The user clicks the request's Yes and types a line with Enter at once, as the chat
+// comes up, not waiting for it to have the keyboard: the line reaches Anna as a private one, the
+// page's and the broadcast's boxes stay open, and nothing else goes to the server (no key reaches a
+// box or the main window).
+void PrivateChatKeyboardTest::checkYesTypedAtOnce(PeerUser& anna)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    const QString page = QStringLiteral("Page from Anna");
+    const QString broadcast = QStringLiteral("Broadcast from Anna");
+    const QString request = QStringLiteral("Incoming Chat Request");
+    QtPrompts real;
+    Set_Prompts(&real);
+    enum
+    {
+        Page,
+        Broadcast,
+        Request,
+        Yes,
+        Answered,
+        Done
+    } stage = Page;
+    QElapsedTimer lastClick;
+    const QDeadlineTimer deadline(15000);
+    QTimer watch;
+    watch.callOnTimeout([&] {
+        // Never left hanging in the boxes' loops.
+        if (deadline.hasExpired() && stage != Done) {
+            ADD_FAILURE() << "stopped at stage " << int(stage) << "; active: " << described(activeWindow())
+                          << "; in the program: "
+                          << (QApplication::activeWindow()
+                                  ? QApplication::activeWindow()->windowTitle().toStdString()
+                                  : std::string("none"));
+            stage = Done;
+            watch.stop();
+            for (QMessageBox* box : openBoxes())
+                box->reject();
+            return;
+        }
+        switch (stage) {
+        case Page:
+            if (!openBox(page)) return;
+            stage = Broadcast;
+            anna.send("BROAD", "the server goes down at noon");
+            return;
+        case Broadcast:
+            if (!openBox(broadcast)) return;
+            stage = Request;
+            anna.send("REQPRIVATE", me);
+            return;
+        case Request:
+            if (!openBox(request)) return;
+            EXPECT_EQ(activeWindow(), otherId) << "a box took the keyboard: " << described(activeWindow());
+            stage = Yes;
+            [[fallthrough]];
+        case Yes:
+            // Again if the box is still there a while later (a window manager under load may move the
+            // box into its place after showing it).
+            if (QMessageBox* box = openBox(request)) {
+                if (lastClick.isValid() && !lastClick.hasExpired(500)) return;
+                lastClick.start();
+                clickYes(*box);
+                return;
+            }
+            // The user types on as soon as the chat comes up on the screen, not waiting for it to
+            // have the keyboard.
+            if (frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+                !chat || !chat->windowHandle() || !chat->windowHandle()->isExposed())
+                return;
+            stage = Answered;
+            anna.clear();
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"),
+                     QStringLiteral("so glad you asked")});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            return;
+        case Answered: {
+            watch.stop();
+            stage = Done;
+            frmPrivateChat* chat = Forms::find<frmPrivateChat>();
+            const auto frame = anna.waitFor("SERVER", "PRIVATE");
+            EXPECT_TRUE(frame && frame->data.contains("so glad you asked"))
+                << "the partner got " << (frame ? frame->data.constData() : "no line")
+                << "; the chat's input line holds \""
+                << (chat ? chat->txtSend->toPlainText().toStdString() : std::string("(no chat)"))
+                << "\"; active: " << described(activeWindow());
+            for (const PeerUser::Frame& f : anna.takeUntilMarker())
+                EXPECT_FALSE(f.data.contains("so") || f.data.contains("glad") || f.data.contains("asked"))
+                    << "the server sent on " << f.type.constData() << " \"" << f.data.constData() << '"';
+            QStringList open;
+            for (QMessageBox* box : openBoxes())
+                open << box->windowTitle().simplified();
+            open.sort();
+            EXPECT_EQ(open, QStringList({broadcast, page})) << "a box was answered, or another came";
+            EXPECT_EQ(w().txtSend->toPlainText(), QString()) << "keys reached the main window";
+            for (QMessageBox* box : openBoxes())
+                box->reject();
+            return;
+        }
+        case Done:
+            return;
+        }
+    });
+    watch.start(20);
+    // Whatever box is left open then (one that came later too) is closed: the test never hangs in it.
+    QObject lifetime;
+    QTimer::singleShot(18000, &lifetime, [&] {
+        for (QMessageBox* box : openBoxes()) {
+            ADD_FAILURE() << "still open: " << box->windowTitle().simplified().toStdString() << ": "
+                          << box->text().toStdString();
+            box->reject();
+        }
+    });
+    ASSERT_TRUE(anna.send("PAGE", me + "are you there?"));
+    EXPECT_TRUE(Pump::waitFor([&] { return stage == Done && openBoxes().isEmpty(); }, 20000))
+        << "stopped at stage " << int(stage) << " with " << openBoxes().size() << " boxes open";
+    Set_Prompts(&script());
+    Forms::unload<frmPrivateChat>();
+    Pump::events();
+}
+
 TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
 {
     const auto [windowManager, chatCase] = GetParam();
@@ -361,14 +497,18 @@ TEST_P(PrivateChatKeyboardTest, TheChatTakesTheKeyboardOnlyOnTheUsersYes)
     G.PrivatePopup = true;
     if (chatCase == ChatCase::RequesterAfterGoingElsewhere) {
         checkRequesterAfterGoingElsewhere(anna);
+    } else if (chatCase == ChatCase::YesTypedAtOnceWithAPageAndABroadcastOpen) {
+        checkYesTypedAtOnce(anna);
     } else {
         checkYesWithAPageOpen(anna, chatCase == ChatCase::YesWithAPageComeWhileElsewhere);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
-                                            ::testing::Values(ChatCase::RequesterAfterGoingElsewhere,
-                                                              ChatCase::YesWithAPageComeWhileInTheProgram,
-                                                              ChatCase::YesWithAPageComeWhileElsewhere)),
-                         NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, PrivateChatKeyboardTest,
+    ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                       ::testing::Values(ChatCase::RequesterAfterGoingElsewhere,
+                                         ChatCase::YesWithAPageComeWhileInTheProgram,
+                                         ChatCase::YesWithAPageComeWhileElsewhere,
+                                         ChatCase::YesTypedAtOnceWithAPageAndABroadcastOpen)),
+    NameUnderWindowManager());

@@ -6,6 +6,7 @@
 // of its own under each window manager, and reads the frames from the X server.
 
 #include "connection/DatagramFrame.h"
+#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "support/OtherProgram.h"
 #include "support/RectText.h"
@@ -158,7 +159,7 @@ protected:
         waited.start();
         QTimer watch;
         watch.callOnTimeout([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(Blocking::innermost());
             if (box && waited.elapsed() > 10000) {
                 ADD_FAILURE() << "the box never came on the screen";
                 box->reject();
@@ -189,7 +190,7 @@ protected:
         });
         watch.start(20);
         arrive();
-        EXPECT_TRUE(Pump::waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 15000))
+        EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
             << "the box never came, or stayed";
         Set_Prompts(&script());
     }

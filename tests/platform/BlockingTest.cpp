@@ -1,0 +1,268 @@
+// The program's own modality: a box blocks the windows open when it came, not one shown afterwards;
+// a blocked window's input is eaten and brings the box forward; the newer box blocks the older; a box
+// over a window blocks that window alone. Offscreen, through the real prompts where a box comes
+// from them.
+
+#include "platform/Blocking.h"
+
+#include "platform/Prompts.h"
+#include "platform/UserInput.h"
+#include "platform/WindowHelpers.h"
+#include "support/Pump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A top-level window with a button and an input line, counting what reaches them.
+struct Window
+{
+    explicit Window(const QString& title)
+    {
+        widget.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&widget);
+        layout->addWidget(&button);
+        layout->addWidget(&line);
+        button.setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+        QObject::connect(&button, &QWidget::customContextMenuRequested, [this] { ++menus; });
+        widget.resize(200, 120);
+        widget.show();
+    }
+    // The user brings it to the front: it is the active window.
+    void activate()
+    {
+        const UserInput::Scope user;
+        WindowHelpers::bringToFront(&widget);
+        Pump::until([this] { return widget.isActiveWindow(); });
+    }
+    QWidget widget;
+    QPushButton button{QStringLiteral("Press")};
+    QLineEdit line;
+    int clicks = 0;
+    int menus = 0;
+};
+
+// Runs `inside` from the loop of the box that `open` shows, then closes that box. A box left open
+// is closed after a while: a fault fails the test, never hangs it.
+void duringBox(const std::function<void(QWidget* box)>& inside, const std::function<void()>& open)
+{
+    QObject lifetime;
+    QTimer::singleShot(0, &lifetime, [&] {
+        QWidget* box = Blocking::innermost();
+        if (!box) {
+            ADD_FAILURE() << "no box";
+            return;
+        }
+        inside(box);
+        box->hide();
+    });
+    QTimer::singleShot(5000, &lifetime, [] {
+        if (QWidget* box = Blocking::innermost()) box->hide();
+    });
+    open();
+}
+
+void openMessageBox()
+{
+    QtPrompts().msgBox(QStringLiteral("A broadcast"), Mb::OKOnly, QStringLiteral("Broadcast"));
+}
+
+// A dialog shown as a box by hand, ended by its destruction.
+std::unique_ptr<QDialog> shownBox(QWidget* only = nullptr)
+{
+    auto box = std::make_unique<QDialog>();
+    Blocking::begin(box.get(), only);
+    box->show();
+    return box;
+}
+
+TEST(BlockingTest, ABoxBlocksTheWindowsOpenWhenItCameAndNotOneShownAfter)
+{
+    Window before(QStringLiteral("open before"));
+    duringBox(
+        [&](QWidget* box) {
+            Window after(QStringLiteral("shown after"));
+            EXPECT_EQ(Blocking::blockerOf(&before.widget), box);
+            EXPECT_EQ(Blocking::blockerOf(&after.widget), nullptr);
+            EXPECT_EQ(Blocking::blockerOf(box), nullptr);
+            EXPECT_TRUE(Blocking::isBox(box));
+            EXPECT_FALSE(Blocking::isBox(&before.widget));
+            // Not Qt's modality: it would block the later window too.
+            EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+            EXPECT_EQ(box->windowModality(), Qt::NonModal);
+            // The later window takes the user's input.
+            after.activate();
+            QTest::mouseClick(&after.button, Qt::LeftButton);
+            QTest::keyClicks(&after.line, QStringLiteral("so glad"));
+            EXPECT_EQ(after.clicks, 1);
+            EXPECT_EQ(after.line.text(), QStringLiteral("so glad"));
+            EXPECT_EQ(Blocking::blockerOf(before.widget.windowHandle()), box->windowHandle());
+            EXPECT_EQ(Blocking::blockerOf(after.widget.windowHandle()), nullptr);
+        },
+        openMessageBox);
+    EXPECT_EQ(Blocking::innermost(), nullptr);
+    EXPECT_EQ(Blocking::blockerOf(&before.widget), nullptr);
+}
+
+// Each way of the user's into a blocked window: eaten, and a press or a key brings the box forward
+// with the keyboard.
+TEST(BlockingTest, ABlockedWindowsInputIsEatenAndActivatesTheBox)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Window&)> input;
+        std::function<bool(const Window&)> reached;
+        bool activatesTheBox;
+    };
+    const Case cases[] = {
+        {"a click", [](Window& w) { QTest::mouseClick(&w.button, Qt::LeftButton); },
+         [](const Window& w) { return w.clicks > 0; }, true},
+        {"a key", [](Window& w) { QTest::keyClicks(&w.line, QStringLiteral("so")); },
+         [](const Window& w) { return !w.line.text().isEmpty(); }, true},
+        {"a right click", [](Window& w) { QTest::mouseClick(&w.button, Qt::RightButton); },
+         [](const Window& w) { return w.menus > 0; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window before(QStringLiteral("open before"));
+        Window elsewhere(QStringLiteral("shown after"));
+        elsewhere.widget.hide();
+        duringBox(
+            [&](QWidget* box) {
+                // The user is in another window of the program, not blocked.
+                elsewhere.widget.show();
+                elsewhere.activate();
+                ASSERT_FALSE(box->isActiveWindow());
+                c.input(before);
+                EXPECT_FALSE(c.reached(before)) << "the blocked window got it";
+                if (c.activatesTheBox)
+                    EXPECT_TRUE(Pump::until([&] { return box->isActiveWindow(); }, 200))
+                        << "the box was not activated";
+            },
+            openMessageBox);
+    }
+}
+
+// The window manager hands the keyboard to a blocked window (the user's switch to it): the box takes
+// it; one that another window has taken meanwhile keeps it.
+TEST(BlockingTest, ABlockedWindowsActivationGoesToTheBox)
+{
+    Window before(QStringLiteral("open before"));
+    duringBox(
+        [&](QWidget* box) {
+            // From another window of the program, shown after the box.
+            Window after(QStringLiteral("shown after"));
+            after.activate();
+            ASSERT_TRUE(after.widget.isActiveWindow());
+            QApplication::setActiveWindow(&before.widget);
+            ASSERT_TRUE(before.widget.isActiveWindow());
+            EXPECT_TRUE(Pump::until([&] { return box->isActiveWindow(); }, 200))
+                << "the blocked window kept the keyboard";
+        },
+        openMessageBox);
+}
+
+TEST(BlockingTest, TheNewerBoxBlocksTheOlder)
+{
+    Window before(QStringLiteral("open before"));
+    const std::unique_ptr<QDialog> older = shownBox();
+    const std::unique_ptr<QDialog> newer = shownBox();
+    Window after(QStringLiteral("shown after"));
+    EXPECT_EQ(Blocking::innermost(), newer.get());
+    EXPECT_EQ(Blocking::blockerOf(older.get()), newer.get());
+    EXPECT_EQ(Blocking::blockerOf(&before.widget), newer.get());
+    EXPECT_EQ(Blocking::blockerOf(newer.get()), nullptr);
+    EXPECT_EQ(Blocking::blockerOf(&after.widget), nullptr);
+    // A click into the older box brings the newer one forward.
+    after.activate();
+    QTest::mouseClick(older.get(), Qt::LeftButton);
+    EXPECT_TRUE(Pump::until([&] { return newer->isActiveWindow(); }, 200));
+
+    // Code closes a blocked box (a box that a datagram ends): not the window manager's close.
+    const std::unique_ptr<QDialog> closed = shownBox();
+    const std::unique_ptr<QDialog> over = shownBox();
+    ASSERT_EQ(Blocking::blockerOf(closed.get()), over.get());
+    closed->reject();
+    EXPECT_FALSE(closed->isVisible());
+    over->close();
+    EXPECT_FALSE(over->isVisible());
+
+    // Answered, the newer leaves the older blocking what it blocked.
+    newer->hide();
+    EXPECT_FALSE(Blocking::isBox(newer.get()));
+    EXPECT_EQ(Blocking::innermost(), older.get());
+    EXPECT_EQ(Blocking::blockerOf(older.get()), nullptr);
+    EXPECT_EQ(Blocking::blockerOf(&before.widget), older.get());
+}
+
+// A page's box blocks the one window it is over: the program's other windows, open before it or not,
+// take the user's input.
+TEST(BlockingTest, ABoxOverAWindowBlocksOnlyThatWindow)
+{
+    Window main(QStringLiteral("main"));
+    Window other(QStringLiteral("other"));
+    main.activate();
+    duringBox(
+        [&](QWidget* box) {
+            EXPECT_EQ(Blocking::blockerOf(&main.widget), box);
+            EXPECT_EQ(Blocking::blockerOf(&other.widget), nullptr);
+            other.activate();
+            QTest::mouseClick(&other.button, Qt::LeftButton);
+            EXPECT_EQ(other.clicks, 1);
+            QTest::mouseClick(&main.button, Qt::LeftButton);
+            EXPECT_EQ(main.clicks, 0);
+        },
+        [&] {
+            Prompts* const before = &prompts();
+            QtPrompts real;
+            Set_Prompts(&real);
+            MsgBoxOver(&main.widget, QStringLiteral("Are you there?"), Mb::OKOnly, QStringLiteral("Page"));
+            Set_Prompts(before);
+        });
+}
+
+// An action's key of a blocked window (a menu item's) does nothing: while the blocked window is still
+// named active, and one for the whole program while the box is active.
+TEST(BlockingTest, ABlockedWindowsShortcutDoesNotFire)
+{
+    for (const Qt::ShortcutContext context : {Qt::WindowShortcut, Qt::ApplicationShortcut}) {
+        SCOPED_TRACE(context == Qt::WindowShortcut ? "the window's" : "the program's");
+        Window before(QStringLiteral("open before"));
+        QAction action(QStringLiteral("Save"));
+        action.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        action.setShortcutContext(context);
+        before.widget.addAction(&action);
+        int triggered = 0;
+        QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+        before.activate();
+        QTest::keyClick(&before.widget, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(triggered, 1) << "the shortcut does not fire even without a box";
+        duringBox(
+            [&](QWidget* box) {
+                if (context == Qt::WindowShortcut) {
+                    QApplication::setActiveWindow(&before.widget);
+                    QTest::keyClick(&before.widget, Qt::Key_S, Qt::ControlModifier);
+                } else {
+                    Pump::until([&] { return box->isActiveWindow(); }, 200);
+                    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+                }
+            },
+            openMessageBox);
+        EXPECT_EQ(triggered, 1);
+    }
+}
+
+} // namespace
