@@ -266,10 +266,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        // A window shown while the guard holds refuses as well, before it is mapped.
+        // A window shown while the guard holds refuses as well, before it is mapped, and what the
+        // window manager offers for its mapping is the program's own.
         if (held_ && e->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->windowHandle()) refuse(widget->windowHandle());
+            if (widget->isWindow() && widget->windowHandle()) {
+                refuse(widget->windowHandle());
+                ownUntil(clock_.now());
+            }
         }
         return false;
     }
@@ -343,13 +347,8 @@ void PagerWatch::read()
             QWindow* w =
                 m->type == activeWindow_ && m->data.data32[0] == kFromPager ? ourWindow(m->window) : nullptr;
             // The window manager offers it the keyboard as it stood: refusing. It is taken at the
-            // request's time.
+            // request's time. (Without the hold, a blocked window's activation passes to its box.)
             if (w && Guard::instance().held()) Guard::instance().releaseFor(w, m->data.data32[1]);
-            // A box that blocks only that window: the window manager gives the window the keyboard, and
-            // Qt, which passes an application-modal box's on, leaves it there, where typing goes nowhere.
-            else if (QWindow* blocker = w ? blockerOf(w) : nullptr;
-                     blocker && blocker->modality() == Qt::WindowModal)
-                Guard::instance().giveKeyboard(blocker, m->data.data32[1]);
         }
         std::free(event);
     }
