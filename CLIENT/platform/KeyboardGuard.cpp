@@ -98,12 +98,6 @@ private:
     bool warned_ = false;
 };
 
-// Server times wrap after 49 days: `a` is later than `b` when it is less than half the range ahead.
-bool later(xcb_timestamp_t a, xcb_timestamp_t b)
-{
-    return a != b && a - b < 0x80000000u;
-}
-
 // A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
 // root window, where only a client that watches the root's children sees it: a connection of its
 // own does, so that Qt's is not sent the stacking of every other program's window. Only requests
@@ -159,8 +153,7 @@ public:
             held_ = true;
         }
         // Whatever the window manager offers up to now answers the program's own show, not the user.
-        ownUntil(clock_.now());
-        if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG")) std::fprintf(stderr, "GUARD hold %u\n", ownUntil_);
+        offers_.ownRequestAt(clock_.now());
         // Every window of the program, also one made again since (a change of its flags).
         for (QWindow* w : QGuiApplication::topLevelWindows())
             refuse(w);
@@ -201,25 +194,23 @@ public:
             Qt::QueuedConnection);
     }
 
-    // Whether the window manager's offer of the keyboard at `time` follows the user's own going to the
-    // window: its time is the user's key or click, later than every show, restore or raise of the
-    // program's own. An offer those caused carries an older time (the last input the window manager
-    // saw) or the program's own request's, and one without a time is nobody's. (A window manager that
-    // answers a raise with a fresh time gets no unasked raise: WindowManagerQuirks.)
-    bool usersOffer(xcb_timestamp_t time) const { return time != XCB_CURRENT_TIME && later(time, ownUntil_); }
-
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t" || !held_) return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_MAP_NOTIFY) {
+            // The window manager has put a window on the screen: what it offers for that, at the time
+            // of the last event it saw (a property the program wrote as it mapped the window, maybe),
+            // came before now.
+            if (ourWindow(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window))
+                offers_.ownRequestAt(clock_.now());
+            return false;
+        }
         if (kind == XCB_FOCUS_IN) {
             // The window system gave a window of the program the keyboard after all: it has it now.
             const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) {
-                if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG")) std::fprintf(stderr, "GUARD focusin %d\n", f->mode);
-                release();
-            }
+            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) release();
             return false;
         }
         if (kind == XCB_CLIENT_MESSAGE) {
@@ -228,16 +219,14 @@ public:
             // sees its own request on the root window as the activation done: neither happened.
             constexpr uint32_t kFromApplication = 1;
             if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) {
-                ownUntil(m->data.data32[1]);
+                offers_.ownRequestAt(m->data.data32[1]);
                 return true;
             }
             QWindow* offered =
                 m->type == protocols_ && m->data.data32[0] == takeFocus_ ? ourWindow(m->window) : nullptr;
             if (!offered) return false;
             const xcb_timestamp_t time = m->data.data32[1];
-            if (qEnvironmentVariableIsSet("ZT_GUARD_DEBUG"))
-                std::fprintf(stderr, "GUARD offer %u own %u -> %d\n", time, ownUntil_, usersOffer(time));
-            if (usersOffer(time)) {
+            if (offers_.usersOffer(time)) {
                 releaseFor(offered, time);
                 return true;
             }
@@ -272,7 +261,7 @@ protected:
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->isWindow() && widget->windowHandle()) {
                 refuse(widget->windowHandle());
-                ownUntil(clock_.now());
+                offers_.ownRequestAt(clock_.now());
             }
         }
         return false;
@@ -300,11 +289,6 @@ private:
         pager_ = new PagerWatch(this);
     }
 
-    void ownUntil(xcb_timestamp_t time)
-    {
-        if (time != XCB_CURRENT_TIME && (ownUntil_ == XCB_CURRENT_TIME || later(time, ownUntil_))) ownUntil_ = time;
-    }
-
     // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
     // turns away a call for attention sent before (metacity does): it is sent again.
     static void askForAttention(xcb_window_t id)
@@ -328,8 +312,7 @@ private:
     bool watching_ = false;
     QList<QPointer<QWindow>> refusing_;
     ServerClock clock_;
-    // The latest time of the program's own requests and of the window manager's answers to them.
-    xcb_timestamp_t ownUntil_ = XCB_CURRENT_TIME;
+    Offers offers_;
     xcb_connection_t* connection_ = nullptr;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
@@ -409,6 +392,21 @@ void watchFocus()
 Q_COREAPP_STARTUP_FUNCTION(watchFocus)
 
 } // namespace
+
+void Offers::ownRequestAt(uint32_t serverTime)
+{
+    if (serverTime != 0 && (ownUntil_ == 0 || later(serverTime, ownUntil_))) ownUntil_ = serverTime;
+}
+
+bool Offers::usersOffer(uint32_t time) const
+{
+    return time != 0 && later(time, ownUntil_);
+}
+
+bool Offers::later(uint32_t a, uint32_t b)
+{
+    return a != b && a - b < 0x80000000u;
+}
 
 bool elsewhere()
 {

@@ -11,6 +11,8 @@
 // the user asked for (the tray, a menu). The program reads no other program's input. The hold has
 // no time limit.
 
+#include <cstdint>
+
 class QWidget;
 
 namespace KeyboardGuard {
@@ -24,4 +26,22 @@ bool hold();
 bool held();
 // The user's own request: the guard ends and the windows take the keyboard again.
 void release();
+// The window manager's offers of the keyboard (WM_TAKE_FOCUS) while the hold lasts. One follows the
+// user's own going to the window (a key switch, a click on the caption, a task bar) when its time,
+// the user's key or click, is later than every show, restore or raise of the program's own. Those
+// the program's own requests caused carry an older time (the last input the window manager saw) or
+// the request's own; one without a time (0) is nobody's. (A window manager that answers a raise
+// with a fresh time gets no unasked raise: WindowManagerQuirks.)
+class Offers
+{
+public:
+    // The X server's time at one of the program's own requests; an earlier one leaves it.
+    void ownRequestAt(uint32_t serverTime);
+    bool usersOffer(uint32_t time) const;
+
+private:
+    // Server times wrap after 49 days: `a` is later than `b` when less than half the range ahead.
+    static bool later(uint32_t a, uint32_t b);
+    uint32_t ownUntil_ = 0;
+};
 } // namespace KeyboardGuard
