@@ -456,6 +456,13 @@ void PrivateChatKeyboardTest::checkYesTypedAtOnce(PeerUser& anna)
                     line.startsWith(QLatin1String("text:")))
                     otherHolds = line.mid(5);
             EXPECT_EQ(otherHolds, typed_.seen) << "keys reached the other program";
+            // The window manager's close of the page's box, which the broadcast's box blocks, does not
+            // answer it.
+            if (QMessageBox* pageBox = openBox(page)) {
+                x.closeAsPager(idOf(*pageBox).toUInt());
+                EXPECT_FALSE(Pump::waitFor([&] { return !pageBox->isVisible(); }, 1000))
+                    << "the window manager closed the blocked page's box";
+            }
             for (QMessageBox* box : openBoxes())
                 box->reject();
             return;
