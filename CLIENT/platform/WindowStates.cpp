@@ -508,7 +508,11 @@ private:
         xcb_flush(connection_);
         auto* notifier =
             new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            read();
+            // The X server gone: nothing more to read.
+            if (xcb_connection_has_error(connection_)) notifier->setEnabled(false);
+        });
     }
     ~RestackWatch() override
     {
