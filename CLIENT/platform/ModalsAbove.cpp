@@ -3,17 +3,13 @@
 #include "platform/Blocking.h"
 #include "platform/WindowStates.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace ModalsAbove {
 namespace {
@@ -59,10 +55,35 @@ bool modelessDialog(const QWidget* w)
     return w->windowType() == Qt::Dialog && !modal(w) && !putOnTop(w);
 }
 
+// Set on an owned window that enters the band once it is mapped.
+const char* const kAloneOnMap = "ModalsAbove.aloneOnMap";
+
+// Fluxbox keeps an owned window in its owner's layer, and moves the owner, and all else it owns,
+// into the band with it, also when the window is mapped in the band.
+bool ownerSharesLayer(QWidget* w)
+{
+    return w->windowHandle()->transientParent() &&
+           WindowStates::windowManagerName(w) == QLatin1String("Fluxbox");
+}
+
+// There a window of the program enters the band on its own, owned by none as far as the window
+// manager knows, and only once mapped (true until then). Qt keeps its owner (a modal window blocks
+// it still); the band keeps it above.
+bool aloneInBand(QWidget* w)
+{
+    QWindow* handle = w->windowHandle();
+    if (!ownerSharesLayer(w)) return false;
+    WindowStates::disown(w);
+    if (handle->isExposed()) return false;
+    handle->setProperty(kAloneOnMap, true);
+    return true;
+}
+
 void setBand(QWidget* w, bool above)
 {
     QWindow* handle = w->windowHandle();
     if (!handle) return;
+    if (above && !modelessDialog(w) && aloneInBand(w)) above = false;
     // On the native window only: the widget's own flag stays as the program set it, and the next
     // showing decides again. Changing it there sets the window manager's state without a new window.
     if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != above) handle->setFlag(Qt::WindowStaysOnTopHint, above);
@@ -112,6 +133,8 @@ void stepDownOwned(const QWidget* modalWindow)
         if (w == modalWindow || !handle || !shown(w) || !putOnTop(w) || modal(w) || !handle->transientParent()) continue;
         if (!handle->property(kSteppedDown).toBool() && !WindowStates::has(w, "_NET_WM_STATE_ABOVE"))
             continue;
+        // There it is in the band on its own, below a modal window mapped after it.
+        if (ownerSharesLayer(w)) continue;
         if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) handle->setFlag(Qt::WindowStaysOnTopHint, false);
         handle->setProperty(kSteppedDown, true);
     }
@@ -135,53 +158,20 @@ void stepUpOwned()
 // window is in the top band, each change of the stacking order that leaves another window of the
 // program above it puts it at the top of the band again; within the band it passes no other
 // program's window.
-class StackingWatch : public QAbstractNativeEventFilter
+class StackingWatch
 {
 public:
     static void install()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-        if (!screen) return;
         // One for the process, as long as it runs.
-        static StackingWatch* const watch = new StackingWatch(connection, screen->root);
+        static StackingWatch* const watch = new StackingWatch;
         Q_UNUSED(watch);
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (change->window != root_ || change->atom != stacking_ || pending_) return false;
-        // Outside the X event's dispatch, once for a burst of changes.
-        pending_ = true;
-        QTimer::singleShot(0, qApp, [this] {
-            pending_ = false;
-            keepModalOnTop();
-        });
-        return false;
-    }
-
 private:
-    StackingWatch(xcb_connection_t* connection, xcb_window_t root) : root_(root)
+    StackingWatch()
     {
-        static const char name[] = "_NET_CLIENT_LIST_STACKING";
-        xcb_intern_atom_reply_t* a =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-        stacking_ = a ? a->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(a);
-        // The root window's property changes, added to what Qt takes from it (the mask is per client).
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr);
-        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        std::free(attributes);
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-        qApp->installNativeEventFilter(this);
+        WindowStates::onEachRestack(qApp, [this] { keepModalOnTop(); });
     }
 
     void keepModalOnTop()
@@ -209,9 +199,6 @@ private:
     }
 
     static constexpr int kMostLifts = 10;
-    xcb_window_t root_;
-    xcb_atom_t stacking_ = XCB_ATOM_NONE;
-    bool pending_ = false;
     QPointer<QWidget> watched_;
     int lifts_ = 0;
 };
@@ -228,9 +215,10 @@ protected:
             case QEvent::Show:
                 // The show event comes before the native window is mapped; a modal window's modality
                 // is set by then.
-                if (putOnTop(w) && !modal(w))
+                if (putOnTop(w) && !modal(w)) {
                     w->windowHandle()->setProperty(kMapping, true);
-                else if (modal(w)) {
+                    aloneInBand(w);
+                } else if (modal(w)) {
                     setBand(w, putOnTop(w) || anotherOnTopShown(w));
                     stepDownOwned(w);
                 }
@@ -256,6 +244,11 @@ protected:
         }
         if (e->type() == QEvent::Expose) {
             auto* handle = qobject_cast<QWindow*>(watched);
+            if (handle && handle->isExposed() && handle->property(kAloneOnMap).toBool()) {
+                handle->setProperty(kAloneOnMap, false);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == handle && shown(w)) intoBandOnTop(w);
+            }
             if (handle && handle->isExposed() && handle->property(kMapping).toBool()) {
                 handle->setProperty(kMapping, false);
                 liftOverOnTop();

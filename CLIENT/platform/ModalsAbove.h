@@ -6,9 +6,12 @@
 // over a broadcast's box) has them put back above it, and so has any later restacking by the window
 // manager that leaves a window of the program above the innermost modal window; an on-top window
 // owned by another of the program's windows (the find dialog) leaves the band while a modal window
-// is open, as window managers raise it with its owner, where the window manager has it on top at all
-// (fluxbox keeps it in its owner's layer, and would lift the owner with it). A modeless dialog (Program
-// Options) is in the band only while it is active. Once installed it watches every window's showing.
+// is open, as window managers raise it with its owner, where the window manager has it on top at all.
+// Fluxbox keeps an owned window in its owner's layer and lifts the owner, and all else it owns, with
+// it: there an owned window enters the band once mapped, owned by the program's group as far as the
+// window manager knows, and the find dialog stays in the band below a modal window mapped after it.
+// A modeless dialog (Program Options) is in the band only while it is active. Once installed it
+// watches every window's showing.
 
 namespace ModalsAbove {
 // Idempotent; called when a window is first put on top.

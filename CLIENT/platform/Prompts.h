@@ -86,7 +86,8 @@ public:
 
 // "desc|pattern|desc|pattern" as the client writes a filter, in Qt's "desc (pattern);;..." form.
 QString Qt_File_Filter(const QString& filter);
-// Shows a window application-modal and runs a nested loop until it is hidden or destroyed.
+// Shows a window as a box (it blocks the windows open now: Blocking) and runs a nested loop until it
+// is hidden or destroyed.
 // A window already in its modal loop is only brought forward: a second loop over it
 // would end with the first one's close. Returns false then.
 bool Run_Modal_Loop(QWidget* window);
@@ -102,7 +103,7 @@ inline int MsgBox(const QString& text, int style = Mb::OKOnly, const QString& ti
     return prompts().msgBox(text, style, title.isEmpty() ? App_Title : title);
 }
 
-// A box that blocks only `window` (window-modal over it, owned by it unless another program has the
-// keyboard) and leaves the program's other windows to the user: a page's box, open while the user
-// accepts a private chat and types in it.
+// A box that blocks only `window` (owned by it unless another program has the keyboard) and leaves
+// the program's other windows to the user: a page's box, open while the user accepts a private chat
+// and types in it.
 int MsgBoxOver(QWidget* window, const QString& text, int style = Mb::OKOnly, const QString& title = QString());

@@ -6,9 +6,14 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace WindowStates {
@@ -306,6 +311,27 @@ private:
 };
 } // namespace
 
+bool disown(QWidget* window)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    // Owned by the root window: by the program's group (ICCCM), which fluxbox takes for no owner. A
+    // window manager may take no notice of the property's deletion.
+    const auto takeBack = [window] {
+        xcb_connection_t* c = connectionFor(window);
+        const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+        if (!screen) return;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &screen->root);
+        xcb_flush(c);
+    };
+    // Before any request that follows for a mapped window; once more after the mapping when called
+    // from the show event, as Qt writes the owner with the mapping.
+    takeBack();
+    QMetaObject::invokeMethod(window, takeBack, Qt::QueuedConnection);
+    return true;
+}
+
 void beforeEachMap(QWidget* window, std::function<void()> beforeMap)
 {
     if (window) new ShowWatch(window, std::move(beforeMap));
@@ -335,6 +361,68 @@ bool setType(QWidget* window, const char* type)
     return true;
 }
 
+namespace {
+// The parent of each window, and whether it is an override-redirect one (a popup, a tooltip), asked
+// all at once: one round trip for them all.
+struct Placed
+{
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    bool overrideRedirect = false;
+};
+
+QList<Placed> parentsOf(xcb_connection_t* connection, const QList<xcb_window_t>& windows, bool withAttributes)
+{
+    QList<xcb_query_tree_cookie_t> trees;
+    QList<xcb_get_window_attributes_cookie_t> attributes;
+    for (const xcb_window_t w : windows) {
+        trees << xcb_query_tree(connection, w);
+        if (withAttributes) attributes << xcb_get_window_attributes(connection, w);
+    }
+    QList<Placed> placed(windows.size());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, trees[i], nullptr);
+        placed[i].parent = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(tree);
+        if (!withAttributes) continue;
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(connection, attributes[i], nullptr);
+        placed[i].overrideRedirect = a && a->override_redirect;
+        std::free(a);
+    }
+    return placed;
+}
+
+// The child of the root that holds each window (the window manager's frame around it, or the window
+// itself), given the window's parent; none for a window gone. Walked up a level at a time for all
+// of them together.
+QList<xcb_window_t> rootChildrenOf(xcb_connection_t* connection, xcb_window_t root,
+                                   QList<xcb_window_t> windows, QList<xcb_window_t> parents)
+{
+    QList<xcb_window_t> found(windows.size(), XCB_WINDOW_NONE);
+    QList<qsizetype> open(windows.size());
+    std::iota(open.begin(), open.end(), 0);
+    // Deeper than any window manager nests its frames.
+    for (int depth = 0; depth < 8 && !open.isEmpty(); ++depth) {
+        QList<qsizetype> higher;
+        QList<xcb_window_t> asked;
+        for (const qsizetype i : std::as_const(open)) {
+            if (parents[i] == root) {
+                found[i] = windows[i];
+            } else if (parents[i] != XCB_WINDOW_NONE) {
+                windows[i] = parents[i];
+                higher << i;
+                asked << windows[i];
+            }
+        }
+        const QList<Placed> next = parentsOf(connection, asked, false);
+        for (qsizetype k = 0; k < higher.size(); ++k)
+            parents[higher[k]] = next[k].parent;
+        open = higher;
+    }
+    return found;
+}
+} // namespace
+
 QList<quint32> stackingOrder()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
@@ -342,7 +430,130 @@ QList<quint32> stackingOrder()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
     if (!screen) return {};
-    return property(connection, screen->root, atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 4096);
+    // The program's windows that have a native one.
+    QList<xcb_window_t> ours;
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle()) ours << static_cast<xcb_window_t>(w->winId());
+    const xcb_query_tree_cookie_t rootTree = xcb_query_tree(connection, screen->root);
+    const QList<Placed> own = parentsOf(connection, ours, true);
+    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, rootTree, nullptr);
+    if (!reply) return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply);
+    const QList<xcb_window_t> bottomUp(children, children + xcb_query_tree_children_length(reply));
+    std::free(reply);
+
+    // Those the window manager stacks: no popup, no tooltip.
+    QList<xcb_window_t> managed, parents;
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        if (own[i].overrideRedirect || own[i].parent == XCB_WINDOW_NONE) continue;
+        managed << ours[i];
+        parents << own[i].parent;
+    }
+    const QList<xcb_window_t> frames = rootChildrenOf(connection, screen->root, managed, parents);
+    QList<std::pair<qsizetype, quint32>> placed;
+    for (qsizetype i = 0; i < managed.size(); ++i)
+        if (const qsizetype at = bottomUp.indexOf(frames[i]); at >= 0) placed.append({at, managed[i]});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<quint32> order;
+    for (const auto& p : std::as_const(placed))
+        order << p.second;
+    return order;
+}
+
+namespace {
+// The X server's restacking of the root's children (a frame raised, lowered, mapped or unmapped),
+// read on a connection of its own: Qt's is not sent the moves of every other program's window, and
+// would take a configure of a child of the root for a change of the screens.
+class RestackWatch : public QObject
+{
+public:
+    struct Waiting
+    {
+        QPointer<QObject> context;
+        std::function<void()> then;
+    };
+
+    // One for the process, from its first use; null where there is no X server to watch.
+    static RestackWatch* instance()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+        static RestackWatch* const watch = [] {
+            auto* w = new RestackWatch(qApp);
+            return w->connection_ ? w : nullptr;
+        }();
+        return watch;
+    }
+
+    void add(Waiting waiting)
+    {
+        waiting_.removeIf([](const Waiting& w) { return !w.context; });
+        waiting_.push_back(std::move(waiting));
+    }
+
+private:
+    explicit RestackWatch(QObject* parent) : QObject(parent)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = connection && !xcb_connection_has_error(connection)
+                                         ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data
+                                         : nullptr;
+        if (!screen) {
+            if (connection) xcb_disconnect(connection);
+            return;
+        }
+        connection_ = connection;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+        auto* notifier =
+            new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            read();
+            // The X server gone: nothing more to read.
+            if (xcb_connection_has_error(connection_)) notifier->setEnabled(false);
+        });
+    }
+    ~RestackWatch() override
+    {
+        if (connection_) xcb_disconnect(connection_);
+    }
+
+    void read()
+    {
+        bool restacked = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_CONFIGURE_NOTIFY:
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+            case XCB_CIRCULATE_NOTIFY:
+                restacked = true;
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+        if (!restacked || pending_) return;
+        // Once for a burst of them, after Qt has read what came on its own connection meanwhile.
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            for (const Waiting& w : QList<Waiting>(waiting_))
+                if (w.context) w.then();
+        });
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    QList<Waiting> waiting_;
+    bool pending_ = false;
+};
+} // namespace
+
+void onEachRestack(QObject* context, std::function<void()> then)
+{
+    if (RestackWatch* watch = RestackWatch::instance()) watch->add({context, std::move(then)});
 }
 
 QString windowManagerName(QWidget* window)

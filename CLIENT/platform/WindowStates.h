@@ -56,9 +56,14 @@ bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states);
 // Its window types (_NET_WM_WINDOW_TYPE), the preferred first; kept when Qt makes the native
 // window anew. Only the types Qt knows by name: "toolbar".
 bool setType(QWidget* window, const char* type);
-// The window manager's stacking of the windows it manages (_NET_CLIENT_LIST_STACKING), bottom to
-// top; empty off X11.
+// The program's windows that the window manager stacks (no popup, no tooltip), bottom to top, as the
+// X server stacks the frames that hold them; empty off X11. A window manager's list of its stacking
+// (_NET_CLIENT_LIST_STACKING) may keep the order the windows came in (fluxbox's does).
 QList<quint32> stackingOrder();
+// Runs `then` after each change of the X server's stacking of the windows on the screen (a frame
+// raised, lowered, mapped or unmapped, the program's or another's), once for a burst of them, until
+// `context` is gone. Never runs off X11.
+void onEachRestack(QObject* context, std::function<void()> then);
 // The name the running window manager gives itself (_NET_WM_NAME of its check window): "KWin",
 // "Openbox", "Metacity", "Xfwm4", "IceWM ..."; empty off X11 or without one.
 QString windowManagerName(QWidget* window);
@@ -75,6 +80,12 @@ std::optional<bool> allows(QWidget* window, const char* action);
 // Takes the state off the window each time the window manager sets it, for as long as the window
 // lasts (some set _NET_WM_STATE_DEMANDS_ATTENTION on a window that they map without the keyboard).
 void keepOff(QWidget* window, const char* state);
+// Tells the window manager, until the window's next mapping, that the window is owned by the
+// program's group (WM_TRANSIENT_FOR the root) rather than by the window Qt named, also when called
+// from its show event: fluxbox keeps an owned window in its owner's layer, and moves the owner, and
+// all else it owns, with it, but takes a window of the group for one of its own. Qt keeps the owner
+// for the window's modality. False off X11.
+bool disown(QWidget* window);
 // Runs `beforeMap` at each showing of the window, before its native window is mapped (Qt makes
 // the native window anew when a stays-on-top flag changes, without these properties).
 void beforeEachMap(QWidget* window, std::function<void()> beforeMap);

@@ -639,14 +639,14 @@ TEST_P(BoxAndStickyOnDisplayTest,
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PreviewOnTopTest, ::testing::ValuesIn(kWindowManagers),
                          NameUnderWindowManager());
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagersButFluxbox),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TrayClickOnDisplayTest, ::testing::ValuesIn(kWindowManagers),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ModalOnDisplayTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::Values(Modal::Box, Modal::CreateJoinPrompt,
                                                               Modal::ChannelListAndItsJoinPrompt)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, BoxAndStickyOnDisplayTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::ValuesIn(kBoxesAndStickies)),
                          NameUnderWindowManager());

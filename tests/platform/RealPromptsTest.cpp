@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,40 @@ TEST(RealPrompts, TextFromOutsideStaysPlainInBoxesAndTooltips)
     real.inputBox(kMarkup, QStringLiteral("t"), QString());
     EXPECT_TRUE(input.seen);
     EXPECT_TRUE(input.plain);
+}
+
+// Shown as the program's own box, not through Qt's modal loop: Escape and Enter still answer as the
+// box's escape and default buttons say.
+TEST(RealPrompts, EscapeAndEnterAnswerAsTheBoxsButtonsSay)
+{
+    struct Case
+    {
+        int style;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {Mb::OKCancel, Qt::Key_Escape, Mb::Cancel},
+        {Mb::OKCancel, Qt::Key_Return, Mb::OK},
+        {Mb::YesNo | Mb::DefaultButton2, Qt::Key_Return, Mb::No},
+        {Mb::YesNoCancel, Qt::Key_Escape, Mb::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + (c.key == Qt::Key_Escape ? " Escape" : " Enter"));
+        QObject lifetime;
+        bool pressed = false;
+        QTimer::singleShot(0, &lifetime, [&] {
+            QWidget* box = openBox();
+            if (!box) return;
+            pressed = true;
+            QTest::keyClick(box, c.key);
+        });
+        QTimer::singleShot(5000, &lifetime, [] {
+            if (auto* d = qobject_cast<QDialog*>(openBox())) d->reject();
+        });
+        EXPECT_EQ(QtPrompts().msgBox(QStringLiteral("Hi"), c.style, QStringLiteral("t")), c.answer);
+        EXPECT_TRUE(pressed);
+    }
 }
 
 // What a box opened on `owner` (made the active window) looks like once shown: its width and

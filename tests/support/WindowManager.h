@@ -17,10 +17,8 @@
 // The window managers that the tests on a display run under, each case under each.
 inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4",    "metacity",
                                                   "icewm",   "kwin_x11", "fluxbox"};
-// Without fluxbox, for what the program does not yet do there: fluxbox's stacking list is not the
-// stacking, so a box can stay below the program's windows on top; it offers a maximise button for
-// a window whose hints allow only move and resize; and the keyboard does not always follow the
-// user's Yes to a chat request, or a click into a page's box, with the main window in the tray.
+// Without fluxbox, for what the program does not yet do there: the keyboard does not always follow
+// the user's Yes to a chat request, or a click into a page's box, with the main window in the tray.
 inline constexpr const char* kWindowManagersButFluxbox[] = {"openbox", "xfwm4", "metacity", "icewm",
                                                             "kwin_x11"};
 

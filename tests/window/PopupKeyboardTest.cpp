@@ -681,7 +681,14 @@ void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_TRUE(asksForAttention(*box));
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-        // The user clicks into the box, and it has the keyboard.
+        // The user clicks into the box, and it has the keyboard. A box that the window manager keeps
+        // under the other program (metacity and kwin_x11 do with a window mapped without the keyboard)
+        // the user brings up from the task bar first.
+        const quint32 id = idOf(*box).toUInt();
+        if (!stackedAbove(x.stacking(), id, otherId.toUInt())) {
+            x.activate(id);
+            XWindows::waitFor([&] { return stackedAbove(x.stacking(), id, otherId.toUInt()); }, 3000);
+        }
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
                  QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
         EXPECT_TRUE(
@@ -1185,7 +1192,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupWindowTest,
                                                               ComesUp::PartnersLineHidden)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::Values(Left::Covered, Left::InTheTray)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupSwitchTest,
