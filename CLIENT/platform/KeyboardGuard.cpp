@@ -44,13 +44,6 @@ QWindow* ourWindow(xcb_window_t id)
     return nullptr;
 }
 
-// The open modal window that keeps `w` from the user: an application-modal one blocks every other
-// window, a window-modal one only the windows it is transient for.
-QWindow* blockerOf(QWindow* w)
-{
-    return Blocking::blockerOf(w);
-}
-
 // The X server's time now, read on a connection of its own (Qt's events must stay Qt's): the change
 // of a property on a window nobody sees comes back with the server's time. 0 where that fails.
 class ServerClock
@@ -175,7 +168,7 @@ public:
     void releaseFor(QWindow* chosen, xcb_timestamp_t time)
     {
         release();
-        QWindow* blocker = blockerOf(chosen);
+        QWindow* blocker = Blocking::blockerOf(chosen);
         giveKeyboard(blocker ? blocker : chosen, time);
     }
 
@@ -215,8 +208,9 @@ public:
         }
         if (kind == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            // Qt asks the window manager to activate a modal window it maps, past the refusal, and
-            // sees its own request on the root window as the activation done: neither happened.
+            // Qt asks the window manager to activate a window modal to Qt that it maps (a dialog's own
+            // box), past the refusal, and sees its own request on the root window as the activation
+            // done: neither happened.
             constexpr uint32_t kFromApplication = 1;
             if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) {
                 offers_.ownRequestAt(m->data.data32[1]);
