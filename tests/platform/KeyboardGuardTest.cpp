@@ -21,6 +21,7 @@ TEST(KeyboardGuardOffers, OnlyAnOfferLaterThanTheProgramsOwnLastRequestIsTheUser
         {"the window manager's answer at the request's own time", 1000, 1000, false},
         {"the last input the window manager saw, before the show", 1000, 370, false},
         {"an offer without a time", 1000, 0, false},
+        {"an offer without a time, late in the clock's range", 0x90000000u, 0, false},
         {"the user's click after the server's clock wrapped", 0xFFFFFF00u, 0x10, true},
         {"a stale offer from before the clock wrapped", 0x10, 0xFFFFFF00u, false},
     };
