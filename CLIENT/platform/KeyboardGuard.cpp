@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -49,18 +48,6 @@ QWindow* ourWindow(xcb_window_t id)
 class ServerClock
 {
 public:
-    ServerClock()
-    {
-        connection_ = xcb_connect(nullptr, nullptr);
-        if (!connection_ || xcb_connection_has_error(connection_)) return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        if (!screen) return;
-        window_ = xcb_generate_id(connection_);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        atom_ = intern(connection_, "_ZT_SERVER_TIME");
-    }
     ~ServerClock()
     {
         if (connection_) xcb_disconnect(connection_);
@@ -68,8 +55,10 @@ public:
 
     xcb_timestamp_t now()
     {
+        if (!opened_) open();
         if (!window_ || xcb_connection_has_error(connection_)) {
-            if (!warned_) std::fprintf(stderr, "keyboard guard: no X server time; offers are turned away\n");
+            if (!warned_ && connection_)
+                std::fprintf(stderr, "keyboard guard: no X server time; offers are turned away\n");
             warned_ = true;
             return 0;
         }
@@ -85,9 +74,26 @@ public:
     }
 
 private:
+    // Once, and only on X11.
+    void open()
+    {
+        opened_ = true;
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (!connection_ || xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        if (!screen) return;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        atom_ = intern(connection_, "_ZT_SERVER_TIME");
+    }
+
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_atom_t atom_ = XCB_ATOM_NONE;
+    bool opened_ = false;
     bool warned_ = false;
 };
 
@@ -212,10 +218,8 @@ public:
             // box), past the refusal, and sees its own request on the root window as the activation
             // done: neither happened.
             constexpr uint32_t kFromApplication = 1;
-            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window)) {
-                offers_.ownRequestAt(m->data.data32[1]);
+            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window))
                 return true;
-            }
             QWindow* offered =
                 m->type == protocols_ && m->data.data32[0] == takeFocus_ ? ourWindow(m->window) : nullptr;
             if (!offered) return false;
@@ -280,7 +284,7 @@ private:
             xi && xi->present)
             xinput_ = xi->major_opcode;
         qApp->installNativeEventFilter(this);
-        pager_ = new PagerWatch(this);
+        new PagerWatch(this);
     }
 
     // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
@@ -312,7 +316,6 @@ private:
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
     uint8_t xinput_ = 0;
-    PagerWatch* pager_ = nullptr;
 };
 
 void PagerWatch::read()
@@ -394,7 +397,7 @@ void Offers::ownRequestAt(uint32_t serverTime)
 
 bool Offers::usersOffer(uint32_t time) const
 {
-    return time != 0 && later(time, ownUntil_);
+    return time != 0 && ownUntil_ != 0 && later(time, ownUntil_);
 }
 
 bool Offers::later(uint32_t a, uint32_t b)

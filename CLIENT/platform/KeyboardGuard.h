@@ -30,7 +30,8 @@ void release();
 // user's own going to the window (a key switch, a click on the caption, a task bar) when its time,
 // the user's key or click, is later than every show, restore or raise of the program's own. Those
 // the program's own requests caused carry an older time (the last input the window manager saw) or
-// the request's own; one without a time (0) is nobody's. (A window manager that answers a raise
+// the request's own; one without a time (0) is nobody's, and none is the user's before the program's
+// own time is known. (A window manager that answers a raise
 // with a fresh time gets no unasked raise: WindowManagerQuirks.)
 class Offers
 {

@@ -213,8 +213,8 @@ protected:
             if (!w->isWindow() || !w->windowHandle()) return false;
             switch (e->type()) {
             case QEvent::Show:
-                // The show event comes before the native window is mapped; a modal window's modality
-                // is set by then.
+                // The show event comes before the native window is mapped; a box's blocking has begun
+                // by then.
                 if (putOnTop(w) && !modal(w)) {
                     w->windowHandle()->setProperty(kMapping, true);
                     aloneInBand(w);

@@ -3,6 +3,7 @@
 #include "platform/WindowStates.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 namespace PlainFrame {
@@ -20,7 +21,8 @@ void keep(QWidget* window)
     if (!window) return;
     // Fluxbox offers to maximise (and to take to the full screen) every window without a largest
     // size, whatever its Motif hints say: one that no screen reaches (Qt writes it as X's largest).
-    window->setMaximumSize(QWIDGETSIZE_MAX - 1, QWIDGETSIZE_MAX - 1);
+    if (window->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        window->setMaximumSize(QWIDGETSIZE_MAX - 1, QWIDGETSIZE_MAX - 1);
     QPointer<QWidget> watched = window;
     WindowStates::beforeEachMap(window, [watched] {
         // Metacity leaves a toolbar window without a frame: it cannot be moved or sized at all.

@@ -210,8 +210,9 @@ void refuseFocusWhileMapping(QWidget* window)
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
     if (askedActivationOnItsWay(window)) return;
-    KeyboardGuard::hold();
+    // Before the hold reads the program's own time: the write is the program's too.
     if (window->isVisible() && window->isMinimized()) noUserTime(window);
+    KeyboardGuard::hold();
     // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
     // as it leaves the minimised state, before its show() rewrites those states on the window it
     // takes for unmapped (merging in what it reads there), and kwin, which calls for attention itself

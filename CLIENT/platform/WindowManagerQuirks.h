@@ -11,12 +11,17 @@
 // |                   | key switch (Alt+Tab)                                    | switch passes the program's windows by     |
 // | fluxbox           | sends no WM_TAKE_FOCUS to a window that takes the       | KeyboardGuard: its FocusIn ends the hold   |
 // |                   | keyboard: its focus comes as a bare FocusIn             |                                            |
-// | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::usersOffer: an offer counts |
+// | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts    |
 // |                   | time of the last input they saw (before the show)       | only after the program's own last request  |
 // | xfwm4             | gives the keyboard to a window it raises, whatever its  | WindowHelpers: an unasked raise only asks  |
 // |                   | user time or input hint (with a fresh time)             | for attention (focusesWhatItRaises)        |
 // | metacity          | drops a call for attention once it offered the window   | KeyboardGuard: attention asked again after |
 // |                   | the keyboard                                            | an offer turned away                       |
+// | fluxbox           | keeps no stacking list order on a raise                 | WindowStates::stackingOrder reads the X    |
+// |                   |                                                         | server's order of the frames               |
+// | fluxbox           | keeps an owned window in its owner's layer, and moves   | WindowStates::disown, ModalsAbove: an      |
+// |                   | the owner with it                                       | owned window on top is owned by the group  |
+// | fluxbox           | offers to maximise a window without a largest size      | PlainFrame::keep sets one no screen has    |
 // | every one but     | user time 0 on a new window keeps the keyboard where it | WindowHelpers: unasked shows are mapped    |
 // | icewm and fluxbox | is                                                      | without activation and the guard holds     |
 

@@ -1,5 +1,4 @@
 #include "platform/KeyboardGuard.h"
-#include "platform/WindowManagerQuirks.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +43,11 @@ TEST(KeyboardGuardOffers, TheProgramsLatestRequestCountsAndAnEarlierOrTimelessOn
     EXPECT_TRUE(offers.usersOffer(2001));
 }
 
-TEST(WindowManagerQuirks, OnlyXfwm4GetsNoUnaskedRaise)
+TEST(KeyboardGuardOffers, NoneIsTheUsersBeforeTheProgramsOwnTimeIsKnown)
 {
-    EXPECT_TRUE(WindowManagerQuirks::named("Xfwm4").focusesWhatItRaises);
-    for (const char* name : {"Openbox", "Metacity", "KWin", "IceWM", "Fluxbox", ""})
-        EXPECT_FALSE(WindowManagerQuirks::named(name).focusesWhatItRaises) << name;
+    // Without the X server's clock, offers are turned away, as the hold always did.
+    KeyboardGuard::Offers offers;
+    EXPECT_FALSE(offers.usersOffer(5000));
 }
 
 } // namespace

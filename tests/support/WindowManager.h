@@ -17,8 +17,9 @@
 // The window managers that the tests on a display run under, each case under each.
 inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4",    "metacity",
                                                   "icewm",   "kwin_x11", "fluxbox"};
-// Without fluxbox, for what the program does not yet do there: the keyboard does not always follow
-// the user's Yes to a chat request, or a click into a page's box, with the main window in the tray.
+// Without fluxbox, for what the program does not yet do there: its key switch passes over a window
+// that refuses the keyboard while the hold lasts, and it hands the keyboard back to the other program
+// as an answered box goes, before the chat the Yes opened is up.
 inline constexpr const char* kWindowManagersButFluxbox[] = {"openbox", "xfwm4", "metacity", "icewm",
                                                             "kwin_x11"};
 

@@ -564,7 +564,6 @@ void PopupKeyboardTest::checkUnaskedArrival(PeerUser& bob, Unasked what, Left le
     EXPECT_EQ(w.txtSend->toPlainText(), QString());
 }
 
-// The private chat that the partner opened by accepting, come up while the user typed elsewhere.
 // The user goes to the chat that a line popped up with the window manager's own key switch.
 void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
 {
@@ -584,6 +583,7 @@ void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
     EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
 }
 
+// The private chat that the partner opened by accepting, come up while the user typed elsewhere.
 void PopupKeyboardTest::openPrivateChatWhileElsewhere(PeerUser& bob)
 {
     leaveMainWindow();
