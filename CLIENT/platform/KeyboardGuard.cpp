@@ -253,14 +253,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        // A window shown while the guard holds refuses as well, before it is mapped, and what the
-        // window manager offers for its mapping is the program's own.
+        // A window shown while the guard holds refuses as well, before it is mapped.
         if (held_ && e->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->windowHandle()) {
-                refuse(widget->windowHandle());
-                offers_.ownRequestAt(clock_.now());
-            }
+            if (widget->isWindow() && widget->windowHandle()) refuse(widget->windowHandle());
         }
         return false;
     }

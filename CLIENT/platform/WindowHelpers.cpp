@@ -14,10 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace WindowHelpers {
 
@@ -174,33 +171,6 @@ void raiseUnasked(QWidget* window)
     if (window->isVisible()) askForAttention(window);
 }
 
-// A user time of 0: the window manager is to give the window no keyboard as it restores it. Qt writes
-// it only as it maps a window shown without activation, not for a window coming back from the
-// minimised state, which keeps the time of its last activation. On the window Qt keeps the time on
-// (_NET_WM_USER_TIME_WINDOW), else on the window itself.
-void noUserTime(QWidget* window)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !window->windowHandle() || !window->windowHandle()->handle()) return;
-    const auto intern = [c](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(r);
-        return atom;
-    };
-    auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_get_property_reply_t* held = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, intern("_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (held && xcb_get_property_value_length(held) >= 4)
-        std::memcpy(&id, xcb_get_property_value(held), sizeof id);
-    std::free(held);
-    const uint32_t zero = 0;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, intern("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &zero);
-    xcb_flush(c);
-}
-
 // Some window managers give the keyboard to each window they map or restore, whatever its user time.
 void refuseFocusWhileMapping(QWidget* window)
 {
@@ -210,8 +180,6 @@ void refuseFocusWhileMapping(QWidget* window)
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
     if (askedActivationOnItsWay(window)) return;
-    // Before the hold reads the program's own time: the write is the program's too.
-    if (window->isVisible() && window->isMinimized()) noUserTime(window);
     KeyboardGuard::hold();
     // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
     // as it leaves the minimised state, before its show() rewrites those states on the window it

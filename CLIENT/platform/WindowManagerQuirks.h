@@ -5,13 +5,13 @@
 // | window manager    | quirk                                                   | code path                                  |
 // |-------------------|---------------------------------------------------------|--------------------------------------------|
 // | fluxbox, icewm    | give the keyboard to every window they map or restore,  | KeyboardGuard: every window refuses the    |
-// | (openbox, xfwm4   | whatever its user time (a restore only, for openbox;    | keyboard while the hold lasts; a restore   |
-// | on a restore)     | xfwm4 and icewm honour a user time of 0 there)          | is asked with a user time of 0             |
+// | (openbox, xfwm4   | whatever its user time; offer it then with the time of  | keyboard while the hold lasts; the program |
+// | on a restore)     | the last event they saw                                 | reads its own time as a window is mapped   |
 // | fluxbox           | leaves a window that refuses the keyboard out of its    | none yet: while the hold lasts, its key    |
 // |                   | key switch (Alt+Tab)                                    | switch passes the program's windows by     |
 // | fluxbox           | sends no WM_TAKE_FOCUS to a window that takes the       | KeyboardGuard: its FocusIn ends the hold   |
 // |                   | keyboard: its focus comes as a bare FocusIn             |                                            |
-// | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts    |
+// | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts     |
 // |                   | time of the last input they saw (before the show)       | only after the program's own last request  |
 // | xfwm4             | gives the keyboard to a window it raises, whatever its  | WindowHelpers: an unasked raise only asks  |
 // |                   | user time or input hint (with a fresh time)             | for attention (focusesWhatItRaises)        |
