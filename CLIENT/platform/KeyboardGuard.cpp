@@ -1,6 +1,7 @@
 #include "platform/KeyboardGuard.h"
 
 #include "platform/Blocking.h"
+#include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
 
 #include <QAbstractNativeEventFilter>
@@ -21,15 +22,6 @@
 
 namespace KeyboardGuard {
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 // The top-level window of the program that the X window belongs to, if any.
 QWindow* ourWindow(xcb_window_t id)
@@ -87,7 +79,7 @@ private:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        atom_ = intern(connection_, "_ZT_SERVER_TIME");
+        atom_ = internAtom(connection_, "_ZT_SERVER_TIME");
     }
 
     xcb_connection_t* connection_ = nullptr;
@@ -110,7 +102,7 @@ public:
         if (!connection_ || xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen) return;
-        activeWindow_ = intern(connection_, "_NET_ACTIVE_WINDOW");
+        activeWindow_ = internAtom(connection_, "_NET_ACTIVE_WINDOW");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
@@ -273,9 +265,9 @@ private:
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         if (!connection) return;
         connection_ = connection;
-        protocols_ = intern(connection, "WM_PROTOCOLS");
-        takeFocus_ = intern(connection, "WM_TAKE_FOCUS");
-        activeWindow_ = intern(connection, "_NET_ACTIVE_WINDOW");
+        protocols_ = internAtom(connection, "WM_PROTOCOLS");
+        takeFocus_ = internAtom(connection, "WM_TAKE_FOCUS");
+        activeWindow_ = internAtom(connection, "_NET_ACTIVE_WINDOW");
         if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
             xi && xi->present)
             xinput_ = xi->major_opcode;

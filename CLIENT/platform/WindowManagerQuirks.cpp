@@ -5,15 +5,6 @@
 #include <cstring>
 
 namespace {
-xcb_atom_t intern(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -26,6 +17,15 @@ QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_
     return value;
 }
 } // namespace
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
 
 WindowManagerQuirks WindowManagerQuirks::named(const QByteArray& name)
 {
@@ -40,11 +40,11 @@ WindowManagerQuirks WindowManagerQuirks::ofRunning(xcb_connection_t* connection)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return {};
     const QByteArray check =
-        property(connection, screen->root, intern(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        property(connection, screen->root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.size() < 4) return {};
     xcb_window_t manager = XCB_WINDOW_NONE;
     std::memcpy(&manager, check.constData(), sizeof manager);
-    return named(property(connection, manager, intern(connection, "_NET_WM_NAME"), intern(connection, "UTF8_STRING")));
+    return named(property(connection, manager, internAtom(connection, "_NET_WM_NAME"), internAtom(connection, "UTF8_STRING")));
 }
 
 WindowManagerQuirks WindowManagerQuirks::ofRunning()

@@ -28,6 +28,9 @@
 #include <QByteArray>
 #include <xcb/xcb.h>
 
+// An atom of the X server by its name, on the connection given; XCB_ATOM_NONE where that fails.
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+
 struct WindowManagerQuirks
 {
     QByteArray name;
