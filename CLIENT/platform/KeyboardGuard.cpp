@@ -315,8 +315,12 @@ void PagerWatch::read()
             QWindow* w =
                 m->type == activeWindow_ && m->data.data32[0] == kFromPager ? ourWindow(m->window) : nullptr;
             // The window manager offers it the keyboard as it stood: refusing. It is taken at the
-            // request's time. (Without the hold, a blocked window's activation passes to its box.)
+            // request's time.
             if (w && Guard::instance().held()) Guard::instance().releaseFor(w, m->data.data32[1]);
+            // A window that a box blocks: the box takes the keyboard at the request's time, which a
+            // window manager would hold against the box's own later request for it.
+            else if (QWindow* blocker = w ? Blocking::blockerOf(w) : nullptr)
+                Guard::instance().giveKeyboard(blocker, m->data.data32[1]);
         }
         std::free(event);
     }
