@@ -1,7 +1,6 @@
 #include "platform/KeyboardGuard.h"
 
 #include "platform/Blocking.h"
-#include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
 
 #include <QAbstractNativeEventFilter>
@@ -11,7 +10,6 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -79,7 +77,7 @@ private:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        atom_ = internAtom(connection_, "_ZT_SERVER_TIME");
+        atom_ = WindowStates::atom(connection_, "_ZT_SERVER_TIME");
     }
 
     xcb_connection_t* connection_ = nullptr;
@@ -87,38 +85,6 @@ private:
     xcb_atom_t atom_ = XCB_ATOM_NONE;
     bool opened_ = false;
     bool warned_ = false;
-};
-
-// A task bar's or pager's request to activate a window (_NET_ACTIVE_WINDOW, source 2) goes to the
-// root window, where only a client that watches the root's children sees it: a connection of its
-// own does, so that Qt's is not sent the stacking of every other program's window. Only requests
-// for the program's own windows are taken.
-class PagerWatch : public QObject
-{
-public:
-    explicit PagerWatch(QObject* parent) : QObject(parent)
-    {
-        connection_ = xcb_connect(nullptr, nullptr);
-        if (!connection_ || xcb_connection_has_error(connection_)) return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        if (!screen) return;
-        activeWindow_ = internAtom(connection_, "_NET_ACTIVE_WINDOW");
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
-        auto* notifier = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
-    }
-    ~PagerWatch() override
-    {
-        if (connection_) xcb_disconnect(connection_);
-    }
-
-    void read();
-
-private:
-    xcb_connection_t* connection_ = nullptr;
-    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
 };
 
 class Guard : public QObject, public QAbstractNativeEventFilter
@@ -265,14 +231,26 @@ private:
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         if (!connection) return;
         connection_ = connection;
-        protocols_ = internAtom(connection, "WM_PROTOCOLS");
-        takeFocus_ = internAtom(connection, "WM_TAKE_FOCUS");
-        activeWindow_ = internAtom(connection, "_NET_ACTIVE_WINDOW");
+        protocols_ = WindowStates::atom(connection, "WM_PROTOCOLS");
+        takeFocus_ = WindowStates::atom(connection, "WM_TAKE_FOCUS");
+        activeWindow_ = WindowStates::atom(connection, "_NET_ACTIVE_WINDOW");
         if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
             xi && xi->present)
             xinput_ = xi->major_opcode;
         qApp->installNativeEventFilter(this);
-        new PagerWatch(this);
+        WindowStates::onActivationRequest(this, [this](quint32 id, quint32 source, quint32 time) {
+            constexpr quint32 kFromPager = 2;
+            QWindow* w = source == kFromPager ? ourWindow(id) : nullptr;
+            if (!w) return;
+            // A task bar's or pager's: the window manager offers the keyboard to the window as it
+            // stood, refusing. It is taken at the request's time.
+            if (held_)
+                releaseFor(w, time);
+            // A window that a box blocks: the box takes the keyboard at the request's time, which a
+            // window manager would hold against the box's own later request for it.
+            else if (QWindow* blocker = Blocking::blockerOf(w))
+                giveKeyboard(blocker, time);
+        });
     }
 
     // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
@@ -305,26 +283,6 @@ private:
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
     uint8_t xinput_ = 0;
 };
-
-void PagerWatch::read()
-{
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            constexpr uint32_t kFromPager = 2;
-            QWindow* w =
-                m->type == activeWindow_ && m->data.data32[0] == kFromPager ? ourWindow(m->window) : nullptr;
-            // The window manager offers it the keyboard as it stood: refusing. It is taken at the
-            // request's time.
-            if (w && Guard::instance().held()) Guard::instance().releaseFor(w, m->data.data32[1]);
-            // A window that a box blocks: the box takes the keyboard at the request's time, which a
-            // window manager would hold against the box's own later request for it.
-            else if (QWindow* blocker = w ? Blocking::blockerOf(w) : nullptr)
-                Guard::instance().giveKeyboard(blocker, m->data.data32[1]);
-        }
-        std::free(event);
-    }
-}
 
 // Qt takes a window of the program as active for a while after its FocusOut, in case a FocusIn to
 // another of them follows: a window shown unasked meanwhile would take the keyboard from the program

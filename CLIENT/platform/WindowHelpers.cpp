@@ -164,7 +164,7 @@ void raiseAndActivate(QWidget* window, bool asked)
 void raiseUnasked(QWidget* window)
 {
     if (askedActivationOnItsWay(window)) return;
-    if (!WindowManagerQuirks::ofRunning().focusesWhatItRaises) {
+    if (!WindowManagerQuirks::ofRunning(window).focusesWhatItRaises) {
         KeyboardGuard::hold();
         window->raise();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What the running X11 window manager does differently from the rest, where the program has to
-// follow it. Read from the manager's own name (_NET_SUPPORTING_WM_CHECK, _NET_WM_NAME).
+// follow it. Read from the manager's own name (WindowStates::windowManagerName).
 //
 // | window manager    | quirk                                                   | code path                                  |
 // |-------------------|---------------------------------------------------------|--------------------------------------------|
@@ -26,10 +26,8 @@
 // | icewm and fluxbox | is                                                      | without activation and the guard holds     |
 
 #include <QByteArray>
-#include <xcb/xcb.h>
 
-// An atom of the X server by its name, on the connection given; XCB_ATOM_NONE where that fails.
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+class QWidget;
 
 struct WindowManagerQuirks
 {
@@ -37,8 +35,6 @@ struct WindowManagerQuirks
     bool focusesWhatItRaises = false;
 
     static WindowManagerQuirks named(const QByteArray& name);
-    // Of the manager running on the connection's screen now; none without one.
-    static WindowManagerQuirks ofRunning(xcb_connection_t* connection);
-    // Of the one running on the program's own display; none off X11.
-    static WindowManagerQuirks ofRunning();
+    // Of the one running on the window's display now; none off X11 or without one.
+    static WindowManagerQuirks ofRunning(QWidget* window);
 };

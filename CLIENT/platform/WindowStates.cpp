@@ -17,9 +17,9 @@
 #include <xcb/xcb.h>
 
 namespace WindowStates {
-namespace {
 
-// Each name is asked of the X server once: the popups of a busy channel ask for the same few.
+// Each name is asked of the X server once: the popups of a busy channel ask for the same few. An
+// atom is the server's, whichever connection asked.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     static QHash<QByteArray, xcb_atom_t> known;
@@ -32,6 +32,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     if (a != XCB_ATOM_NONE) known.insert(key, a);
     return a;
 }
+
+namespace {
+
 
 // The 32-bit items of a window's property, at most `count` of them; none where it is missing.
 QList<quint32> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
@@ -465,7 +468,7 @@ namespace {
 // The X server's restacking of the root's children (a frame raised, lowered, mapped or unmapped),
 // read on a connection of its own: Qt's is not sent the moves of every other program's window, and
 // would take a configure of a child of the root for a change of the screens.
-class RestackWatch : public QObject
+class RootWatch : public QObject
 {
 public:
     struct Waiting
@@ -475,11 +478,11 @@ public:
     };
 
     // One for the process, from its first use; null where there is no X server to watch.
-    static RestackWatch* instance()
+    static RootWatch* instance()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-        static RestackWatch* const watch = [] {
-            auto* w = new RestackWatch(qApp);
+        static RootWatch* const watch = [] {
+            auto* w = new RootWatch(qApp);
             return w->connection_ ? w : nullptr;
         }();
         return watch;
@@ -491,8 +494,19 @@ public:
         waiting_.push_back(std::move(waiting));
     }
 
+    struct Asking
+    {
+        QPointer<QObject> context;
+        std::function<void(quint32, quint32, quint32)> then;
+    };
+    void add(Asking asking)
+    {
+        asking_.removeIf([](const Asking& a) { return !a.context; });
+        asking_.push_back(std::move(asking));
+    }
+
 private:
-    explicit RestackWatch(QObject* parent) : QObject(parent)
+    explicit RootWatch(QObject* parent) : QObject(parent)
     {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         const xcb_screen_t* screen = connection && !xcb_connection_has_error(connection)
@@ -503,6 +517,7 @@ private:
             return;
         }
         connection_ = connection;
+        activeWindow_ = atom(connection_, "_NET_ACTIVE_WINDOW");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
@@ -514,7 +529,7 @@ private:
             if (xcb_connection_has_error(connection_)) notifier->setEnabled(false);
         });
     }
-    ~RestackWatch() override
+    ~RootWatch() override
     {
         if (connection_) xcb_disconnect(connection_);
     }
@@ -530,6 +545,13 @@ private:
             case XCB_CIRCULATE_NOTIFY:
                 restacked = true;
                 break;
+            case XCB_CLIENT_MESSAGE: {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (m->type == activeWindow_)
+                    for (const Asking& a : QList<Asking>(asking_))
+                        if (a.context) a.then(m->window, m->data.data32[0], m->data.data32[1]);
+                break;
+            }
             default:
                 break;
             }
@@ -546,14 +568,21 @@ private:
     }
 
     xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
     QList<Waiting> waiting_;
+    QList<Asking> asking_;
     bool pending_ = false;
 };
 } // namespace
 
 void onEachRestack(QObject* context, std::function<void()> then)
 {
-    if (RestackWatch* watch = RestackWatch::instance()) watch->add({context, std::move(then)});
+    if (RootWatch* watch = RootWatch::instance()) watch->add(RootWatch::Waiting{context, std::move(then)});
+}
+
+void onActivationRequest(QObject* context, std::function<void(quint32, quint32, quint32)> then)
+{
+    if (RootWatch* watch = RootWatch::instance()) watch->add(RootWatch::Asking{context, std::move(then)});
 }
 
 QString windowManagerName(QWidget* window)

@@ -13,7 +13,12 @@
 class QObject;
 class QWidget;
 
+using xcb_connection_t = struct xcb_connection_t;
+
 namespace WindowStates {
+// The X server's atom of that name, asked of it once for the process; XCB_ATOM_NONE (0) where that
+// fails.
+quint32 atom(xcb_connection_t* connection, const char* name);
 // Asks for one or two states to be added or removed; false where there is no X11 display to ask
 // (off the xcb platform, or the window not shown).
 bool ask(QWidget* window, bool add, const char* state, const char* second = nullptr);
@@ -64,6 +69,11 @@ QList<quint32> stackingOrder();
 // raised, lowered, mapped or unmapped, the program's or another's), once for a burst of them, until
 // `context` is gone. Never runs off X11.
 void onEachRestack(QObject* context, std::function<void()> then);
+// Runs `then` for each request to activate a window (_NET_ACTIVE_WINDOW) that a program sends to
+// the root window, where only a client that watches the root's children sees it: the window, who
+// asked (1 a program, 2 a task bar or pager) and the request's time. On the same connection of its
+// own as the restacking, so that Qt's is not sent every other program's window changes.
+void onActivationRequest(QObject* context, std::function<void(quint32 window, quint32 source, quint32 time)> then);
 // The name the running window manager gives itself (_NET_WM_NAME of its check window): "KWin",
 // "Openbox", "Metacity", "Xfwm4", "IceWM ..."; empty off X11 or without one.
 QString windowManagerName(QWidget* window);
