@@ -6,7 +6,6 @@
 #include "platform/WindowStates.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -108,62 +107,20 @@ void askForAttentionWhenExposed(QWidget* window)
     if (!handle || handle->findChild<AttentionWhenExposed*>(kAttentionWatch, Qt::FindDirectChildrenOnly)) return;
     new AttentionWhenExposed(window, handle);
 }
-} // namespace
 
-// How long an activation the user asked for may take to arrive (the window manager's round trip).
-constexpr int kAskedActivationMs = 2000;
-const char* const kAskedAt = "_zt_askedActivationAt";
-
-namespace {
-// The activation the user asked for has arrived once the window is active: from then on an unasked
-// raise no longer gives way to it. One for each window, for its life.
-class AskedActivationWatch : public QObject
-{
-public:
-    explicit AskedActivationWatch(QWidget* window) : QObject(window)
-    {
-        setObjectName(QStringLiteral("WindowHelpers.askedActivation"));
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::WindowActivate) watched->setProperty(kAskedAt, QVariant());
-        return false;
-    }
-};
-
-// An activation the user asked for is on its way (a tray click's restore, a resize of it, a popup
-// just after it): the guard now would turn it away.
-bool askedActivationOnItsWay(const QWidget* window)
-{
-    const QVariant askedAt = window->property(kAskedAt);
-    return askedAt.isValid() && QDateTime::currentMSecsSinceEpoch() - askedAt.toLongLong() < kAskedActivationMs;
-}
-} // namespace
-
-namespace {
-void raiseAndActivate(QWidget* window, bool asked)
+void raiseAndActivate(QWidget* window)
 {
     // The program's windows take the keyboard again.
     KeyboardGuard::release();
     // A window that already has the focus is in front: raising it again would only make the
     // window system repaint it, on every line that pops the window up. No activation is on its way.
     if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) return;
-    if (asked) {
-        window->setProperty(kAskedAt, QDateTime::currentMSecsSinceEpoch());
-        if (!window->findChild<AskedActivationWatch*>(QStringLiteral("WindowHelpers.askedActivation"),
-                                                      Qt::FindDirectChildrenOnly))
-            new AskedActivationWatch(window);
-    }
     window->raise();
     window->activateWindow();
 }
 
 void raiseUnasked(QWidget* window)
 {
-    if (askedActivationOnItsWay(window)) return;
     if (!WindowManagerQuirks::ofRunning(window).focusesWhatItRaises) {
         KeyboardGuard::hold();
         window->raise();
@@ -179,7 +136,6 @@ void refuseFocusWhileMapping(QWidget* window)
     if (!KeyboardGuard::elsewhere() ||
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
-    if (askedActivationOnItsWay(window)) return;
     KeyboardGuard::hold();
     // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
     // as it leaves the minimised state, before its show() rewrites those states on the window it
@@ -235,7 +191,7 @@ void bringToFront(QWidget* window)
     if (!window) return;
     switch (UserInput::origin()) {
     case UserInput::Origin::User:
-        raiseAndActivate(window, true);
+        raiseAndActivate(window);
         return;
     case UserInput::Origin::Start:
         return;
@@ -243,7 +199,7 @@ void bringToFront(QWidget* window)
         if (KeyboardGuard::elsewhere())
             raiseUnasked(window);
         else
-            raiseAndActivate(window, false);
+            raiseAndActivate(window);
         return;
     }
 }
