@@ -1,13 +1,18 @@
 #include "platform/Platform.h"
 
+#include "platform/KeyboardGuard.h"
+#include "platform/WindowManagerQuirks.h"
+
 #include <QGuiApplication>
 #include <cstring>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace Platform {
 namespace {
 
 std::optional<bool> readsPlacesForTest;
+std::optional<QString> platformNameForTest;
 
 // Platforms without a screen that other programs share: nothing of theirs to take or to hide.
 bool sharesNoScreen(QStringView name)
@@ -76,15 +81,25 @@ void setReadsWindowPlacesForTest(std::optional<bool> reads)
     readsPlacesForTest = reads;
 }
 
-bool unaskedMustWait(QStringView platformName, bool programActive)
+bool unaskedMustWait(QStringView platformName, bool programActive, bool focusesEveryWindow)
 {
     if (programActive) return false;
-    return platformName != u"xcb" && !sharesNoScreen(platformName);
+    if (platformName == u"xcb") return focusesEveryWindow;
+    return !sharesNoScreen(platformName);
 }
 
-bool unaskedMustWait()
+bool unaskedMustWait(QWidget* window)
 {
-    return unaskedMustWait(QGuiApplication::platformName(), QGuiApplication::focusWindow() != nullptr);
+    if (!KeyboardGuard::elsewhere()) return false;
+    const QString name = platformNameForTest ? *platformNameForTest : QGuiApplication::platformName();
+    // The window manager's name only where it decides: a round trip to the X server.
+    const bool everyWindow = name == u"xcb" && WindowManagerQuirks::ofRunning(window).focusesEveryWindow;
+    return unaskedMustWait(name, false, everyWindow);
+}
+
+void setPlatformNameForTest(std::optional<QString> name)
+{
+    platformNameForTest = std::move(name);
 }
 
 } // namespace Platform

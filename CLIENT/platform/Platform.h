@@ -5,10 +5,13 @@
 // chose a platform (QT_QPA_PLATFORM or -platform).
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace Platform {
 
@@ -41,11 +44,15 @@ bool readsWindowPlaces();
 void setReadsWindowPlacesForTest(std::optional<bool> reads);
 
 // Whether a window the user did not ask for must wait, unshown, until the user comes to the
-// program (the main window asks for attention, the tray flashes): on a platform whose compositor
-// gives every new window the keyboard whatever it is told (Wayland), while no window of the program
-// is active. X11 honours a window shown without activation; offscreen there is no other program.
-bool unaskedMustWait(QStringView platformName, bool programActive);
-// For the running platform and the program's active window now.
-bool unaskedMustWait();
+// program (UnaskedWait): where the compositor gives every new window the keyboard whatever it is
+// told (Wayland; on X11 a window manager that does, `focusesEveryWindow`: a wlroots compositor's X
+// server), while no window of the program is active. X11 elsewhere honours a window shown without
+// activation; offscreen there is no other program.
+bool unaskedMustWait(QStringView platformName, bool programActive, bool focusesEveryWindow = false);
+// For the running platform (or the one a test names), whether the program has the keyboard now
+// (KeyboardGuard::elsewhere) and the window manager of `window`'s display.
+bool unaskedMustWait(QWidget* window);
+// The platform name that unaskedMustWait(window) reads in place of the running one; none for that.
+void setPlatformNameForTest(std::optional<QString> name);
 
 } // namespace Platform

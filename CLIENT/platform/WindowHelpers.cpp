@@ -1,6 +1,8 @@
 #include "platform/WindowHelpers.h"
 
 #include "platform/KeyboardGuard.h"
+#include "platform/Platform.h"
+#include "platform/UnaskedWait.h"
 #include "platform/UserInput.h"
 #include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
@@ -73,6 +75,15 @@ const QString kAttentionWatch = QStringLiteral("WindowHelpers.attentionWhenExpos
 void askForAttention(QWidget* window)
 {
     if (!WindowStates::ask(window, true, kAttention)) QApplication::alert(window);
+    UnaskedWait::urgentUntilActivated(window);
+}
+
+// Where the compositor gives the keyboard to every window whatever its hints, a refusal of it
+// (WM_HINTS input False) keeps no key from a window: under XWayland they come and are dropped.
+// Unasked windows wait for the user there instead (UnaskedWait).
+bool refusalKeepsTheKeyboard(QWidget* window)
+{
+    return !Platform::unaskedMustWait(window);
 }
 
 // A window about to be mapped or restored asks for attention at its first exposure: a call sent
@@ -122,7 +133,7 @@ void raiseAndActivate(QWidget* window)
 void raiseUnasked(QWidget* window)
 {
     if (!WindowManagerQuirks::ofRunning(window).focusesWhatItRaises) {
-        KeyboardGuard::hold();
+        if (refusalKeepsTheKeyboard(window)) KeyboardGuard::hold();
         window->raise();
     }
     if (window->isVisible()) askForAttention(window);
@@ -136,6 +147,7 @@ void refuseFocusWhileMapping(QWidget* window)
     if (!KeyboardGuard::elsewhere() ||
         (window->isVisible() && !window->isMinimized() && window->windowHandle()->isExposed()))
         return;
+    if (!refusalKeepsTheKeyboard(window)) return;
     KeyboardGuard::hold();
     // A withdrawn window carries the call in the states it is mapped with: Qt maps a hidden window
     // as it leaves the minimised state, before its show() rewrites those states on the window it
@@ -160,6 +172,7 @@ protected:
         if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
         if (UserInput::origin() != UserInput::Origin::Other || !KeyboardGuard::elsewhere()) return false;
+        if (UnaskedWait::holdBack(window)) return false;
         refuseFocusWhileMapping(window);
         QWindow* handle = window->windowHandle();
         if (!handle) return false;
@@ -191,6 +204,8 @@ void bringToFront(QWidget* window)
     if (!window) return;
     switch (UserInput::origin()) {
     case UserInput::Origin::User:
+        // Whatever waits for the user comes up first, and this window over it.
+        UnaskedWait::userCame();
         raiseAndActivate(window);
         return;
     case UserInput::Origin::Start:

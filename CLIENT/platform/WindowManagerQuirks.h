@@ -24,6 +24,10 @@
 // | fluxbox           | offers to maximise a window without a largest size      | PlainFrame::keep sets one no screen has    |
 // | every one but     | user time 0 on a new window keeps the keyboard where it | WindowHelpers: unasked shows are mapped    |
 // | icewm and fluxbox | is                                                      | without activation and the guard holds     |
+// | wlroots wm (the X | gives the keyboard to every window it maps or the user  | UnaskedWait: an unasked window waits for   |
+// | server of a       | goes to, whatever its hints, and offers it without a    | the user; WindowHelpers: the guard never   |
+// | wlroots Wayland   | time; its compositor has the keys go there already, so  | holds there; attention is the urgency hint |
+// | compositor: sway) | a refusal drops them; keeps no attention state          | (WindowStates::setUrgent)                  |
 
 #include <QByteArray>
 
@@ -33,6 +37,7 @@ struct WindowManagerQuirks
 {
     QByteArray name;
     bool focusesWhatItRaises = false;
+    bool focusesEveryWindow = false;
 
     static WindowManagerQuirks named(const QByteArray& name);
     // Of the one running on the window's display now; none off X11 or without one.

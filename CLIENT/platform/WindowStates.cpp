@@ -253,6 +253,22 @@ bool mapNormallyNext(QWidget* window)
     return true;
 }
 
+bool setUrgent(QWidget* window, bool urgent)
+{
+    xcb_connection_t* connection = connectionFor(window);
+    if (!connection) return false;
+    constexpr int kFlags = 0, kFields = 9;
+    constexpr quint32 kUrgencyHint = 1u << 8;
+    QList<quint32> hints = property(connection, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, kFields);
+    hints.resize(kFields);
+    if (((hints[kFlags] & kUrgencyHint) != 0) == urgent) return true;
+    hints[kFlags] ^= kUrgencyHint;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, kFields, hints.constData());
+    xcb_flush(connection);
+    return true;
+}
+
 std::optional<bool> iconic(QWidget* window)
 {
     xcb_connection_t* connection = connectionFor(window);

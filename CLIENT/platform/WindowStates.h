@@ -32,6 +32,9 @@ void onNextChange(QWidget* window, QObject* context, std::function<void()> then)
 // the normal one. Qt sets it to iconic when it minimises a window, and leaves it so when the window
 // is hidden and shown again: the window manager would minimise it as it comes up. False off X11.
 bool mapNormallyNext(QWidget* window);
+// Sets or clears the urgency hint (WM_HINTS), the call for attention of window managers that keep no
+// attention state (a wlroots compositor's X server). False off X11.
+bool setUrgent(QWidget* window, bool urgent);
 // Whether the window manager's own word on the window (WM_STATE) has it minimised to its button
 // now; none off X11. A state change that Qt reports may be older than that word.
 std::optional<bool> iconic(QWidget* window);

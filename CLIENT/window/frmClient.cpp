@@ -16,6 +16,7 @@
 #include "platform/Screen.h"
 #include "platform/Step.h"
 #include "platform/SystemMenu.h"
+#include "platform/UnaskedWait.h"
 #include "platform/UserInput.h"
 #include "platform/WaitHook.h"
 #include "platform/WinColor.h"
@@ -219,8 +220,10 @@ frmClient::frmClient()
     fileOffers_ = std::make_unique<FileOffers>(*this);
 
     connectHandlers();
-    // A box that comes up while none of the program's windows is active goes over this one.
+    // A box that comes up while none of the program's windows is active goes over this one, and
+    // this one asks for attention while such a box waits for the user.
     Set_Box_Anchor(this);
+    UnaskedWait::setAttentionWindow(this);
 }
 
 frmClient::~frmClient()

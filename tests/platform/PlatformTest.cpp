@@ -151,24 +151,32 @@ TEST(PlatformTest, TheChoiceGoesToQtAsAnArgument)
 }
 
 // A window's place is read on X11 (and offscreen, which keeps what it is given), never on Wayland;
-// a window nobody asked for waits only where the compositor would give it the keyboard, and only
-// while the program has none of it.
+// a window nobody asked for waits only where the compositor would give it the keyboard (Wayland, and
+// X11 under a window manager that gives it to every window whatever its hints), and only while the
+// program has none of it.
 TEST(PlatformTest, WhatEachPlatformCanBeTrustedWith)
 {
     const struct
     {
         const char* platform;
+        bool focusesEveryWindow;
         bool readsPlaces, waitsWhileAway;
     } cases[] = {
-        {"xcb", true, false},     {"offscreen", true, false},   {"minimal", true, false},
-        {"wayland", false, true}, {"wayland-egl", false, true}, {"wayland-generic", false, true},
-        {"eglfs", false, true},
+        {"xcb", false, true, false},
+        {"xcb", true, true, true},
+        {"offscreen", false, true, false},
+        {"minimal", false, true, false},
+        {"wayland", false, false, true},
+        {"wayland-egl", false, false, true},
+        {"wayland-generic", false, false, true},
+        {"eglfs", false, false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.platform);
+        SCOPED_TRACE(std::string(c.platform) + (c.focusesEveryWindow ? ", focusing every window" : ""));
         const QString name = QString::fromLatin1(c.platform);
         EXPECT_EQ(Platform::readsWindowPlaces(name), c.readsPlaces);
-        EXPECT_EQ(Platform::unaskedMustWait(name, false), c.waitsWhileAway);
-        EXPECT_FALSE(Platform::unaskedMustWait(name, true)) << "the user is at the program";
+        EXPECT_EQ(Platform::unaskedMustWait(name, false, c.focusesEveryWindow), c.waitsWhileAway);
+        EXPECT_FALSE(Platform::unaskedMustWait(name, true, c.focusesEveryWindow))
+            << "the user is at the program";
     }
 }
