@@ -1,6 +1,7 @@
 #include "platform/WindowStates.h"
 
-#include <QAbstractNativeEventFilter>
+#include "platform/X11Events.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -64,29 +65,21 @@ xcb_connection_t* connectionFor(const QWidget* window)
     return x11 ? x11->connection() : nullptr;
 }
 
-// The window property change an X event carries; none for any other event.
-const xcb_property_notify_event_t* propertyChange(const QByteArray& type, void* message)
+// One watch of its kind for the process, told of each property change from its first use.
+template <class Watch>
+Watch& subscribedOnce()
 {
-    if (type != "xcb_generic_event_t") return nullptr;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return nullptr;
-    return reinterpret_cast<const xcb_property_notify_event_t*>(event);
-}
-
-// One filter of its kind for the process, installed at its first use.
-template <class Filter>
-Filter& installedOnce()
-{
-    static Filter* filter = [] {
-        auto* f = new Filter;
-        QCoreApplication::instance()->installNativeEventFilter(f);
-        return f;
+    static Watch* watch = [] {
+        auto* w = new Watch;
+        X11Events::onPropertyChange(
+            [w](const X11Events::PropertyChange& change) { return w->changed(change); });
+        return w;
     }();
-    return *filter;
+    return *watch;
 }
 
 // Sees the property changes of the program's windows before Qt does, for the callers waiting for one.
-class StateWatch : public QAbstractNativeEventFilter
+class StateWatch
 {
 public:
     struct Waiting
@@ -97,7 +90,7 @@ public:
         std::function<void()> then;
     };
 
-    static StateWatch& instance() { return installedOnce<StateWatch>(); }
+    static StateWatch& instance() { return subscribedOnce<StateWatch>(); }
 
     // A window manager that never answers leaves its waits behind: they go with their context.
     void add(Waiting waiting)
@@ -106,13 +99,12 @@ public:
         waiting_.push_back(std::move(waiting));
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = waiting_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (waiting_.isEmpty()) return false;
         for (qsizetype i = 0; i < waiting_.size(); ++i) {
             Waiting& w = waiting_[i];
-            if (w.context && (w.window != change->window || w.property != change->atom)) continue;
+            if (w.context && (w.window != change.window || w.property != change.atom)) continue;
             // Run after Qt has taken the event in, outside its event handling, while its context lasts.
             if (w.context) QMetaObject::invokeMethod(w.context, std::move(w.then), Qt::QueuedConnection);
             waiting_.removeAt(i--);
@@ -133,7 +125,7 @@ bool isIconic(xcb_connection_t* connection, xcb_window_t window)
 }
 
 // Follows the window manager's WM_STATE of the windows that ask for it.
-class IconicWatch : public QAbstractNativeEventFilter
+class IconicWatch
 {
 public:
     struct Watching
@@ -143,7 +135,7 @@ public:
         std::function<void(bool)> then;
     };
 
-    static IconicWatch& instance() { return installedOnce<IconicWatch>(); }
+    static IconicWatch& instance() { return subscribedOnce<IconicWatch>(); }
 
     void add(Watching watching)
     {
@@ -152,17 +144,16 @@ public:
         watching_.push_back(std::move(watching));
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = watching_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (watching_.isEmpty()) return false;
         for (const Watching& w : QList<Watching>(watching_)) {
             if (!w.context || !w.window || !w.window->windowHandle()) continue;
             xcb_connection_t* connection = connectionFor(w.window);
-            if (!connection || change->window != idOf(w.window)) continue;
+            if (!connection || change.window != idOf(w.window)) continue;
             const xcb_atom_t wmState = atom(connection, "WM_STATE");
-            if (change->atom != wmState) continue;
-            w.then(isIconic(connection, change->window));
+            if (change.atom != wmState) continue;
+            w.then(isIconic(connection, change.window));
         }
         return false;
     }
@@ -633,7 +624,7 @@ std::optional<bool> allows(QWidget* window, const char* action)
 
 namespace {
 // Sees the changes of the kept windows' states, for as long as each window lasts.
-class KeptOff : public QAbstractNativeEventFilter
+class KeptOff
 {
 public:
     struct Kept
@@ -642,7 +633,7 @@ public:
         QByteArray state;
     };
 
-    static KeptOff& instance() { return installedOnce<KeptOff>(); }
+    static KeptOff& instance() { return subscribedOnce<KeptOff>(); }
 
     void add(QWidget* window, const char* state)
     {
@@ -650,14 +641,13 @@ public:
         kept_.push_back({window, QByteArray(state)});
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = kept_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (kept_.isEmpty()) return false;
         for (const Kept& k : std::as_const(kept_)) {
             xcb_connection_t* connection = connectionFor(k.window);
-            if (!connection || idOf(k.window) != change->window ||
-                change->atom != atom(connection, "_NET_WM_STATE"))
+            if (!connection || idOf(k.window) != change.window ||
+                change.atom != atom(connection, "_NET_WM_STATE"))
                 continue;
             // Asked after Qt has taken the event in, outside its event handling.
             QMetaObject::invokeMethod(
