@@ -110,21 +110,27 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t") return false;
+        if (!connectionRead_) readConnection();
         return std::visit([this](const auto& event) { return deliver(event); }, decode(message, xinput_));
     }
 
 private:
-    // Once there is an application to install in; Qt's connection is read from then on.
+    // Once there is an application to install in.
     void install()
     {
         if (installed_ || !QCoreApplication::instance()) return;
         installed_ = true;
         QCoreApplication::instance()->installNativeEventFilter(this);
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    }
+
+    // At the first event, once Qt's connection is surely up.
+    void readConnection()
+    {
+        connectionRead_ = true;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         if (!connection) {
-            fallback("no X connection from Qt; the window manager's events are not read");
+            fallback("no X connection from Qt; XInput 2's presses are not read");
             return;
         }
         if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
@@ -148,6 +154,7 @@ private:
                Handlers<ButtonPress>>
         handlers_;
     bool installed_ = false;
+    bool connectionRead_ = false;
     quint8 xinput_ = 0;
 };
 
