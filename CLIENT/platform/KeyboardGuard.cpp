@@ -4,7 +4,6 @@
 #include "platform/WindowStates.h"
 #include "platform/X11Events.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,9 +14,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
-#include <xcb/xinput.h>
 
 namespace KeyboardGuard {
 namespace {
@@ -279,7 +276,7 @@ private:
 // the user went over to. The X server's own word is kept: whether the keyboard left the program's
 // windows since it last came to one of them, or since the user last asked for one (whose activation
 // may still be on its way while the keyboard is elsewhere).
-class FocusWatch : public QAbstractNativeEventFilter
+class FocusWatch
 {
 public:
     static FocusWatch& instance()
@@ -291,28 +288,25 @@ public:
     bool left() const { return left_; }
     void asked() { left_ = false; }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::FocusChange& f)
     {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const uint8_t kind = event->response_type & 0x7f;
-        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
-        // The same layout for both.
-        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         // The pointer's window is told of focus that is not its own; a grab (a menu's, the window
         // manager's key switch) moves no focus.
-        const QWindow* w = f->detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f->event);
+        const QWindow* w = f.detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f.window);
         if (!w) return false;
-        if (kind == XCB_FOCUS_IN) left_ = false;
+        if (f.in) left_ = false;
         // A window closing (a box answered) hands the keyboard on to the next one of the program.
-        else if (w->isVisible() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
-                 (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
+        else if (w->isVisible() && f.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                 (f.mode == XCB_NOTIFY_MODE_NORMAL || f.mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
             left_ = true;
         return false;
     }
 
 private:
-    FocusWatch() { qApp->installNativeEventFilter(this); }
+    FocusWatch()
+    {
+        X11Events::onFocusChange([this](const X11Events::FocusChange& f) { return changed(f); });
+    }
 
     bool left_ = false;
 };
