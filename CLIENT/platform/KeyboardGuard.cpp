@@ -52,11 +52,10 @@ public:
         }
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
         xcb_flush(connection_);
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-            const xcb_timestamp_t time = ours ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
-            std::free(event);
-            if (ours) return time;
+        while (xcb_generic_event_t* raw = xcb_wait_for_event(connection_)) {
+            const X11Events::Event event = X11Events::decode(raw, 0);
+            std::free(raw);
+            if (const auto* change = std::get_if<X11Events::PropertyChange>(&event)) return change->time;
         }
         return 0;
     }

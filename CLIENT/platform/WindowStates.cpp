@@ -528,25 +528,16 @@ private:
     void read()
     {
         bool restacked = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            switch (event->response_type & 0x7f) {
-            case XCB_CONFIGURE_NOTIFY:
-            case XCB_MAP_NOTIFY:
-            case XCB_UNMAP_NOTIFY:
-            case XCB_CIRCULATE_NOTIFY:
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+            const X11Events::Event event = X11Events::decode(raw, 0);
+            std::free(raw);
+            if (std::holds_alternative<X11Events::Restack>(event) ||
+                std::holds_alternative<X11Events::MapChange>(event))
                 restacked = true;
-                break;
-            case XCB_CLIENT_MESSAGE: {
-                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-                if (m->type == activeWindow_)
-                    for (const Asking& a : QList<Asking>(asking_))
-                        if (a.context) a.then(m->window, m->data.data32[0], m->data.data32[1]);
-                break;
-            }
-            default:
-                break;
-            }
-            std::free(event);
+            const auto* m = std::get_if<X11Events::ClientMessage>(&event);
+            if (m && m->type == activeWindow_)
+                for (const Asking& a : QList<Asking>(asking_))
+                    if (a.context) a.then(m->window, m->data[0], m->data[1]);
         }
         if (!restacked || pending_) return;
         // Once for a burst of them, after Qt has read what came on its own connection meanwhile.
