@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdio>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -46,7 +45,7 @@ public:
         if (!opened_) open();
         if (!window_ || xcb_connection_has_error(connection_)) {
             if (!warned_ && connection_)
-                std::fprintf(stderr, "keyboard guard: no X server time; offers are turned away\n");
+                X11Events::fallback("no X server time for the keyboard guard; offers are turned away");
             warned_ = true;
             return 0;
         }
