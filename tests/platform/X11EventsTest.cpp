@@ -1,9 +1,12 @@
 // The X11 layer's typed decoding, from the bytes of each event as the X protocol lays them out (not
 // from xcb's structs): the window manager's WM_TAKE_FOCUS and a task bar's request come as sent
-// events, with the high bit of the code set.
+// events, with the high bit of the code set. And its reader's one rule: an event a handler takes
+// goes no further.
 
 #include "platform/X11Events.h"
 
+#include <QAbstractEventDispatcher>
+#include <QList>
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -102,6 +105,54 @@ TEST(X11EventsDecode, EachEventIsReadFromItsOwnFieldsWhetherSentOrNot)
     };
     for (const Case& c : cases)
         EXPECT_TRUE(decode(c.raw.bytes.data(), c.xinput) == c.expected) << c.what;
+}
+
+// What the handlers of one window saw, for the process: a handler is never unsubscribed.
+struct Seen
+{
+    QList<quint32> first, second;
+};
+
+Seen& seenFor(quint32 window)
+{
+    static Seen seen;
+    static bool subscribed = false;
+    if (!subscribed) {
+        subscribed = true;
+        // The first takes the messages of type 1 (as the keyboard guard takes the window manager's
+        // offers); the second sees what is left.
+        onClientMessage([window](const ClientMessage& m) {
+            if (m.window != window) return false;
+            seen.first << m.type;
+            return m.type == 1;
+        });
+        onClientMessage([window](const ClientMessage& m) {
+            if (m.window == window) seen.second << m.type;
+            return false;
+        });
+    }
+    return seen;
+}
+
+TEST(X11EventsDispatch, AnEventAHandlerTakesReachesNeitherQtNorTheHandlersAfterIt)
+{
+    constexpr quint32 kWindow = 0x7e5701;
+    Seen& seen = seenFor(kWindow);
+    seen = {};
+    QAbstractEventDispatcher* qt = QAbstractEventDispatcher::instance();
+    ASSERT_NE(qt, nullptr);
+    qintptr result = 0;
+    const auto message = [](quint32 type) {
+        return Raw(33 | kSent).at(1, 32).at32(4, kWindow).at32(8, type);
+    };
+
+    EXPECT_TRUE(qt->filterNativeEvent("xcb_generic_event_t", message(1).bytes.data(), &result))
+        << "taken: Qt must not see it";
+    EXPECT_FALSE(qt->filterNativeEvent("xcb_generic_event_t", message(2).bytes.data(), &result));
+    // Another platform's events are not X's.
+    EXPECT_FALSE(qt->filterNativeEvent("windows_generic_MSG", message(1).bytes.data(), &result));
+    EXPECT_EQ(seen.first, (QList<quint32>{1, 2}));
+    EXPECT_EQ(seen.second, (QList<quint32>{2}));
 }
 
 } // namespace
