@@ -2,8 +2,8 @@
 
 #include "platform/Blocking.h"
 #include "platform/WindowStates.h"
+#include "platform/X11Events.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,11 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
-#include <xcb/xinput.h>
 
 namespace KeyboardGuard {
 namespace {
@@ -48,17 +45,16 @@ public:
         if (!opened_) open();
         if (!window_ || xcb_connection_has_error(connection_)) {
             if (!warned_ && connection_)
-                std::fprintf(stderr, "keyboard guard: no X server time; offers are turned away\n");
+                X11Events::fallback("no X server time for the keyboard guard; offers are turned away");
             warned_ = true;
             return 0;
         }
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
         xcb_flush(connection_);
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-            const xcb_timestamp_t time = ours ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
-            std::free(event);
-            if (ours) return time;
+        while (xcb_generic_event_t* raw = xcb_wait_for_event(connection_)) {
+            const X11Events::Event event = X11Events::decode(raw, 0);
+            std::free(raw);
+            if (const auto* change = std::get_if<X11Events::PropertyChange>(&event)) return change->time;
         }
         return 0;
     }
@@ -87,7 +83,7 @@ private:
     bool warned_ = false;
 };
 
-class Guard : public QObject, public QAbstractNativeEventFilter
+class Guard : public QObject
 {
 public:
     static Guard& instance()
@@ -151,60 +147,50 @@ public:
             Qt::QueuedConnection);
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool mapped(const X11Events::MapChange& map)
     {
-        if (type != "xcb_generic_event_t" || !held_) return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const uint8_t kind = event->response_type & 0x7f;
-        if (kind == XCB_MAP_NOTIFY) {
-            // The window manager has put a window on the screen: what it offers for that, at the time
-            // of the last event it saw (a property the program wrote as it mapped the window, maybe),
-            // came before now.
-            if (ourWindow(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window))
-                offers_.ownRequestAt(clock_.now());
-            return false;
-        }
-        if (kind == XCB_FOCUS_IN) {
-            // The window system gave a window of the program the keyboard after all: it has it now.
-            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (f->detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f->event)) release();
-            return false;
-        }
-        if (kind == XCB_CLIENT_MESSAGE) {
-            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            // Qt asks the window manager to activate a window modal to Qt that it maps (a dialog's own
-            // box), past the refusal, and sees its own request on the root window as the activation
-            // done: neither happened.
-            constexpr uint32_t kFromApplication = 1;
-            if (m->type == activeWindow_ && m->data.data32[0] == kFromApplication && ourWindow(m->window))
-                return true;
-            QWindow* offered =
-                m->type == protocols_ && m->data.data32[0] == takeFocus_ ? ourWindow(m->window) : nullptr;
-            if (!offered) return false;
-            const xcb_timestamp_t time = m->data.data32[1];
-            if (offers_.usersOffer(time)) {
-                releaseFor(offered, time);
-                return true;
-            }
-            // Qt would pass the offer on to a modal window, which would ask for the keyboard.
-            QMetaObject::invokeMethod(
-                this, [this, id = m->window] { askForAttention(id); }, Qt::QueuedConnection);
+        if (!held_ || !map.mapped) return false;
+        // The window manager has put a window on the screen: what it offers for that, at the time
+        // of the last event it saw (a property the program wrote as it mapped the window, maybe),
+        // came before now.
+        if (ourWindow(map.window)) offers_.ownRequestAt(clock_.now());
+        return false;
+    }
+
+    bool focused(const X11Events::FocusChange& f)
+    {
+        if (!held_ || !f.in) return false;
+        // The window system gave a window of the program the keyboard after all: it has it now.
+        if (f.detail != XCB_NOTIFY_DETAIL_POINTER && ourWindow(f.window)) release();
+        return false;
+    }
+
+    bool told(const X11Events::ClientMessage& m)
+    {
+        if (!held_) return false;
+        // Qt asks the window manager to activate a window modal to Qt that it maps (a dialog's own
+        // box), past the refusal, and sees its own request on the root window as the activation
+        // done: neither happened.
+        constexpr uint32_t kFromApplication = 1;
+        if (m.type == activeWindow_ && m.data[0] == kFromApplication && ourWindow(m.window)) return true;
+        QWindow* offered = m.type == protocols_ && m.data[0] == takeFocus_ ? ourWindow(m.window) : nullptr;
+        if (!offered) return false;
+        const xcb_timestamp_t time = m.data[1];
+        if (offers_.usersOffer(time)) {
+            releaseFor(offered, time);
             return true;
         }
-        if (kind == XCB_BUTTON_PRESS) {
-            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
-            if (QWindow* w = ourWindow(press->event)) releaseFor(w, press->time);
-        } else if (kind == XCB_GE_GENERIC && xinput_) {
-            // XInput 2's press (Qt's pointer events): its time and event window after the common head.
-            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-            constexpr uint16_t kButtonPress = 4;
-            if (reinterpret_cast<const uint8_t*>(event)[1] == xinput_ && ge->event_type == kButtonPress) {
-                uint32_t time = 0, id = 0;
-                std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, sizeof time);
-                std::memcpy(&id, reinterpret_cast<const char*>(event) + 24, sizeof id);
-                if (QWindow* w = ourWindow(id)) releaseFor(w, time);
-            }
-        }
+        // Qt would pass the offer on to a modal window, which would ask for the keyboard.
+        QMetaObject::invokeMethod(
+            this, [this, id = m.window] { askForAttention(id); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    // A press in a window, the core's or XInput 2's (Qt's pointer events).
+    bool pressed(const X11Events::ButtonPress& press)
+    {
+        if (!held_) return false;
+        if (QWindow* w = ourWindow(press.window)) releaseFor(w, press.time);
         return false;
     }
 
@@ -234,10 +220,10 @@ private:
         protocols_ = WindowStates::atom(connection, "WM_PROTOCOLS");
         takeFocus_ = WindowStates::atom(connection, "WM_TAKE_FOCUS");
         activeWindow_ = WindowStates::atom(connection, "_NET_ACTIVE_WINDOW");
-        if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(connection, &xcb_input_id);
-            xi && xi->present)
-            xinput_ = xi->major_opcode;
-        qApp->installNativeEventFilter(this);
+        X11Events::onMapChange([this](const X11Events::MapChange& m) { return mapped(m); });
+        X11Events::onFocusChange([this](const X11Events::FocusChange& f) { return focused(f); });
+        X11Events::onClientMessage([this](const X11Events::ClientMessage& m) { return told(m); });
+        X11Events::onButtonPress([this](const X11Events::ButtonPress& p) { return pressed(p); });
         WindowStates::onActivationRequest(this, [this](quint32 id, quint32 source, quint32 time) {
             constexpr quint32 kFromPager = 2;
             QWindow* w = source == kFromPager ? ourWindow(id) : nullptr;
@@ -281,7 +267,6 @@ private:
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
-    uint8_t xinput_ = 0;
 };
 
 // Qt takes a window of the program as active for a while after its FocusOut, in case a FocusIn to
@@ -289,7 +274,7 @@ private:
 // the user went over to. The X server's own word is kept: whether the keyboard left the program's
 // windows since it last came to one of them, or since the user last asked for one (whose activation
 // may still be on its way while the keyboard is elsewhere).
-class FocusWatch : public QAbstractNativeEventFilter
+class FocusWatch
 {
 public:
     static FocusWatch& instance()
@@ -301,28 +286,25 @@ public:
     bool left() const { return left_; }
     void asked() { left_ = false; }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::FocusChange& f)
     {
-        if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const uint8_t kind = event->response_type & 0x7f;
-        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
-        // The same layout for both.
-        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         // The pointer's window is told of focus that is not its own; a grab (a menu's, the window
         // manager's key switch) moves no focus.
-        const QWindow* w = f->detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f->event);
+        const QWindow* w = f.detail == XCB_NOTIFY_DETAIL_POINTER ? nullptr : ourWindow(f.window);
         if (!w) return false;
-        if (kind == XCB_FOCUS_IN) left_ = false;
+        if (f.in) left_ = false;
         // A window closing (a box answered) hands the keyboard on to the next one of the program.
-        else if (w->isVisible() && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
-                 (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
+        else if (w->isVisible() && f.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                 (f.mode == XCB_NOTIFY_MODE_NORMAL || f.mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
             left_ = true;
         return false;
     }
 
 private:
-    FocusWatch() { qApp->installNativeEventFilter(this); }
+    FocusWatch()
+    {
+        X11Events::onFocusChange([this](const X11Events::FocusChange& f) { return changed(f); });
+    }
 
     bool left_ = false;
 };

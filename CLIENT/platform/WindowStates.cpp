@@ -1,6 +1,7 @@
 #include "platform/WindowStates.h"
 
-#include <QAbstractNativeEventFilter>
+#include "platform/X11Events.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -15,6 +16,8 @@
 #include <numeric>
 #include <utility>
 #include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 namespace WindowStates {
 
@@ -29,20 +32,29 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(key.size()), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
-    if (a != XCB_ATOM_NONE) known.insert(key, a);
+    if (a == XCB_ATOM_NONE) {
+        X11Events::fallback("an atom could not be interned; taken as none");
+        return a;
+    }
+    known.insert(key, a);
     return a;
 }
 
 namespace {
 
+// Which of the display's screens xcb-ewmh sends to: the first, as Qt's windows are on it.
+constexpr int kScreen = 0;
 
 // The 32-bit items of a window's property, at most `count` of them; none where it is missing.
 QList<quint32> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                         quint32 count)
 {
     QList<quint32> items;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, count), nullptr);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, count), &error);
+    if (error) X11Events::fallback("a window's property could not be read; taken as missing");
+    std::free(error);
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
         items = QList<quint32>(data, data + xcb_get_property_value_length(reply) / int(sizeof(quint32)));
@@ -61,32 +73,46 @@ xcb_connection_t* connectionFor(const QWidget* window)
     // Other platforms may answer for X11 too (offscreen does, without a connection).
     if (!window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) X11Events::fallback("no X connection from Qt; the window manager is asked nothing");
+    return connection;
 }
 
-// The window property change an X event carries; none for any other event.
-const xcb_property_notify_event_t* propertyChange(const QByteArray& type, void* message)
+// xcb-ewmh's atoms and screens for Qt's connection, set up at its first use; none where that failed.
+xcb_ewmh_connection_t* ewmhOf(xcb_connection_t* connection)
 {
-    if (type != "xcb_generic_event_t") return nullptr;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return nullptr;
-    return reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    static xcb_ewmh_connection_t ewmh{};
+    static xcb_connection_t* setUp = nullptr;
+    static xcb_connection_t* failed = nullptr;
+    if (connection == setUp) return &ewmh;
+    if (connection == failed) return nullptr;
+    if (setUp) xcb_ewmh_connection_wipe(&ewmh);
+    setUp = nullptr;
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection, &ewmh);
+    if (!cookies || !xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr)) {
+        failed = connection;
+        X11Events::fallback("xcb-ewmh could not set up its atoms; the window manager is asked nothing");
+        return nullptr;
+    }
+    setUp = connection;
+    return &ewmh;
 }
 
-// One filter of its kind for the process, installed at its first use.
-template <class Filter>
-Filter& installedOnce()
+// One watch of its kind for the process, told of each property change from its first use.
+template <class Watch>
+Watch& subscribedOnce()
 {
-    static Filter* filter = [] {
-        auto* f = new Filter;
-        QCoreApplication::instance()->installNativeEventFilter(f);
-        return f;
+    static Watch* watch = [] {
+        auto* w = new Watch;
+        X11Events::onPropertyChange(
+            [w](const X11Events::PropertyChange& change) { return w->changed(change); });
+        return w;
     }();
-    return *filter;
+    return *watch;
 }
 
 // Sees the property changes of the program's windows before Qt does, for the callers waiting for one.
-class StateWatch : public QAbstractNativeEventFilter
+class StateWatch
 {
 public:
     struct Waiting
@@ -97,7 +123,7 @@ public:
         std::function<void()> then;
     };
 
-    static StateWatch& instance() { return installedOnce<StateWatch>(); }
+    static StateWatch& instance() { return subscribedOnce<StateWatch>(); }
 
     // A window manager that never answers leaves its waits behind: they go with their context.
     void add(Waiting waiting)
@@ -106,13 +132,12 @@ public:
         waiting_.push_back(std::move(waiting));
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = waiting_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (waiting_.isEmpty()) return false;
         for (qsizetype i = 0; i < waiting_.size(); ++i) {
             Waiting& w = waiting_[i];
-            if (w.context && (w.window != change->window || w.property != change->atom)) continue;
+            if (w.context && (w.window != change.window || w.property != change.atom)) continue;
             // Run after Qt has taken the event in, outside its event handling, while its context lasts.
             if (w.context) QMetaObject::invokeMethod(w.context, std::move(w.then), Qt::QueuedConnection);
             waiting_.removeAt(i--);
@@ -133,7 +158,7 @@ bool isIconic(xcb_connection_t* connection, xcb_window_t window)
 }
 
 // Follows the window manager's WM_STATE of the windows that ask for it.
-class IconicWatch : public QAbstractNativeEventFilter
+class IconicWatch
 {
 public:
     struct Watching
@@ -143,7 +168,7 @@ public:
         std::function<void(bool)> then;
     };
 
-    static IconicWatch& instance() { return installedOnce<IconicWatch>(); }
+    static IconicWatch& instance() { return subscribedOnce<IconicWatch>(); }
 
     void add(Watching watching)
     {
@@ -152,17 +177,16 @@ public:
         watching_.push_back(std::move(watching));
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = watching_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (watching_.isEmpty()) return false;
         for (const Watching& w : QList<Watching>(watching_)) {
             if (!w.context || !w.window || !w.window->windowHandle()) continue;
             xcb_connection_t* connection = connectionFor(w.window);
-            if (!connection || change->window != idOf(w.window)) continue;
+            if (!connection || change.window != idOf(w.window)) continue;
             const xcb_atom_t wmState = atom(connection, "WM_STATE");
-            if (change->atom != wmState) continue;
-            w.then(isIconic(connection, change->window));
+            if (change.atom != wmState) continue;
+            w.then(isIconic(connection, change.window));
         }
         return false;
     }
@@ -187,43 +211,39 @@ void onNextChange(QWidget* window, QObject* context, std::function<void()> then)
 }
 
 // The window manager owns the state of a mapped window: a client asks for a change by a message
-// to the root window.
+// to the root window, which xcb-ewmh sends as ICCCM and EWMH have it sent.
 namespace {
-// A client message about the window to the window manager, as ICCCM and EWMH have it sent.
-bool tellWindowManager(QWidget* window, const char* type, std::initializer_list<quint32> data)
+// For a window on the screen; none off X11, for a hidden window, or without xcb-ewmh.
+xcb_ewmh_connection_t* toTell(QWidget* window)
 {
     xcb_connection_t* connection = connectionFor(window);
-    if (!connection || !window->isVisible()) return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen) return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = idOf(window);
-    message.type = atom(connection, type);
-    int i = 0;
-    for (const quint32 value : data) message.data.data32[i++] = value;
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    return true;
+    return connection && window->isVisible() ? ewmhOf(connection) : nullptr;
 }
 } // namespace
 
 bool ask(QWidget* window, bool add, const char* state, const char* second)
 {
-    xcb_connection_t* connection = connectionFor(window);
-    if (!connection) return false;
-    return tellWindowManager(window, "_NET_WM_STATE",
-                             {add ? 1u : 0u, atom(connection, state), second ? atom(connection, second) : 0u,
-                              1u /* from an application */});
+    xcb_ewmh_connection_t* ewmh = toTell(window);
+    if (!ewmh) return false;
+    xcb_connection_t* connection = ewmh->connection;
+    const xcb_atom_t other = second ? atom(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
+    xcb_ewmh_request_change_wm_state(ewmh, kScreen, idOf(window),
+                                     add ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                     atom(connection, state), other, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    xcb_flush(connection);
+    return true;
 }
 
 bool iconify(QWidget* window)
 {
-    constexpr quint32 kIconicState = 3;
-    return tellWindowManager(window, "WM_CHANGE_STATE", {kIconicState});
+    xcb_ewmh_connection_t* ewmh = toTell(window);
+    if (!ewmh) return false;
+    // ICCCM's request, for which xcb-icccm has no call.
+    const uint32_t iconic = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_ewmh_send_client_message(ewmh->connection, idOf(window), ewmh->screens[kScreen]->root,
+                                 atom(ewmh->connection, "WM_CHANGE_STATE"), sizeof iconic, &iconic);
+    xcb_flush(ewmh->connection);
+    return true;
 }
 
 std::optional<QMargins> frameExtents(const QWidget* window)
@@ -240,15 +260,16 @@ bool mapNormallyNext(QWidget* window)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection) return false;
-    // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group
-    enum { kFlags = 0, kInitialState = 2, kFields = 9 };
-    constexpr quint32 kStateHint = 1u << 1, kNormalState = 1;
-    QList<quint32> hints = property(connection, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, kFields);
-    hints.resize(kFields);
-    hints[kFlags] |= kStateHint;
-    hints[kInitialState] = kNormalState;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                        kFields, hints.constData());
+    // Qt's other hints are kept; a window without any gets only the state.
+    xcb_icccm_wm_hints_t hints{};
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_icccm_get_wm_hints_reply(connection, xcb_icccm_get_wm_hints(connection, idOf(window)), &hints,
+                                      &error))
+        hints = {};
+    if (error) X11Events::fallback("a window's WM_HINTS could not be read; written with the state alone");
+    std::free(error);
+    xcb_icccm_wm_hints_set_normal(&hints);
+    xcb_icccm_set_wm_hints(connection, idOf(window), &hints);
     xcb_flush(connection);
     return true;
 }
@@ -300,12 +321,6 @@ xcb_connection_t* connectionForNative(QWidget* window)
     return connectionFor(window);
 }
 
-void setAtoms(xcb_connection_t* connection, QWidget* window, const char* property, const QList<quint32>& atoms)
-{
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), atom(connection, property), XCB_ATOM_ATOM,
-                        32, static_cast<uint32_t>(atoms.size()), atoms.constData());
-    xcb_flush(connection);
-}
 } // namespace
 
 namespace {
@@ -340,8 +355,7 @@ bool disown(QWidget* window)
         xcb_connection_t* c = connectionFor(window);
         const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
         if (!screen) return;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_TRANSIENT_FOR,
-                            XCB_ATOM_WINDOW, 32, 1, &screen->root);
+        xcb_icccm_set_wm_transient_for(c, idOf(window), screen->root);
         xcb_flush(c);
     };
     // Before any request that follows for a mapped window; once more after the mapping when called
@@ -359,24 +373,29 @@ void beforeEachMap(QWidget* window, std::function<void()> beforeMap)
 bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states)
 {
     xcb_connection_t* connection = connectionForNative(window);
-    if (!connection) return false;
-    const xcb_atom_t name = atom(connection, "_NET_WM_STATE");
-    QList<quint32> atoms = property(connection, idOf(window), name, XCB_ATOM_ATOM, 1024);
+    xcb_ewmh_connection_t* ewmh = connection ? ewmhOf(connection) : nullptr;
+    if (!ewmh) return false;
+    QList<quint32> atoms =
+        property(connection, idOf(window), atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 1024);
     for (const char* state : states)
         if (const xcb_atom_t a = atom(connection, state); !atoms.contains(a)) atoms.push_back(a);
-    setAtoms(connection, window, "_NET_WM_STATE", atoms);
+    xcb_ewmh_set_wm_state(ewmh, idOf(window), static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
     return true;
 }
 
 bool setType(QWidget* window, const char* type)
 {
     xcb_connection_t* connection = connectionForNative(window);
-    if (!connection || qstrcmp(type, "toolbar") != 0) return false;
+    xcb_ewmh_connection_t* ewmh = connection ? ewmhOf(connection) : nullptr;
+    if (!ewmh || qstrcmp(type, "toolbar") != 0) return false;
     // Qt writes the types from this property of the window each time it makes the native window.
     constexpr int kQtToolbarType = 0x8;
     window->windowHandle()->setProperty("_q_xcb_wm_window_type", kQtToolbarType);
-    setAtoms(connection, window, "_NET_WM_WINDOW_TYPE",
-             {atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"), atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    xcb_atom_t types[] = {atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
+                          atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")};
+    xcb_ewmh_set_wm_window_type(ewmh, idOf(window), 2, types);
+    xcb_flush(connection);
     return true;
 }
 
@@ -529,6 +548,8 @@ private:
                                          ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data
                                          : nullptr;
         if (!screen) {
+            X11Events::fallback(
+                "no X connection for the root watch; restacking and task bars' requests go unseen");
             if (connection) xcb_disconnect(connection);
             return;
         }
@@ -553,25 +574,16 @@ private:
     void read()
     {
         bool restacked = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            switch (event->response_type & 0x7f) {
-            case XCB_CONFIGURE_NOTIFY:
-            case XCB_MAP_NOTIFY:
-            case XCB_UNMAP_NOTIFY:
-            case XCB_CIRCULATE_NOTIFY:
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+            const X11Events::Event event = X11Events::decode(raw, 0);
+            std::free(raw);
+            if (std::holds_alternative<X11Events::Restack>(event) ||
+                std::holds_alternative<X11Events::MapChange>(event))
                 restacked = true;
-                break;
-            case XCB_CLIENT_MESSAGE: {
-                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-                if (m->type == activeWindow_)
-                    for (const Asking& a : QList<Asking>(asking_))
-                        if (a.context) a.then(m->window, m->data.data32[0], m->data.data32[1]);
-                break;
-            }
-            default:
-                break;
-            }
-            std::free(event);
+            const auto* m = std::get_if<X11Events::ClientMessage>(&event);
+            if (m && m->type == activeWindow_)
+                for (const Asking& a : QList<Asking>(asking_))
+                    if (a.context) a.then(m->window, m->data[0], m->data[1]);
         }
         if (!restacked || pending_) return;
         // Once for a burst of them, after Qt has read what came on its own connection meanwhile.
@@ -649,7 +661,7 @@ std::optional<bool> allows(QWidget* window, const char* action)
 
 namespace {
 // Sees the changes of the kept windows' states, for as long as each window lasts.
-class KeptOff : public QAbstractNativeEventFilter
+class KeptOff
 {
 public:
     struct Kept
@@ -658,7 +670,7 @@ public:
         QByteArray state;
     };
 
-    static KeptOff& instance() { return installedOnce<KeptOff>(); }
+    static KeptOff& instance() { return subscribedOnce<KeptOff>(); }
 
     void add(QWidget* window, const char* state)
     {
@@ -666,14 +678,13 @@ public:
         kept_.push_back({window, QByteArray(state)});
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool changed(const X11Events::PropertyChange& change)
     {
-        const xcb_property_notify_event_t* change = kept_.isEmpty() ? nullptr : propertyChange(type, message);
-        if (!change) return false;
+        if (kept_.isEmpty()) return false;
         for (const Kept& k : std::as_const(kept_)) {
             xcb_connection_t* connection = connectionFor(k.window);
-            if (!connection || idOf(k.window) != change->window ||
-                change->atom != atom(connection, "_NET_WM_STATE"))
+            if (!connection || idOf(k.window) != change.window ||
+                change.atom != atom(connection, "_NET_WM_STATE"))
                 continue;
             // Asked after Qt has taken the event in, outside its event handling.
             QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 // Asks the window manager to change the extended states (_NET_WM_STATE) of a window on the screen,
 // for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
+// Part of the X11 layer (X11Events.h): its messages and hints go through xcb-ewmh and xcb-icccm.
 
 #include <QList>
 #include <QMargins>
@@ -16,8 +17,8 @@ class QWidget;
 using xcb_connection_t = struct xcb_connection_t;
 
 namespace WindowStates {
-// The X server's atom of that name, asked of it once for the process; XCB_ATOM_NONE (0) where that
-// fails.
+// The X server's atom of that name, asked of it once for the process (the X11 layer's one cache of
+// them); XCB_ATOM_NONE (0) where that fails.
 quint32 atom(xcb_connection_t* connection, const char* name);
 // Asks for one or two states to be added or removed; false where there is no X11 display to ask
 // (off the xcb platform, or the window not shown).

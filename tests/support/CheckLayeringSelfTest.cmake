@@ -98,7 +98,7 @@ set(project "cmake_minimum_required(VERSION 3.25)\nproject(layering_link LANGUAG
 set(CMAKE_CXX_STANDARD 20)\n\
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport Multimedia)\n\
 find_package(PkgConfig REQUIRED)\n\
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-xinput)\n\
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-xinput xcb-ewmh xcb-icccm)\n\
 add_library(ztchat_protocol STATIC IMPORTED)\n\
 set_target_properties(ztchat_protocol PROPERTIES IMPORTED_LOCATION \"${PROTOCOL_LIB}\")\n\
 target_link_libraries(ztchat_protocol INTERFACE\n\
