@@ -256,38 +256,43 @@ std::optional<QMargins> frameExtents(const QWidget* window)
     return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
 }
 
-bool mapNormallyNext(QWidget* window)
+namespace {
+// Rewrites a window's WM_HINTS with one change; Qt's other hints are kept, and a window without any
+// gets only the change.
+template<typename Change>
+bool changeHints(QWidget* window, Change change)
 {
     xcb_connection_t* connection = connectionFor(window);
     if (!connection) return false;
-    // Qt's other hints are kept; a window without any gets only the state.
     xcb_icccm_wm_hints_t hints{};
     xcb_generic_error_t* error = nullptr;
     if (!xcb_icccm_get_wm_hints_reply(connection, xcb_icccm_get_wm_hints(connection, idOf(window)), &hints,
                                       &error))
         hints = {};
-    if (error) X11Events::fallback("a window's WM_HINTS could not be read; written with the state alone");
+    if (error) X11Events::fallback("a window's WM_HINTS could not be read; written with the change alone");
     std::free(error);
-    xcb_icccm_wm_hints_set_normal(&hints);
+    if (!change(hints)) return true;
     xcb_icccm_set_wm_hints(connection, idOf(window), &hints);
     xcb_flush(connection);
     return true;
 }
+} // namespace
+
+bool mapNormallyNext(QWidget* window)
+{
+    return changeHints(window, [](xcb_icccm_wm_hints_t& hints) {
+        xcb_icccm_wm_hints_set_normal(&hints);
+        return true;
+    });
+}
 
 bool setUrgent(QWidget* window, bool urgent)
 {
-    xcb_connection_t* connection = connectionFor(window);
-    if (!connection) return false;
-    constexpr int kFlags = 0, kFields = 9;
-    constexpr quint32 kUrgencyHint = 1u << 8;
-    QList<quint32> hints = property(connection, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, kFields);
-    hints.resize(kFields);
-    if (((hints[kFlags] & kUrgencyHint) != 0) == urgent) return true;
-    hints[kFlags] ^= kUrgencyHint;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, idOf(window), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
-                        32, kFields, hints.constData());
-    xcb_flush(connection);
-    return true;
+    return changeHints(window, [urgent](xcb_icccm_wm_hints_t& hints) {
+        if (((hints.flags & XCB_ICCCM_WM_HINT_X_URGENCY) != 0) == urgent) return false;
+        hints.flags ^= XCB_ICCCM_WM_HINT_X_URGENCY;
+        return true;
+    });
 }
 
 std::optional<bool> iconic(QWidget* window)
