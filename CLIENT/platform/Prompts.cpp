@@ -197,30 +197,54 @@ QMargins centreOwnerlessBox(QWidget* box)
 }
 
 // Places the box again once the window manager has framed it: at a move or resize after which it
-// has a frame, or at its first exposure (some frame a window without moving it).
+// has a frame, at its first exposure (some frame a window without moving it), or at the window
+// manager's word on its frame (kwin_x11 under load frames it after its exposure, without a move).
 class PlaceOnceFramed : public QObject
 {
 public:
     explicit PlaceOnceFramed(QWidget* box) : QObject(box), box_(box)
     {
+        setObjectName(kPlaceOnceFramed);
         box->installEventFilter(this);
         if (QWindow* handle = box->windowHandle()) handle->installEventFilter(this);
+        watchFrameExtents();
+    }
+
+    // Places the box if the window manager has framed it; done then.
+    void placeIfFramed()
+    {
+        if (!frameMargins(box_)) return;
+        box_->removeEventFilter(this);
+        if (QWindow* handle = box_->windowHandle()) handle->removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+        centreOwnerlessBox(box_);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Expose)
-            return false;
-        if (!frameMargins(box_)) return false;
-        box_->removeEventFilter(this);
-        if (QWindow* handle = box_->windowHandle()) handle->removeEventFilter(this);
-        deleteLater();
-        centreOwnerlessBox(box_);
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Expose)
+            placeIfFramed();
         return false;
     }
 
 private:
+    static constexpr const char* kPlaceOnceFramed = "Prompts.placeOnceFramed";
+
+    // One watch for the process: the window manager's frame extents on a box that waits for its frame.
+    static void watchFrameExtents()
+    {
+        static bool watching = false;
+        if (watching) return;
+        watching = true;
+        WindowStates::onFrameExtentsSet([](QWidget* window) {
+            if (auto* place = window->findChild<PlaceOnceFramed*>(QLatin1String(kPlaceOnceFramed),
+                                                                  Qt::FindDirectChildrenOnly))
+                place->placeIfFramed();
+        });
+    }
+
     QWidget* box_;
 };
 

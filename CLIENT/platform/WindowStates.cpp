@@ -68,14 +68,19 @@ xcb_window_t idOf(const QWidget* window)
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 
-xcb_connection_t* connectionFor(const QWidget* window)
+// Qt's connection; none off X11 (other platforms may answer for X11 too: offscreen does, without one).
+xcb_connection_t* qtConnection()
 {
-    // Other platforms may answer for X11 too (offscreen does, without a connection).
-    if (!window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection) X11Events::fallback("no X connection from Qt; the window manager is asked nothing");
     return connection;
+}
+
+xcb_connection_t* connectionFor(const QWidget* window)
+{
+    return window && window->windowHandle() ? qtConnection() : nullptr;
 }
 
 // xcb-ewmh's atoms and screens for Qt's connection, set up at its first use; none where that failed.
@@ -254,6 +259,19 @@ std::optional<QMargins> frameExtents(const QWidget* window)
         property(connection, idOf(window), atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
     if (e.size() != 4) return std::nullopt;
     return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+}
+
+void onFrameExtentsSet(std::function<void(QWidget*)> then)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection) return;
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    X11Events::onPropertyChange([extents, then = std::move(then)](const X11Events::PropertyChange& change) {
+        if (change.deleted || change.atom != extents) return false;
+        if (QPointer<QWidget> window = QWidget::find(change.window))
+            QMetaObject::invokeMethod(qApp, [window, then] { if (window) then(window); }, Qt::QueuedConnection);
+        return false;
+    });
 }
 
 namespace {

@@ -49,6 +49,10 @@ bool iconify(QWidget* window);
 // bottom); none off X11, or before it has said. Qt's own margins may be read between a reparent
 // and the move into the frame, or take in a frame's invisible borders (metacity).
 std::optional<QMargins> frameExtents(const QWidget* window);
+// Calls `then` (queued, outside the X event's handling) with each top-level window of the program
+// whose frame extents the window manager has just set, for as long as the process runs. Nothing
+// off X11.
+void onFrameExtentsSet(std::function<void(QWidget*)> then);
 // Calls `then` at each change of the window manager's own word on the window (WM_STATE, which only
 // it writes), saying whether it now has the window minimised to its button, until `context` is
 // gone; before Qt hears of the change. Qt's window state is no such word: Qt moves it for its own
