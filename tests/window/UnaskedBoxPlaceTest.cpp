@@ -8,6 +8,7 @@
 #include "connection/DatagramFrame.h"
 #include "platform/Blocking.h"
 #include "platform/Prompts.h"
+#include "platform/WindowStates.h"
 #include "support/OtherProgram.h"
 #include "support/RectText.h"
 #include "support/VirtualDisplay.h"
@@ -114,6 +115,10 @@ protected:
     {
         frmClient& m = w();
         m.showNormal();
+        // Moved once framed: a move before that goes by no frame, and a window manager that frames
+        // it afterwards (kwin_x11 under load) keeps the inside where it went.
+        EXPECT_TRUE(Pump::waitFor([&] { return m.isVisible() && WindowStates::frameExtents(&m); }, 5000))
+            << "the window manager never framed the main window";
         m.move(topLeft);
         QRect frame;
         EXPECT_TRUE(Pump::waitFor(
