@@ -1,5 +1,6 @@
 #include "platform/Blocking.h"
 
+#include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 
 #include <QAction>
@@ -147,6 +148,21 @@ void bringBlockerForward(const QWidget* window)
     if (QWidget* blocker = blockerOf(window)) WindowHelpers::bringToFront(blocker);
 }
 
+// A window that the user's input opened while a box is open (the private chat a box's Yes opens),
+// from its show until it is first active: its activation is on its way.
+QPointer<QWidget>& openedByTheUser()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void noteShown(QObject* receiver)
+{
+    if (!receiver->isWidgetType() || !UserInput::handling()) return;
+    auto* w = static_cast<QWidget*>(receiver);
+    if (w->isWindow() && !neverBlocked(w) && !isBox(w) && !blockerOf(w)) openedByTheUser() = w;
+}
+
 class Filter : public QObject
 {
 protected:
@@ -154,7 +170,12 @@ protected:
     {
         if (boxes().empty()) return false;
         if (e->type() == QEvent::Shortcut) return blockedShortcut(receiver);
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
+            noteShown(receiver);
+            return false;
+        }
         if (e->type() == QEvent::WindowActivate) {
+            if (receiver == openedByTheUser()) openedByTheUser() = nullptr;
             activated(receiver);
             return false;
         }
@@ -171,8 +192,7 @@ protected:
 
 private:
     // The window manager gave a blocked window the keyboard (the user went to it, or it fell to it
-    // as another window closed): the box takes it, unless another window has it by then (the one a
-    // box's answer opened).
+    // as another window closed): it goes on, unless another window has it by then.
     static void activated(QObject* receiver)
     {
         if (!receiver->isWidgetType()) return;
@@ -181,7 +201,8 @@ private:
         QMetaObject::invokeMethod(
             w,
             [window = QPointer<QWidget>(w)] {
-                if (window && window->isActiveWindow()) bringBlockerForward(window);
+                if (!window || !window->isActiveWindow()) return;
+                if (QWidget* taker = takesTheKeyboardOf(window)) WindowHelpers::bringToFront(taker);
             },
             Qt::QueuedConnection);
     }
@@ -270,6 +291,15 @@ QWindow* blockerOf(const QWindow* window)
             return blocker ? blocker->windowHandle() : nullptr;
         }
     return nullptr;
+}
+
+QWidget* takesTheKeyboardOf(const QWidget* window)
+{
+    QWidget* blocker = blockerOf(window);
+    if (!blocker) return nullptr;
+    if (QWidget* opened = openedByTheUser(); opened && opened->isVisible() && !blockerOf(opened))
+        return opened;
+    return blocker;
 }
 
 QWidget* innermost()

@@ -21,6 +21,12 @@ bool isBox(const QWidget* window);
 QWidget* blockerOf(const QWidget* window);
 // The same for a top-level widget's native window.
 QWindow* blockerOf(const QWindow* window);
+// The window that takes the keyboard the window manager gave a blocked window: a window the user
+// opened while a box was open, as long as its activation is on its way (the private chat a box's Yes
+// opened: the window manager hands the keyboard on as the answered box goes, and may do so after the
+// chat's own activation, which Qt has not heard of yet); else the innermost box that blocks it. Null
+// for a window that nothing blocks.
+QWidget* takesTheKeyboardOf(const QWidget* window);
 // The newest open box, or null.
 QWidget* innermost();
 } // namespace Blocking

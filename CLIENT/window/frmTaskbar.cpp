@@ -2,6 +2,7 @@
 
 #include "platform/Screen.h"
 #include "platform/UserInput.h"
+#include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
 #include "window/ImageList1.h"
 #include "window/frmClient.h"
@@ -82,6 +83,18 @@ void frmTaskbar::changeEvent(QEvent* e)
 {
     Form::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) followState();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) passKeyboardOn();
+}
+
+void frmTaskbar::passKeyboardOn()
+{
+    // Only the window manager gives this window the keyboard: as the user restores it from its
+    // button, or once more after the main window came up (fluxbox focuses it late, and it goes back to
+    // its button with the keyboard, which then belongs to no window). The user came for the main window.
+    frmClient* main = Forms::find<frmClient>();
+    if (!main || !main->isVisible() || main->isMinimized()) return;
+    const UserInput::Scope byUser;
+    WindowHelpers::bringToFront(main);
 }
 
 void frmTaskbar::askMinimised()

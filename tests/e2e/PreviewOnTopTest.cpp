@@ -284,9 +284,21 @@ protected:
             const auto asksForAttention = [&] {
                 return x.states(preview()).contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION"));
             };
-            // Taken off at once where the window manager sets it, and never set again.
-            EXPECT_TRUE(XWindows::waitFor([&] { return !asksForAttention(); }, 2000)) << step;
-            EXPECT_FALSE(XWindows::waitFor(asksForAttention, 700))
+            // A window manager may ask for attention for it as it puts it on the screen (metacity a
+            // moment after it is mapped): taken off at once, and never asked for again.
+            ASSERT_TRUE(XWindows::waitFor([&] { return x.viewable(preview()); })) << step << ": not shown";
+            int calls = 0;
+            bool asking = false;
+            XWindows::waitFor(
+                [&] {
+                    const bool now = asksForAttention();
+                    calls += now && !asking;
+                    asking = now;
+                    return false;
+                },
+                700);
+            EXPECT_LE(calls, 1) << step << ": asked for attention again";
+            EXPECT_TRUE(XWindows::waitFor([&] { return !asksForAttention(); }, 2000))
                 << step << ": " << x.states(preview()).join(QLatin1Char(' ')).toStdString();
             const QStringList states = x.states(preview());
             for (const QString& s : previewStates(x))

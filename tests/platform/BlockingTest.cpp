@@ -175,6 +175,34 @@ TEST(BlockingTest, ABlockedWindowsActivationGoesToTheBox)
         openMessageBox);
 }
 
+// As a box's answer opens a window (the private chat a Yes opens), the window manager hands the
+// keyboard on to a window that an older box blocks, and may do so after that window asked for it: the
+// window the user opened takes it, not the older box, until it has had it. A window the user did not
+// open (a datagram's) is no such window.
+TEST(BlockingTest, TheWindowTheUsersAnswerOpenedTakesTheKeyboardGivenToABlockedWindow)
+{
+    Window main(QStringLiteral("main"));
+    const std::unique_ptr<QDialog> page = shownBox();
+    const std::unique_ptr<QDialog> request = shownBox();
+    request->hide();
+    QWidget sticky;
+    sticky.show();
+    EXPECT_EQ(Blocking::takesTheKeyboardOf(&main.widget), page.get()) << "a window the user did not open";
+    QWidget chat;
+    {
+        const UserInput::Scope yes;
+        chat.show();
+    }
+    // Before its activation has come.
+    EXPECT_EQ(Blocking::takesTheKeyboardOf(&main.widget), &chat);
+    EXPECT_EQ(Blocking::takesTheKeyboardOf(&chat), nullptr);
+    ASSERT_TRUE(Pump::until([&] { return chat.isActiveWindow(); }, 200));
+    EXPECT_EQ(Blocking::takesTheKeyboardOf(&main.widget), page.get());
+    // The user goes to the blocked window: the older box takes the keyboard.
+    QApplication::setActiveWindow(&main.widget);
+    EXPECT_TRUE(Pump::until([&] { return page->isActiveWindow(); }, 200));
+}
+
 TEST(BlockingTest, TheNewerBoxBlocksTheOlder)
 {
     Window before(QStringLiteral("open before"));

@@ -308,6 +308,34 @@ TEST_F(TrayTest, RestoringTheTaskBarWindowBringsBackTheMainWindowAndGoesBackToIt
     EXPECT_FALSE(bar->isVisible());
 }
 
+// The window manager gives the task-bar window the keyboard as it restores it from its button, and
+// fluxbox once more after the main window came up, as it focuses the window it had restored: the
+// keyboard goes on to the main window, which the user came for; this one is only a button. With the
+// main window still in the tray it stays where it is.
+TEST_F(TrayTest, TheKeyboardGivenToTheTaskBarWindowGoesOnToTheMainWindow)
+{
+    frmClient& w = loadShown({QStringLiteral("ShowInTaskbar=0")});
+    frmTaskbar* bar = Forms::find<frmTaskbar>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    // The user was in another window; the window manager gives the task-bar window the keyboard.
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(Pump::until([&] { return other.isActiveWindow(); }, 200));
+    QApplication::setActiveWindow(bar);
+    EXPECT_TRUE(Pump::until([&] { return w.isActiveWindow(); }, 200))
+        << "active: " << (QApplication::activeWindow() == bar ? "the task-bar window" : "another window");
+
+    minimiseToTray(w);
+    ASSERT_FALSE(w.isVisible());
+    other.activateWindow();
+    ASSERT_TRUE(Pump::until([&] { return other.isActiveWindow(); }, 200));
+    QApplication::setActiveWindow(bar);
+    Pump::events();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(bar->isActiveWindow());
+}
+
 // A platform that never confirms a minimised state (a Wayland compositor may not minimise, and never
 // says it did): each request to minimise the window is answered, at a later turn, with the normal
 // state. After kMostAnswers it answers no more, so that a window that asks at every answer cannot

@@ -174,11 +174,13 @@ protected:
             watch.stop();
             checked = true;
             const auto id = static_cast<quint32>(box->winId());
+            // Where the program has placed it once the window manager has framed it: on its way there
+            // it may stand at the place it was given for the frame it was expected to get.
             QRect frame;
             const bool placed = Pump::waitFor(
                 [&] {
                     frame = x.frame(id);
-                    return near(frame, centred(frame.size(), over, area));
+                    return near(frame, centred(frame.size(), over, area)) && area.contains(frame);
                 },
                 5000);
             EXPECT_TRUE(placed) << "the box's frame " << rectText(frame) << ", not "
