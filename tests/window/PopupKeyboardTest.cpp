@@ -228,7 +228,7 @@ protected:
     }
 
     // Another program's window, standing where the chat's window is, with the keyboard.
-    void startOtherProgram() { ::startOtherProgram(other, otherId); }
+    void startOtherProgram() { ::startOtherProgram(other, otherId, editor_); }
 
     // The user clicks into the other program and types there, with real input events.
     void typeInOtherProgram(const QString& typed)
@@ -514,6 +514,7 @@ protected:
     TypedIntoOther typed_{other}; // what is typed into it so far, and what it says it holds
     int clicks = 0;               // into it so far
     const char* windowManager_ = "";
+    Editor editor_ = Editor::Qt;
     int n = 0;          // lines, pages and broadcasts sent so far, each with a text of its own
     int sentInChat = 0; // lines the user sent in the private chat so far
 };
@@ -564,7 +565,10 @@ void PopupKeyboardTest::checkUnaskedArrival(PeerUser& bob, Unasked what, Left le
     EXPECT_EQ(w.txtSend->toPlainText(), QString());
 }
 
-// The user goes to the chat that a line popped up with the window manager's own key switch.
+// The user goes to the chat that lines popped up with the window manager's own key switch. The
+// second line comes while the window still calls for attention, so the window manager writes nothing
+// on the window for it; and the user types in an editor that writes no user time at its keys (as
+// xterm): nothing after the second popup tells a window manager of the time.
 void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
 {
     leave(left);
@@ -573,12 +577,20 @@ void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
     if (HasFatalFailure()) return;
     arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(asksForAttention(w()));
+    ASSERT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
     // Alt+Tab as the user presses it: Alt held down over the Tab.
     xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
     xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
     EXPECT_TRUE(mainWindowHasTheKeyboard());
+    // The user types on once the window manager has let go of the keyboard: until it has seen Alt
+    // let go it holds it, and keys typed meanwhile go to it.
+    EXPECT_TRUE(XWindows::waitFor([&] { return !x.keyboardGrabbed(); }, 5000))
+        << "the window manager holds the keyboard";
     EXPECT_TRUE(typingGoesToTheInputLine());
     EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
 }
@@ -1095,6 +1107,7 @@ TEST_P(PopupWindowTest, ComesUpWithoutTheKeyboardAndAsksForAttention)
 TEST_P(PopupSwitchTest, TheWindowManagersKeySwitchToThePoppedUpChatGivesItTheKeyboard)
 {
     const auto [windowManager, left] = GetParam();
+    editor_ = Editor::Plain;
     runCase(windowManager, [&, left = left](PeerUser& bob) { checkKeySwitchAfterAPopup(bob, left); });
 }
 
@@ -1197,7 +1210,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
                                             ::testing::Values(Left::Covered, Left::InTheTray)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupSwitchTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::Values(Left::Covered, Left::OnTheTaskBar,
                                                               Left::InTheTray)),
                          NameUnderWindowManager());
