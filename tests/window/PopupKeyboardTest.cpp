@@ -489,6 +489,7 @@ protected:
     void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
     void checkUnaskedWindow(PeerUser& bob, ComesUp what);
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
+    void switchWithAltTab();
     void checkPageBox(PeerUser& bob, Left left);
     void checkClickIntoThePoppedUpWindow(PeerUser& bob);
     void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
@@ -582,17 +583,29 @@ void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
     arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
-    // Alt+Tab as the user presses it: Alt held down over the Tab.
+    switchWithAltTab();
+    EXPECT_TRUE(mainWindowHasTheKeyboard());
+    EXPECT_TRUE(typingGoesToTheInputLine());
+    EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+}
+
+// Alt+Tab as the user presses it: Alt held down over the Tab. The user types on once the window
+// manager has let go of the keyboard, which it holds until it has seen Alt let go (keys typed meanwhile
+// go to it). One that takes in the Tab only after Alt was let go (openbox and fluxbox do, under load)
+// waits with the keyboard for a release it never sees, and the switch stays: the user lets go of Alt
+// once more. The test's own grab asks only once the switch has come to the chat, or has had its time:
+// before the window manager took in the Tab it could keep the window manager's grab from it.
+void PopupKeyboardTest::switchWithAltTab()
+{
     xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
     xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
-    EXPECT_TRUE(mainWindowHasTheKeyboard());
-    // The user types on once the window manager has let go of the keyboard: until it has seen Alt
-    // let go it holds it, and keys typed meanwhile go to it.
-    EXPECT_TRUE(XWindows::waitFor([&] { return !x.keyboardGrabbed(); }, 5000))
-        << "the window manager holds the keyboard";
-    EXPECT_TRUE(typingGoesToTheInputLine());
-    EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+    const auto switched = [&] { return activeWindow() == idOf(w()) && QApplication::activeWindow() == &w(); };
+    for (int again = 0; again < 2; ++again) {
+        Pump::waitFor(switched, 3000);
+        if (XWindows::waitFor([&] { return !x.keyboardGrabbed(); }, 2000)) return;
+        xdotool({QStringLiteral("key"), QStringLiteral("alt")});
+    }
 }
 
 // The private chat that the partner opened by accepting, come up while the user typed elsewhere.
