@@ -1,6 +1,7 @@
 #include "platform/KeyboardGuard.h"
 
 #include "platform/Blocking.h"
+#include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
 #include "platform/X11Events.h"
 
@@ -59,6 +60,21 @@ public:
         return 0;
     }
 
+    // Changes a property of the root window, where the window manager sees it, once the server's clock
+    // has passed `time`: what the window manager stamps with the last event it saw from then on carries
+    // a later time. The clock counts milliseconds, and a request within the same one would carry `time`.
+    void stampAfter(xcb_timestamp_t time)
+    {
+        if (!window_ || time == 0) return;
+        constexpr int kReads = 1000; // each a round trip: far more than a millisecond takes
+        xcb_timestamp_t at = now();
+        for (int reads = 1; at == time && reads < kReads; ++reads)
+            at = now();
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, root_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_delete_property(connection_, root_, atom_);
+        xcb_flush(connection_);
+    }
+
 private:
     // Once, and only on X11.
     void open()
@@ -69,6 +85,7 @@ private:
         if (!connection_ || xcb_connection_has_error(connection_)) return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         if (!screen) return;
+        root_ = screen->root;
         window_ = xcb_generate_id(connection_);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
@@ -78,6 +95,7 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t atom_ = XCB_ATOM_NONE;
     bool opened_ = false;
     bool warned_ = false;
@@ -103,10 +121,11 @@ public:
     {
         if (!held_) {
             if (!watching_) watch();
+            // Read as each hold begins: the window manager may have been replaced since the last.
+            quirks_ = runningQuirks();
             held_ = true;
         }
-        // Whatever the window manager offers up to now answers the program's own show, not the user.
-        offers_.ownRequestAt(clock_.now());
+        ownRequestNow();
         // Every window of the program, also one made again since (a change of its flags).
         for (QWindow* w : QGuiApplication::topLevelWindows())
             refuse(w);
@@ -153,7 +172,7 @@ public:
         // The window manager has put a window on the screen: what it offers for that, at the time
         // of the last event it saw (a property the program wrote as it mapped the window, maybe),
         // came before now.
-        if (ourWindow(map.window)) offers_.ownRequestAt(clock_.now());
+        if (ourWindow(map.window)) ownRequestNow();
         return false;
     }
 
@@ -207,6 +226,25 @@ protected:
 
 private:
     explicit Guard(QObject* parent) : QObject(parent) {}
+
+    // A request of the program's own, or the window manager's doing for it: what the window manager
+    // offers up to now answers it, not the user.
+    void ownRequestNow()
+    {
+        const xcb_timestamp_t own = clock_.now();
+        offers_.ownRequestAt(own);
+        // A window manager that stamps its offers with the last pointer or property event it saw, never
+        // with the key of its own switch, is shown a later one: the offer that follows the user's
+        // switch then comes after the program's own time, whatever the user typed in meanwhile.
+        if (quirks_.offersAtItsLastPointerOrPropertyTime) clock_.stampAfter(own);
+    }
+
+    static WindowManagerQuirks runningQuirks()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle()) return WindowManagerQuirks::ofRunning(top);
+        return {};
+    }
 
     void watch()
     {
@@ -263,6 +301,7 @@ private:
     QList<QPointer<QWindow>> refusing_;
     ServerClock clock_;
     Offers offers_;
+    WindowManagerQuirks quirks_;
     xcb_connection_t* connection_ = nullptr;
     xcb_atom_t protocols_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;

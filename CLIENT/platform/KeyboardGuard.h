@@ -31,8 +31,9 @@ void release();
 // the user's key or click, is later than every show, restore or raise of the program's own. Those
 // the program's own requests caused carry an older time (the last input the window manager saw) or
 // the request's own; one without a time (0) is nobody's, and none is the user's before the program's
-// own time is known. (A window manager that answers a raise
-// with a fresh time gets no unasked raise: WindowManagerQuirks.)
+// own time is known. (A window manager that answers a raise with a fresh time gets no unasked
+// raise; one that stamps its offers with the last event it saw, never a key's, is shown a later one
+// after each of the program's own times: WindowManagerQuirks.)
 class Offers
 {
 public:

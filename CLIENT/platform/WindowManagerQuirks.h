@@ -7,8 +7,11 @@
 // | fluxbox, icewm    | give the keyboard to every window they map or restore,  | KeyboardGuard: every window refuses the    |
 // | (openbox, xfwm4   | whatever its user time; offer it then with the time of  | keyboard while the hold lasts; the program |
 // | on a restore)     | the last event they saw                                 | reads its own time as a window is mapped   |
-// | fluxbox           | leaves a window that refuses the keyboard out of its    | none yet: while the hold lasts, its key    |
-// |                   | key switch (Alt+Tab)                                    | switch passes the program's windows by     |
+// | fluxbox           | offers the keyboard in its key switch (Alt+Tab) to a    | KeyboardGuard: after each reading of the   |
+// |                   | window that refuses it, with the time of the last       | program's own time, a property of the root |
+// |                   | pointer or property event it saw, never a key's: older  | changes once the clock has passed it, so   |
+// |                   | than the program's own show unless the editor's user    | the offers after it carry a later time     |
+// |                   | time moved it (xterm writes none)                       | (offersAtItsLastPointerOrPropertyTime)     |
 // | fluxbox           | sends no WM_TAKE_FOCUS to a window that takes the       | KeyboardGuard: its FocusIn ends the hold   |
 // |                   | keyboard: its focus comes as a bare FocusIn             |                                            |
 // | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts     |
@@ -38,6 +41,7 @@ struct WindowManagerQuirks
     QByteArray name;
     bool focusesWhatItRaises = false;
     bool focusesEveryWindow = false;
+    bool offersAtItsLastPointerOrPropertyTime = false;
 
     static WindowManagerQuirks named(const QByteArray& name);
     // Of the one running on the window's display now; none off X11 or without one.

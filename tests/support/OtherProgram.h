@@ -1,6 +1,7 @@
 #pragma once
-// Another program's window for the tests on a display (tests/helpers/OtherProgram.cpp): it prints
-// its window's id once shown and what is typed into it; and the keyboard of the user who types.
+// Another program's window for the tests on a display (tests/helpers/OtherProgram.cpp or
+// PlainEditor.cpp): it prints its window's id once shown and what is typed into it; and the keyboard
+// of the user who types.
 
 #include "support/Leftovers.h"
 #include "support/Pump.h"
@@ -13,11 +14,21 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// Which of the two stands for the editor: a Qt program, which writes its user time (_NET_WM_USER_TIME)
+// at each key, or one on the bare X protocol that writes none (tests/helpers/PlainEditor.cpp), as xterm.
+enum class Editor
+{
+    Qt,
+    Plain,
+};
+
 // Starts it in `other`; `id` gets its window's id.
-inline void startOtherProgram(QProcess& other, QString& id)
+inline void startOtherProgram(QProcess& other, QString& id, Editor editor = Editor::Qt)
 {
     endsWithThisProcess(other);
-    other.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zt_other_program")),
+    const QString program =
+        editor == Editor::Qt ? QStringLiteral("zt_other_program") : QStringLiteral("zt_plain_editor");
+    other.start(QDir(QCoreApplication::applicationDirPath()).filePath(program),
                 {QStringLiteral("Other Program")});
     ASSERT_TRUE(other.waitForStarted(5000));
     ASSERT_TRUE(other.waitForReadyRead(10000)) << "the other program showed no window";

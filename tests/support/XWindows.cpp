@@ -104,6 +104,21 @@ quint32 XWindows::inputFocus()
     return focus;
 }
 
+bool XWindows::keyboardGrabbed()
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    xcb_grab_keyboard_reply_t* reply =
+        xcb_grab_keyboard_reply(connection_,
+                                xcb_grab_keyboard(connection_, 0, screen->root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
+    const bool grabbed = !reply || reply->status != XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    return grabbed;
+}
+
 QStringList XWindows::states(quint32 window)
 {
     return atomNames(window, "_NET_WM_STATE");

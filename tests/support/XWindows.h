@@ -31,6 +31,9 @@ public:
     quint32 activeWindow();
     // The window that has the X server's input focus, 0 for none.
     quint32 inputFocus();
+    // Whether another client holds the keyboard (a window manager's key switch does until it has seen
+    // its modifier let go): a grab of the test's own, let go at once, says so.
+    bool keyboardGrabbed();
     // The names of the window's _NET_WM_STATE atoms.
     QStringList states(quint32 window);
     // The names of what the window manager says it supports (_NET_SUPPORTED): fluxbox, with no

@@ -228,7 +228,7 @@ protected:
     }
 
     // Another program's window, standing where the chat's window is, with the keyboard.
-    void startOtherProgram() { ::startOtherProgram(other, otherId); }
+    void startOtherProgram() { ::startOtherProgram(other, otherId, editor_); }
 
     // The user clicks into the other program and types there, with real input events.
     void typeInOtherProgram(const QString& typed)
@@ -489,6 +489,7 @@ protected:
     void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
     void checkUnaskedWindow(PeerUser& bob, ComesUp what);
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
+    void switchWithAltTab();
     void checkPageBox(PeerUser& bob, Left left);
     void checkClickIntoThePoppedUpWindow(PeerUser& bob);
     void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
@@ -514,6 +515,7 @@ protected:
     TypedIntoOther typed_{other}; // what is typed into it so far, and what it says it holds
     int clicks = 0;               // into it so far
     const char* windowManager_ = "";
+    Editor editor_ = Editor::Qt;
     int n = 0;          // lines, pages and broadcasts sent so far, each with a text of its own
     int sentInChat = 0; // lines the user sent in the private chat so far
 };
@@ -564,7 +566,10 @@ void PopupKeyboardTest::checkUnaskedArrival(PeerUser& bob, Unasked what, Left le
     EXPECT_EQ(w.txtSend->toPlainText(), QString());
 }
 
-// The user goes to the chat that a line popped up with the window manager's own key switch.
+// The user goes to the chat that lines popped up with the window manager's own key switch. The
+// second line comes while the window still calls for attention, so the window manager writes nothing
+// on the window for it; and the user types in an editor that writes no user time at its keys (as
+// xterm): nothing after the second popup tells a window manager of the time.
 void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
 {
     leave(left);
@@ -573,14 +578,34 @@ void PopupKeyboardTest::checkKeySwitchAfterAPopup(PeerUser& bob, Left left)
     if (HasFatalFailure()) return;
     arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(asksForAttention(w()));
+    ASSERT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    arrive(bob, Unasked::ChatLine, QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
-    // Alt+Tab as the user presses it: Alt held down over the Tab.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    switchWithAltTab();
     EXPECT_TRUE(mainWindowHasTheKeyboard());
     EXPECT_TRUE(typingGoesToTheInputLine());
     EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
+}
+
+// Alt+Tab as the user presses it: Alt held down over the Tab. The user types on once the window
+// manager has let go of the keyboard, which it holds until it has seen Alt let go (keys typed meanwhile
+// go to it). One that takes in the Tab only after Alt was let go (openbox and fluxbox do, under load)
+// waits with the keyboard for a release it never sees, and the switch stays: the user lets go of Alt
+// once more. The test's own grab asks only once the switch has come to the chat, or has had its time:
+// before the window manager took in the Tab it could keep the window manager's grab from it.
+void PopupKeyboardTest::switchWithAltTab()
+{
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    const auto switched = [&] { return activeWindow() == idOf(w()) && QApplication::activeWindow() == &w(); };
+    for (int again = 0; again < 2; ++again) {
+        Pump::waitFor(switched, 3000);
+        if (XWindows::waitFor([&] { return !x.keyboardGrabbed(); }, 2000)) return;
+        xdotool({QStringLiteral("key"), QStringLiteral("alt")});
+    }
 }
 
 // The private chat that the partner opened by accepting, come up while the user typed elsewhere.
@@ -1095,6 +1120,7 @@ TEST_P(PopupWindowTest, ComesUpWithoutTheKeyboardAndAsksForAttention)
 TEST_P(PopupSwitchTest, TheWindowManagersKeySwitchToThePoppedUpChatGivesItTheKeyboard)
 {
     const auto [windowManager, left] = GetParam();
+    editor_ = Editor::Plain;
     runCase(windowManager, [&, left = left](PeerUser& bob) { checkKeySwitchAfterAPopup(bob, left); });
 }
 
@@ -1197,7 +1223,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupPageBoxTest,
                                             ::testing::Values(Left::Covered, Left::InTheTray)),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupSwitchTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::Values(Left::Covered, Left::OnTheTaskBar,
                                                               Left::InTheTray)),
                          NameUnderWindowManager());
