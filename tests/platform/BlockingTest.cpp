@@ -8,6 +8,7 @@
 #include "platform/Prompts.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+#include "support/DuringBox.h"
 #include "support/Pump.h"
 
 #include <QAction>
@@ -53,26 +54,6 @@ struct Window
     int clicks = 0;
     int menus = 0;
 };
-
-// Runs `inside` from the loop of the box that `open` shows, then closes that box. A box left open
-// is closed after a while: a fault fails the test, never hangs it.
-void duringBox(const std::function<void(QWidget* box)>& inside, const std::function<void()>& open)
-{
-    QObject lifetime;
-    QTimer::singleShot(0, &lifetime, [&] {
-        QWidget* box = Blocking::innermost();
-        if (!box) {
-            ADD_FAILURE() << "no box";
-            return;
-        }
-        inside(box);
-        box->hide();
-    });
-    QTimer::singleShot(5000, &lifetime, [] {
-        if (QWidget* box = Blocking::innermost()) box->hide();
-    });
-    open();
-}
 
 void openMessageBox()
 {

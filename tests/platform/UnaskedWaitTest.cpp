@@ -12,6 +12,7 @@
 #include "platform/Prompts.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+#include "support/DuringBox.h"
 #include "support/Pump.h"
 
 #include <QApplication>
@@ -99,27 +100,6 @@ public:
     QWidget main_;
     QWindow other_;
 };
-
-// Runs `inside` from the loop of the box that `open` shows (unasked: from the test's own code, no
-// input of the user's), then closes the box if it is still open. A box left open is closed after a
-// while: a fault fails the test, never hangs it.
-void duringBox(const std::function<void(QWidget* box)>& inside, const std::function<void()>& open)
-{
-    QObject lifetime;
-    QTimer::singleShot(0, &lifetime, [&] {
-        QWidget* box = Blocking::innermost();
-        if (!box) {
-            ADD_FAILURE() << "no box";
-            return;
-        }
-        inside(box);
-        if (Blocking::isBox(box)) box->hide();
-    });
-    QTimer::singleShot(5000, &lifetime, [] {
-        if (QWidget* box = Blocking::innermost()) box->hide();
-    });
-    open();
-}
 
 // A page's box that comes while the user is in another program waits off the screen: its loop runs
 // and it blocks the main window all the while. Once the user comes to the program it is mapped, still
