@@ -160,7 +160,11 @@ void noteShown(QObject* receiver)
 {
     if (!receiver->isWidgetType() || !UserInput::handling()) return;
     auto* w = static_cast<QWidget*>(receiver);
-    if (w->isWindow() && !neverBlocked(w) && !isBox(w) && !blockerOf(w)) openedByTheUser() = w;
+    // Only one whose activation is on its way: not one shown minimised, nor one that never takes the
+    // keyboard (the preview), which would keep every blocked window's activation from its box.
+    if (w->isWindow() && !neverBlocked(w) && !isBox(w) && !blockerOf(w) && !w->isMinimized() &&
+        !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        openedByTheUser() = w;
 }
 
 class Filter : public QObject

@@ -161,7 +161,8 @@ void refuseFocusWhileMapping(QWidget* window)
 
 // Every showing of a top-level window passes here, before the window is mapped: one that comes up
 // unasked while another program has the keyboard is mapped without it (a user time of 0) and the
-// guard holds. Whatever shows it: the window registry, a box's exec(), a plain show().
+// guard holds; where the window manager gives every new window the keyboard, it waits for the user
+// instead (UnaskedWait). Whatever shows it: the window registry, a box's loop, a plain show().
 class UnaskedShows : public QObject
 {
 protected:

@@ -7,7 +7,7 @@ WindowManagerQuirks WindowManagerQuirks::named(const QByteArray& name)
     WindowManagerQuirks quirks;
     quirks.name = name;
     quirks.focusesWhatItRaises = name.compare("xfwm4", Qt::CaseInsensitive) == 0;
-    quirks.focusesEveryWindow = name == "wlroots wm";
+    quirks.focusesEveryWindow = name.compare("wlroots wm", Qt::CaseInsensitive) == 0;
     quirks.offersAtItsLastPointerOrPropertyTime = name.compare("fluxbox", Qt::CaseInsensitive) == 0;
     return quirks;
 }

@@ -2,7 +2,7 @@
 // Asks the window manager to change the extended states (_NET_WM_STATE) of a window on the screen,
 // for the few that Qt has no call for, or one that keeps its own idea of: Qt's call for attention
 // goes out once, until the window is activated, although a window manager may drop the state sooner.
-// Part of the X11 layer (X11Events.h): its messages and hints go through xcb-ewmh and xcb-icccm.
+// It belongs to the X11 layer (X11Events.h): its messages and hints go through xcb-ewmh and xcb-icccm.
 
 #include <QList>
 #include <QMargins>

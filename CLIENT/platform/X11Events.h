@@ -94,8 +94,8 @@ using Event =
 Event decode(const void* xcbEvent, quint8 xinputOpcode);
 
 // The events read on Qt's connection, each before Qt handles it, for as long as the process runs.
-// A handler runs inside Qt's event handling: what it changes of the windows it does later
-// (queued). True from a handler takes the event: neither Qt nor a later handler sees it.
+// A handler runs inside Qt's event handling: it may change a window's properties and hints at once,
+// but what shows, hides, raises or activates a window it does later (queued). True from a handler takes the event: neither Qt nor a later handler sees it.
 void onClientMessage(std::function<bool(const ClientMessage&)> handler);
 void onPropertyChange(std::function<bool(const PropertyChange&)> handler);
 void onMapChange(std::function<bool(const MapChange&)> handler);

@@ -184,6 +184,23 @@ TEST(BlockingTest, TheWindowTheUsersAnswerOpenedTakesTheKeyboardGivenToABlockedW
     EXPECT_TRUE(Pump::until([&] { return page->isActiveWindow(); }, 200));
 }
 
+// A window the user's input shows that will never be activated (minimised, or one that never
+// takes the keyboard) leaves the blocked window's keyboard to its box.
+TEST(BlockingTest, AWindowTheUserOpenedThatWillNotBeActivatedLeavesTheKeyboardToTheBox)
+{
+    Window main(QStringLiteral("main"));
+    const std::unique_ptr<QDialog> page = shownBox();
+    QWidget preview;
+    preview.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    QWidget minimised;
+    {
+        const UserInput::Scope user;
+        preview.show();
+        minimised.showMinimized();
+    }
+    EXPECT_EQ(Blocking::takesTheKeyboardOf(&main.widget), page.get());
+}
+
 TEST(BlockingTest, TheNewerBoxBlocksTheOlder)
 {
     Window before(QStringLiteral("open before"));
