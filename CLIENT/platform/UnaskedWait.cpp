@@ -2,6 +2,7 @@
 
 #include "platform/KeyboardGuard.h"
 #include "platform/Platform.h"
+#include "platform/WindowHelpers.h"
 #include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
 
@@ -158,8 +159,7 @@ void askForAttention()
 {
     QWidget* window = attentionWindow();
     if (!window || !window->isVisible() || waiting(window)) return;
-    QApplication::alert(window);
-    urgentUntilActivated(window);
+    WindowHelpers::askForAttention(window);
 }
 
 } // namespace

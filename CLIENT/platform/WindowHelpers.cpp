@@ -69,6 +69,7 @@ bool setCloseButtonShown(QWidget* window, bool shown)
 namespace {
 constexpr const char* kAttention = "_NET_WM_STATE_DEMANDS_ATTENTION";
 const QString kAttentionWatch = QStringLiteral("WindowHelpers.attentionWhenExposed");
+} // namespace
 
 // Asked anew each time: Qt asks once until the window is activated, and a window manager may have
 // dropped the state since (xfwm4 does, when it raises the window again).
@@ -77,6 +78,8 @@ void askForAttention(QWidget* window)
     if (!WindowStates::ask(window, true, kAttention)) QApplication::alert(window);
     UnaskedWait::urgentUntilActivated(window);
 }
+
+namespace {
 
 // Where the compositor gives the keyboard to every window whatever its hints, a refusal of it
 // (WM_HINTS input False) keeps no key from a window: under XWayland they come and are dropped.

@@ -38,6 +38,9 @@ void beforeRestoring(QWidget* window);
 // passes over a window's getting the keyboard while a popup is open, and over that window's getting
 // it again as the popup lets go: the window would have the keyboard without being active.
 void activateFocusedAfterPopup();
+// The one call for attention of the program's windows: the window manager's attention state (else
+// Qt's alert), and the urgency hint where the window manager keeps no such state.
+void askForAttention(QWidget* window);
 // Hides a minimised window (to the tray), so that it comes back in normal state when it is shown.
 void hideMinimised(QWidget* window);
 
