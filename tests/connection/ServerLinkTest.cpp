@@ -174,7 +174,8 @@ TEST_F(ConnectionTest, TheSystemsResolverFindsLocalhostAndTheAttemptReachesTheSe
     NameLookup::setForTest({});
     G.LastServer = QStringLiteral("localhost");
     w().Attempt_Server_Connection();
-    const auto request = peer.receiveFrame();
+    // It answers from a thread of its own, which a busy machine may start late.
+    const auto request = peer.receiveFrame(30000);
     ASSERT_TRUE(request) << "no request reached the server at localhost";
     EXPECT_EQ(request->type, QByteArray("CONNECT"));
     EXPECT_EQ(link().serverAddress(), QHostAddress(QHostAddress::LocalHost));

@@ -130,6 +130,13 @@ protected:
     }
     void TearDown() override
     {
+        // The plug-in runs on after the lines the test waited for, holding the port it sends from:
+        // the next test to run that plug-in must find the port free.
+        if (main) {
+            site.holdAnswers(false);
+            EXPECT_TRUE(Pump::waitFor([this] { return runs().running() == 0; }, 20000))
+                << "a plug-in the client started still runs";
+        }
         if (hadSite)
             qputenv("ZTCHAT_VERSE_SITE", oldSite);
         else
