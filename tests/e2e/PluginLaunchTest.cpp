@@ -264,7 +264,8 @@ TEST_F(PluginLaunchTest, RepliesAreTakenOnlyWhileOurPluginRunsAndForTheGraceAfte
     // Ended: the grace, and what comes in it is taken.
     ASSERT_TRUE(Pump::waitFor([this] { return runs().tmrPluginGrace.Enabled(); }, 20000));
     EXPECT_EQ(runs().tmrPluginGrace.Interval(), 5000);
-    EXPECT_EQ(resetsReceived(), 1);
+    // Its closing RESET left before it ended, but the end may be heard before the datagram is read.
+    EXPECT_TRUE(Pump::waitFor([this] { return resetsReceived() == 1; }, 5000)) << resetsReceived();
     // From verse's own port (the plug-in has let go of it), not from another program's.
     LocalSender late("127.0.0.1", 3299);
     ASSERT_TRUE(late.bound());
