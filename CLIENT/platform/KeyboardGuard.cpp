@@ -45,9 +45,9 @@ public:
     {
         if (!opened_) open();
         if (!window_ || xcb_connection_has_error(connection_)) {
-            if (!warned_ && connection_)
+            // Off X11 (no connection tried) nothing is said.
+            if (connection_)
                 X11Events::fallback("no X server time for the keyboard guard; offers are turned away");
-            warned_ = true;
             return 0;
         }
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
@@ -98,7 +98,6 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t atom_ = XCB_ATOM_NONE;
     bool opened_ = false;
-    bool warned_ = false;
 };
 
 class Guard : public QObject

@@ -1,6 +1,7 @@
 #include "platform/ModalsAbove.h"
 
 #include "platform/Blocking.h"
+#include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
 
 #include <QApplication>
@@ -96,7 +97,8 @@ void intoBandOnTop(QWidget* w)
 {
     if (w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) setBand(w, false);
     setBand(w, true);
-    w->raise();
+    // An unasked raise may not take the keyboard with it (xfwm4 gives it to what it raises).
+    WindowHelpers::raiseKeepingTheKeyboard(w);
 }
 
 // An on-top window of the program has just been mapped: the window manager put it above the modal
@@ -226,7 +228,7 @@ protected:
             case QEvent::WindowActivate:
                 if (modelessDialog(w) && anotherOnTopShown(w)) {
                     setBand(w, true);
-                    w->raise();
+                    WindowHelpers::raiseKeepingTheKeyboard(w);
                 }
                 break;
             case QEvent::Hide:

@@ -1,5 +1,6 @@
 #include "platform/WindowHelpers.h"
 
+#include "platform/Blocking.h"
 #include "platform/KeyboardGuard.h"
 #include "platform/Platform.h"
 #include "platform/UnaskedWait.h"
@@ -133,6 +134,14 @@ void raiseAndActivate(QWidget* window)
     window->activateWindow();
 }
 
+// Whether the window has the keyboard, or takes the active window's anyway: raising it moves none.
+bool keyboardStaysOnRaising(QWidget* window)
+{
+    if (KeyboardGuard::elsewhere()) return false;
+    QWidget* active = QApplication::activeWindow();
+    return active == window || Blocking::takesTheKeyboardOf(active) == window;
+}
+
 void raiseUnasked(QWidget* window)
 {
     if (!WindowManagerQuirks::ofRunning(window).focusesWhatItRaises) {
@@ -235,6 +244,16 @@ void activateFocusedAfterPopup()
     if (!focus) return;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowHandle() == focus) QApplication::setActiveWindow(top);
+}
+
+void raiseKeepingTheKeyboard(QWidget* window)
+{
+    if (!window || !window->isVisible()) return;
+    // Other window managers leave the keyboard where it is as they raise a window.
+    if (UserInput::origin() == UserInput::Origin::Other &&
+        WindowManagerQuirks::ofRunning(window).focusesWhatItRaises && !keyboardStaysOnRaising(window))
+        return;
+    window->raise();
 }
 
 void showInFront(QWidget* window)

@@ -30,6 +30,11 @@ bool setCloseButtonShown(QWidget* window, bool shown);
 void bringToFront(QWidget* window);
 // Shows the window and brings it to the front.
 void showInFront(QWidget* window);
+// Raises a shown window without activating it (one put on top, a box put back above one): the
+// keyboard stays where it is. Asked, or at the program's start: raised. Unasked: where the window
+// manager gives the keyboard to a window it raises, only the window that has the keyboard, or takes
+// it from the active one anyway (the box that blocks it), is raised; elsewhere, raised.
+void raiseKeepingTheKeyboard(QWidget* window);
 // For a hidden or minimised window about to be shown or restored: unasked while another program has
 // the keyboard, the guard holds (some window managers give the keyboard to each window they map or
 // restore, whatever its user time), and the window asks for attention once on the screen.

@@ -17,7 +17,10 @@
 // | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts     |
 // |                   | time of the last input they saw (before the show)       | only after the program's own last request  |
 // | xfwm4             | gives the keyboard to a window it raises, whatever its  | WindowHelpers: an unasked raise only asks  |
-// |                   | user time or input hint (with a fresh time)             | for attention (focusesWhatItRaises)        |
+// |                   | user time or input hint (with a fresh time)             | for attention (focusesWhatItRaises); one   |
+// |                   |                                                         | that keeps the keyboard where it is (put   |
+// |                   |                                                         | on top, a box above one) is made only of   |
+// |                   |                                                         | the window that has it or takes it anyway  |
 // | metacity          | drops a call for attention once it offered the window   | KeyboardGuard: attention asked again after |
 // |                   | the keyboard                                            | an offer turned away                       |
 // | fluxbox           | keeps no stacking list order on a raise                 | WindowStates::stackingOrder reads the X    |

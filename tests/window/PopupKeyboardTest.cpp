@@ -16,6 +16,7 @@
 #include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
+#include "platform/WindowHelpers.h"
 #include "settings/Globals.h"
 #include "support/DesktopTools.h"
 #include "support/OtherProgram.h"
@@ -148,15 +149,17 @@ struct OpenWindows
 {
     const char* name;
     bool page, broadcast, sticky, privateChat, previewAndOptions;
+    bool stickyOnTopOverTheBoxes; // a peer's sticky message on top, come once the boxes are up
 };
 
 const OpenWindows kOpenWindows[] = {
-    {"APagesBox", true, false, false, false, false},
-    {"ABroadcastsBox", false, true, false, false, false},
-    {"AStickyMessage", false, false, true, false, false},
-    {"APrivateChat", false, false, false, true, false},
-    {"APagesAndABroadcastsBoxAStickyMessageAndAPrivateChat", true, true, true, true, false},
-    {"ThePreviewOnTopAndProgramOptions", false, false, false, false, true},
+    {"APagesBox", true, false, false, false, false, false},
+    {"ABroadcastsBox", false, true, false, false, false, false},
+    {"AStickyMessage", false, false, true, false, false, false},
+    {"APrivateChat", false, false, false, true, false, false},
+    {"APagesAndABroadcastsBoxAStickyMessageAndAPrivateChat", true, true, true, true, false, false},
+    {"ThePreviewOnTopAndProgramOptions", false, false, false, false, true, false},
+    {"ABroadcastsBoxAndAStickyMessageOnTopOverIt", false, true, false, false, false, true},
 };
 
 const char* nameOf(const OpenWindows& open)
@@ -488,6 +491,7 @@ protected:
     void comeUp(PeerUser& bob, ComesUp what);
     void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
     void checkUnaskedWindow(PeerUser& bob, ComesUp what);
+    void checkStickyMessageSetOnTop(PeerUser& bob);
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
     void switchWithAltTab();
     void checkPageBox(PeerUser& bob, Left left);
@@ -685,6 +689,36 @@ void PopupKeyboardTest::checkUnaskedWindow(PeerUser& bob, ComesUp what)
     EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
 }
 
+// The peer's next sticky message, on top, replaces the one the open window shows (a table of one),
+// and the window's tick puts the window on top, raising it: every key stays in the other program,
+// an editor that writes no user time (as xterm), so nothing of its own tells the window manager
+// that the user types there.
+void PopupKeyboardTest::checkStickyMessageSetOnTop(PeerUser& bob)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    G.StickyMax = 1;
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+    ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
+    frmStickyMessage& sticky = *Forms::find<frmStickyMessage>();
+    ASSERT_FALSE(WindowHelpers::isOnTop(&sticky));
+    ASSERT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    ASSERT_TRUE(bob.send("STICKY2", me + "00000000on top"));
+    ASSERT_TRUE(Pump::waitFor([] { return G.StickyMessage[1].OnTop; }, 5000)) << "it never came";
+    ASSERT_TRUE(sticky.tmrUpdate.Enabled());
+    sticky.tmrUpdate.tick();
+    ASSERT_TRUE(WindowHelpers::isOnTop(&sticky)) << "not put on top";
+    ASSERT_TRUE(Pump::waitFor([&] { return sticky.isVisible() && sticky.windowHandle()->isExposed(); }, 5000))
+        << "not shown again";
+    EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_TRUE(typeOn(QStringLiteral("and so on")));
+    EXPECT_EQ(sticky.txtResponse->toPlainText(), QString());
+}
+
 // A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
 // and asks for attention, and a click into it answers it.
 void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
@@ -819,7 +853,7 @@ void PopupKeyboardTest::checkTaskBarWindowsButton()
 // Windows of the program open when a line arrives, their boxes real and their loops running: the
 // main window pops up, nothing of the program takes the keyboard (Qt would hand a modal box the
 // keyboard that a window manager offers the window it blocks), the typing and its Enter stay in the
-// other program, and every box stays open.
+// other program, and every box stays open, also once a sticky message on top has come over them.
 void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const OpenWindows& o, Left left)
 {
     frmClient& w = this->w();
@@ -908,6 +942,11 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
                 return;
             }
             watch.stop();
+            if (o.stickyOnTopOverTheBoxes) {
+                // Mapped over the boxes, it has them put back above it.
+                ASSERT_TRUE(bob.send("STICKY2", me + "00000000on top"));
+                ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
+            }
             atTheLine();
         });
         watch.start(20);
@@ -1128,6 +1167,12 @@ TEST_P(PopupPageBoxTest, LeavesTheKeyboardWithTheOtherProgramUntilTheUserClicksI
 {
     const auto [windowManager, left] = GetParam();
     runCase(windowManager, [&, left = left](PeerUser& bob) { checkPageBox(bob, left); });
+}
+
+TEST_P(PopupTest, APeersStickyMessageSetOnTopInTheOpenWindowLeavesEveryKeyWithTheOtherProgram)
+{
+    editor_ = Editor::Plain;
+    runCase(GetParam(), [&](PeerUser& bob) { checkStickyMessageSetOnTop(bob); });
 }
 
 TEST_P(PopupTest, AClickIntoTheWindowPoppedUpFromTheTaskBarGivesItTheKeyboard)
