@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -108,13 +109,19 @@ bool eaten(QEvent::Type type)
     }
 }
 
-// Input with which the user goes to a window: the box that blocks it is brought forward instead.
-bool goesToTheWindow(QEvent::Type type)
+// Input with which the user goes to a window: the box that blocks it is brought forward instead. A
+// press of the left, middle or right button, as the keyboard guard counts one (a wheel's notch comes
+// as a wheel event), not into a window that never takes the keyboard (the preview): the user stays
+// where they are.
+bool goesToTheWindow(const QEvent* e, const QWidget* window)
 {
-    switch (type) {
+    if (window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) return false;
+    switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
+        return static_cast<const QMouseEvent*>(e)->button() &
+               (Qt::LeftButton | Qt::MiddleButton | Qt::RightButton);
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
@@ -189,7 +196,7 @@ protected:
         if (e->type() == QEvent::Close && !receiver->isWidgetType()) return false;
         QWidget* top = topLevelOf(receiver);
         if (!top || !blockerOf(top)) return false;
-        if (goesToTheWindow(e->type())) bringBlockerForward(top);
+        if (goesToTheWindow(e, top)) bringBlockerForward(top);
         e->ignore();
         return true;
     }

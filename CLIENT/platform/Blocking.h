@@ -3,8 +3,9 @@
 // modal loop) blocks the top-level windows that were visible when it came, earlier boxes included, or
 // only the one window that a box over a window names; a window shown afterwards (the private chat a
 // Yes opens) is not blocked. A blocked window gets no input from the window system: its presses, keys,
-// wheel, context menu, shortcuts and the window manager's close are eaten, and a press or a key into
-// it, or its activation, activates the innermost box blocking it instead.
+// wheel, context menu, shortcuts and the window manager's close are eaten, and a press (of the left,
+// middle or right button) or a key into it, or its activation, activates the innermost box blocking
+// it instead; not a press into a window that never takes the keyboard.
 // The boxes are shown non-modal to Qt: Qt's modality blocks every window shown later too, and Qt asks
 // the window manager to activate each modal window it maps, taking the keyboard from another program.
 

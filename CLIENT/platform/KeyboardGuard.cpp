@@ -1,6 +1,7 @@
 #include "platform/KeyboardGuard.h"
 
 #include "platform/Blocking.h"
+#include "platform/KeyboardGuardSteps.h"
 #include "platform/WindowManagerQuirks.h"
 #include "platform/WindowStates.h"
 #include "platform/X11Events.h"
@@ -191,25 +192,15 @@ public:
         // done: neither happened.
         constexpr uint32_t kFromApplication = 1;
         if (m.type == activeWindow_ && m.data[0] == kFromApplication && ourWindow(m.window)) return true;
-        QWindow* offered = m.type == protocols_ && m.data[0] == takeFocus_ ? ourWindow(m.window) : nullptr;
-        if (!offered) return false;
+        if (m.type != protocols_ || m.data[0] != takeFocus_) return false;
         const xcb_timestamp_t time = m.data[1];
-        if (offers_.usersOffer(time)) {
-            releaseFor(offered, time);
-            return true;
-        }
-        // Qt would pass the offer on to a modal window, which would ask for the keyboard.
-        QMetaObject::invokeMethod(
-            this, [this, id = m.window] { askForAttention(id); }, Qt::QueuedConnection);
-        return true;
+        return carryOut(onOffer(held_, offers_, time, target(m.window)), time);
     }
 
     // A press in a window, the core's or XInput 2's (Qt's pointer events).
     bool pressed(const X11Events::ButtonPress& press)
     {
-        if (!held_) return false;
-        if (QWindow* w = ourWindow(press.window)) releaseFor(w, press.time);
-        return false;
+        return carryOut(onPress(held_, press, target(press.window)), press.time);
     }
 
 protected:
@@ -236,6 +227,29 @@ private:
         // with the key of its own switch, is shown a later one: the offer that follows the user's
         // switch then comes after the program's own time, whatever the user typed in meanwhile.
         if (quirks_.offersAtItsLastPointerOrPropertyTime) clock_.stampAfter(own);
+    }
+
+    Target target(xcb_window_t id) const
+    {
+        QWindow* w = ourWindow(id);
+        if (!w) return {};
+        return {w, refusing_.contains(w), Blocking::blockerOf(w)};
+    }
+
+    bool carryOut(const Step& step, xcb_timestamp_t time)
+    {
+        switch (step.action) {
+        case Step::Action::Nothing:
+            break;
+        case Step::Action::Release:
+            releaseFor(step.window, time);
+            break;
+        case Step::Action::AskForAttention:
+            QMetaObject::invokeMethod(
+                this, [w = QPointer<QWindow>(step.window)] { askForAttention(w); }, Qt::QueuedConnection);
+            break;
+        }
+        return step.taken;
     }
 
     static WindowManagerQuirks runningQuirks()
@@ -278,9 +292,8 @@ private:
 
     // A window manager that offered a window the keyboard counts it as the one with the keyboard, and
     // turns away a call for attention sent before (metacity does): it is sent again.
-    static void askForAttention(xcb_window_t id)
+    static void askForAttention(const QWindow* w)
     {
-        QWindow* w = ourWindow(id);
         if (!w || !KeyboardGuard::elsewhere()) return;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowHandle() == w && top->isVisible() && !top->isMinimized())

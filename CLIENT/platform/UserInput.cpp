@@ -46,7 +46,6 @@ Kind kindOf(const QEvent* e)
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchEnd:
@@ -55,6 +54,9 @@ Kind kindOf(const QEvent* e)
     case QEvent::Close:
         // Only from the window system: code that sends such an event is not the user.
         return e->spontaneous() ? Kind::Input : Kind::Follows;
+    case QEvent::Shortcut:
+        // The shortcut map sends it from a key of the user's, outside that key's own event.
+        return Kind::Input;
     case QEvent::Timer:
     case QEvent::SockAct:
     case QEvent::SockClose:

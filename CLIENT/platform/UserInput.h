@@ -1,6 +1,7 @@
 #pragma once
-// Whether what the program does now answers the user's own input: a key or a click in one of its
-// windows, a menu item, the close box, the tray, a task bar's or pager's activation. It is decided
+// Whether what the program does now answers the user's own input: a key (a shortcut's too) or a
+// click in one of its windows, a menu item, the close box, the tray, a task bar's or pager's
+// activation; not the wheel, which scrolls where the pointer happens to be. It is decided
 // here alone, from the event being handled, so that no caller chooses and a window added later is
 // unasked unless the user's input opens it. Everything else is unasked: a datagram, a timer, a
 // queued call, the answer to a request the user made earlier, and whatever runs inside a nested loop

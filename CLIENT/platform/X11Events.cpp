@@ -19,8 +19,10 @@ namespace {
 // Set in every event another client sent (SendEvent).
 constexpr quint8 kSentBit = 0x80;
 
-// XInput 2's events are longer than the core's 32 bytes, and Qt may have moved what follows them:
-// only the fields within the first 32 are read, one at a time.
+// XInput 2's events are longer than the core's 32 bytes: xcb puts its full sequence after the first
+// 32 and the rest of the event after that, as xcb's structs lay it out (Qt moves it back to the
+// wire's layout only as it handles the event, after its filters). Read one field at a time: the
+// event need not be aligned.
 template <class Field> Field fieldAt(const void* event, std::size_t offset)
 {
     Field value{};
@@ -33,10 +35,19 @@ Event decodeXInput(const xcb_generic_event_t* event, quint8 xinputOpcode)
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
     if (xinputOpcode == 0 || ge->extension != xinputOpcode || ge->event_type != XCB_INPUT_BUTTON_PRESS)
         return {};
+    using Press = xcb_input_button_press_event_t;
     ButtonPress press;
-    press.window = fieldAt<xcb_window_t>(event, offsetof(xcb_input_button_press_event_t, event));
-    press.time = fieldAt<xcb_timestamp_t>(event, offsetof(xcb_input_button_press_event_t, time));
+    press.window = fieldAt<xcb_window_t>(event, offsetof(Press, event));
+    press.time = fieldAt<xcb_timestamp_t>(event, offsetof(Press, time));
+    press.button = fieldAt<quint32>(event, offsetof(Press, detail));
     press.sent = event->response_type & kSentBit;
+    // The flags lie past the first 32 bytes and xcb's full sequence: read only where the event's
+    // length (in 4-byte units past the first 32) reaches them.
+    constexpr std::size_t kPastFullSequence = sizeof(quint32);
+    const std::size_t end = 32 + std::size_t(ge->length) * 4 + kPastFullSequence;
+    if (offsetof(Press, flags) + sizeof(quint32) <= end)
+        press.emulated =
+            fieldAt<quint32>(event, offsetof(Press, flags)) & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED;
     return press;
 }
 
@@ -74,7 +85,7 @@ Event decode(const void* xcbEvent, quint8 xinputOpcode)
     }
     case XCB_BUTTON_PRESS: {
         const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(event);
-        return ButtonPress{b->event, b->time, sent};
+        return ButtonPress{b->event, b->time, b->detail, sent, false};
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(event);

@@ -66,12 +66,16 @@ struct FocusChange
 };
 
 // A pointer button pressed in a window: the core event, or XInput 2's (what Qt selects where the
-// server has it).
+// server has it). `button`: 1 to 3 the left, middle and right ones, 4 to 7 the wheel's notches.
+// `emulated`: XInput 2's press made up from another event the window gets too (a smooth scroll's
+// notch, a touch), XIPointerEmulated.
 struct ButtonPress
 {
     quint32 window = 0;
     quint32 time = 0;
+    quint32 button = 0;
     bool sent = false;
+    bool emulated = false;
 
     bool operator==(const ButtonPress&) const = default;
 };

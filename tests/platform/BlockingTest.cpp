@@ -18,13 +18,33 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// Counts the events of one type that reach an object.
+class Counter : public QObject
+{
+public:
+    Counter(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == type_) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
 
 // A top-level window with a button and an input line, counting what reaches them.
 struct Window
@@ -38,6 +58,7 @@ struct Window
         button.setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
         QObject::connect(&button, &QWidget::customContextMenuRequested, [this] { ++menus; });
+        QObject::connect(&button, &QPushButton::pressed, [this] { ++presses; });
         widget.resize(200, 120);
         widget.show();
     }
@@ -51,9 +72,22 @@ struct Window
     QWidget widget;
     QPushButton button{QStringLiteral("Press")};
     QLineEdit line;
+    Counter wheels{&button, QEvent::Wheel};
+    Counter mousePresses{&button, QEvent::MouseButtonPress};
     int clicks = 0;
     int menus = 0;
+    int presses = 0;
 };
+
+// A wheel notch over the widget, as the window system delivers it.
+void wheelNotch(QWidget* widget)
+{
+    const QPointF at = widget->rect().center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(widget, &wheel);
+}
 
 void openMessageBox()
 {
@@ -97,8 +131,9 @@ TEST(BlockingTest, ABoxBlocksTheWindowsOpenWhenItCameAndNotOneShownAfter)
     EXPECT_EQ(Blocking::blockerOf(&before.widget), nullptr);
 }
 
-// Each way of the user's into a blocked window: eaten, and a press or a key brings the box forward
-// with the keyboard.
+// Each way of the user's into a blocked window: eaten, and a press of the left, middle or right
+// button or a key brings the box forward with the keyboard; a wheel notch, another button, or a press
+// into a window that never takes the keyboard (the preview) leaves the keyboard where it is.
 TEST(BlockingTest, ABlockedWindowsInputIsEatenAndActivatesTheBox)
 {
     struct Case
@@ -107,6 +142,7 @@ TEST(BlockingTest, ABlockedWindowsInputIsEatenAndActivatesTheBox)
         std::function<void(Window&)> input;
         std::function<bool(const Window&)> reached;
         bool activatesTheBox;
+        bool neverTakesTheKeyboard = false;
     };
     const Case cases[] = {
         {"a click", [](Window& w) { QTest::mouseClick(&w.button, Qt::LeftButton); },
@@ -115,10 +151,23 @@ TEST(BlockingTest, ABlockedWindowsInputIsEatenAndActivatesTheBox)
          [](const Window& w) { return !w.line.text().isEmpty(); }, true},
         {"a right click", [](Window& w) { QTest::mouseClick(&w.button, Qt::RightButton); },
          [](const Window& w) { return w.menus > 0; }, true},
+        {"a middle click", [](Window& w) { QTest::mouseClick(&w.button, Qt::MiddleButton); },
+         [](const Window& w) { return w.mousePresses.count > 0; }, true},
+        {"a wheel notch", [](Window& w) { wheelNotch(&w.button); },
+         [](const Window& w) { return w.wheels.count > 0; }, false},
+        {"a click of the back button", [](Window& w) { QTest::mouseClick(&w.button, Qt::BackButton); },
+         [](const Window& w) { return w.mousePresses.count > 0; }, false},
+        {"a click into a window that never takes the keyboard",
+         [](Window& w) { QTest::mouseClick(&w.button, Qt::LeftButton); },
+         [](const Window& w) { return w.presses > 0; }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window before(QStringLiteral("open before"));
+        if (c.neverTakesTheKeyboard) {
+            before.widget.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            before.widget.show();
+        }
         Window elsewhere(QStringLiteral("shown after"));
         elsewhere.widget.hide();
         duringBox(
@@ -129,9 +178,13 @@ TEST(BlockingTest, ABlockedWindowsInputIsEatenAndActivatesTheBox)
                 ASSERT_FALSE(box->isActiveWindow());
                 c.input(before);
                 EXPECT_FALSE(c.reached(before)) << "the blocked window got it";
-                if (c.activatesTheBox)
+                if (c.activatesTheBox) {
                     EXPECT_TRUE(Pump::until([&] { return box->isActiveWindow(); }, 200))
                         << "the box was not activated";
+                } else {
+                    Pump::events();
+                    EXPECT_TRUE(elsewhere.widget.isActiveWindow()) << "the box took the keyboard";
+                }
             },
             openMessageBox);
     }

@@ -1,5 +1,14 @@
 #include "platform/KeyboardGuard.h"
 
+#include "platform/KeyboardGuardSteps.h"
+#include "platform/UserInput.h"
+#include "platform/WindowHelpers.h"
+#include "support/Pump.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +57,117 @@ TEST(KeyboardGuardOffers, NoneIsTheUsersBeforeTheProgramsOwnTimeIsKnown)
     // Without the X server's clock, offers are turned away, as the hold always did.
     KeyboardGuard::Offers offers;
     EXPECT_FALSE(offers.usersOffer(5000));
+}
+
+// What the guard does about each press and offer: only the user's own going to a window that takes
+// the keyboard ends the hold, and where a box blocks that window the box takes the keyboard.
+TEST(KeyboardGuardSteps, OnlyTheUsersPressOrOfferIntoAWindowThatTakesTheKeyboardEndsTheHold)
+{
+    using Action = KeyboardGuard::Step::Action;
+    // Identities only: neither is shown.
+    QWindow chat, box;
+    const KeyboardGuard::Target plain{&chat, true, nullptr};
+    const KeyboardGuard::Target blocked{&chat, true, &box};
+    const KeyboardGuard::Target preview{&chat, false, nullptr};
+    const KeyboardGuard::Target blockedPreview{&chat, false, &box};
+    const KeyboardGuard::Target notOurs{};
+    const auto press = [](quint32 button, bool sent = false, bool emulated = false) {
+        return X11Events::ButtonPress{0x2a00007, 1500, button, sent, emulated};
+    };
+    const KeyboardGuard::Step nothing{};
+    const KeyboardGuard::Step releaseToChat{Action::Release, &chat, false};
+    const KeyboardGuard::Step releaseToBox{Action::Release, &box, false};
+
+    struct PressCase
+    {
+        const char* what;
+        bool held;
+        X11Events::ButtonPress press;
+        KeyboardGuard::Target target;
+        KeyboardGuard::Step expected;
+    };
+    const PressCase presses[] = {
+        {"a left click into the window", true, press(1), plain, releaseToChat},
+        {"a middle click", true, press(2), plain, releaseToChat},
+        {"a right click", true, press(3), plain, releaseToChat},
+        {"a click into a window a box blocks: the box takes the keyboard", true, press(1), blocked,
+         releaseToBox},
+        {"a wheel notch up", true, press(4), plain, nothing},
+        {"a wheel notch down", true, press(5), plain, nothing},
+        {"a wheel notch sideways", true, press(6), plain, nothing},
+        {"a wheel notch sideways, the other way", true, press(7), blocked, nothing},
+        {"the back button", true, press(8), plain, nothing},
+        {"a press another program sent", true, press(1, true), plain, nothing},
+        {"a press XInput 2 made up from a touch", true, press(1, false, true), plain, nothing},
+        {"a click on the preview, which never takes the keyboard", true, press(1), preview, nothing},
+        {"a click on the preview while a box blocks it", true, press(1), blockedPreview, nothing},
+        {"a click in another program's window", true, press(1), notOurs, nothing},
+        {"a click while the guard does not hold", false, press(1), blocked, nothing},
+    };
+    for (const PressCase& c : presses)
+        EXPECT_TRUE(KeyboardGuard::onPress(c.held, c.press, c.target) == c.expected) << c.what;
+
+    KeyboardGuard::Offers offers;
+    offers.ownRequestAt(1000);
+    // Taken: Qt would pass an offer on to a window modal to Qt.
+    const KeyboardGuard::Step releaseChat{Action::Release, &chat, true};
+    const KeyboardGuard::Step releaseBox{Action::Release, &box, true};
+    const KeyboardGuard::Step askAgain{Action::AskForAttention, &chat, true};
+    const KeyboardGuard::Step takenOnly{Action::Nothing, nullptr, true};
+    struct OfferCase
+    {
+        const char* what;
+        bool held;
+        uint32_t time;
+        KeyboardGuard::Target target;
+        KeyboardGuard::Step expected;
+    };
+    const OfferCase offered[] = {
+        {"the user's switch to the window", true, 1400, plain, releaseChat},
+        {"the user's switch to a blocked window: the box takes the keyboard", true, 1400, blocked,
+         releaseBox},
+        {"an answer to the program's own show", true, 1000, plain, askAgain},
+        {"a stale offer", true, 370, blocked, askAgain},
+        {"an offer without a time", true, 0, plain, askAgain},
+        {"the user's switch to the preview, which never takes the keyboard", true, 1400, preview, takenOnly},
+        {"a stale offer to the preview", true, 370, preview, takenOnly},
+        {"an offer to another program's window", true, 1400, notOurs, nothing},
+        {"an offer while the guard does not hold: Qt's", false, 1400, blocked, nothing},
+    };
+    for (const OfferCase& c : offered)
+        EXPECT_TRUE(KeyboardGuard::onOffer(c.held, offers, c.time, c.target) == c.expected) << c.what;
+}
+
+// The user's own activation ends the hold, whatever way it comes (a click, the tray: an asked
+// bringToFront), and the window it brings up takes the keyboard.
+TEST(KeyboardGuardTest, TheUsersOwnActivationEndsTheHold)
+{
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    // The user works in another program: a bare native window is none of the program's widget
+    // windows, so while it has the keyboard no window of the program is active.
+    QWindow other;
+    other.resize(300, 200);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(Pump::until([&] { return QGuiApplication::focusWindow() == &other; }));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    // A chat line pops the main window up, unasked.
+    WindowHelpers::bringToFront(&main);
+    ASSERT_TRUE(KeyboardGuard::held());
+    ASSERT_TRUE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    {
+        const UserInput::Scope byUser;
+        WindowHelpers::bringToFront(&main);
+    }
+    EXPECT_FALSE(KeyboardGuard::held()) << "the user's activation left the guard holding";
+    EXPECT_FALSE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(Pump::until([&] { return QApplication::activeWindow() == &main; }))
+        << "the window the user asked for was not activated";
+    KeyboardGuard::release();
 }
 
 } // namespace

@@ -13,9 +13,12 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -101,6 +104,75 @@ TEST(UserInputTest, OnlyTheUsersInputCountsAndNothingThatRunsOnItsOwnLater)
     QTest::keyClick(&keyTarget, Qt::Key_Space);
     EXPECT_EQ(keyed, true) << "a key";
     EXPECT_FALSE(UserInput::handling()) << "between events";
+}
+
+// A window that notes, at each input it handles, whether the program takes it for the user's.
+class Probe : public QWidget
+{
+public:
+    Probe()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        resize(200, 100);
+        // As the main window's F5 and Ctrl+F: the shortcut map runs them outside the key's own event.
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_F)})
+            QObject::connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { note(); });
+    }
+    std::optional<bool> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { note(); }
+    void mousePressEvent(QMouseEvent*) override { note(); }
+    void wheelEvent(QWheelEvent*) override { note(); }
+
+private:
+    void note() { seen = UserInput::handling(); }
+};
+
+TEST(UserInputTest, TheUsersKeysShortcutsAndClicksCountAndTheWheelDoesNot)
+{
+    Probe probe;
+    {
+        // Asked: shown unasked while no window of the program is active, it would refuse the keyboard.
+        const UserInput::Scope byUser;
+        probe.show();
+        probe.activateWindow();
+    }
+    ASSERT_TRUE(Pump::until([&] { return probe.isActiveWindow(); }));
+    probe.setFocus();
+    const struct
+    {
+        const char* what;
+        std::function<void(Probe&)> input;
+        bool users;
+    } cases[] = {
+        {"a key", [](Probe& p) { QTest::keyClick(&p, Qt::Key_A); }, true},
+        {"a click", [](Probe& p) { QTest::mouseClick(&p, Qt::LeftButton); }, true},
+        {"a shortcut's key", [](Probe& p) { QTest::keyClick(&p, Qt::Key_F5); }, true},
+        {"a shortcut's key with a modifier",
+         [](Probe& p) { QTest::keyClick(&p, Qt::Key_F, Qt::ControlModifier); }, true},
+        {"a wheel notch, from the window system",
+         [](Probe& p) {
+             const QPointF at = p.rect().center();
+             QWheelEvent wheel(at, p.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QSpontaneKeyEvent::setSpontaneous(&wheel);
+             QApplication::instance()->notify(&p, &wheel);
+         },
+         false},
+        {"a key that code sends",
+         [](Probe& p) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+             QCoreApplication::sendEvent(&p, &key);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        probe.seen.reset();
+        c.input(probe);
+        ASSERT_TRUE(probe.seen.has_value()) << c.what << ": never reached the window";
+        EXPECT_EQ(*probe.seen, c.users) << c.what;
+    }
 }
 
 TEST(UserInputTest, ScopesStartsAndAnswersAreTheirsUntilALoopOrTheirEnd)

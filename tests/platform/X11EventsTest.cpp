@@ -43,8 +43,9 @@ struct Raw
 constexpr quint8 kSent = 0x80;
 constexpr quint8 kXInput = 131;
 
-// XInput 2's press: the generic event's code, the extension, its own event type, its time and the
-// window it was pressed in; what Qt reads further on is not needed.
+// XInput 2's press: the generic event's code, the extension, its length, its own event type, its
+// time, the button (1) and the window it was pressed in; its flags (at 60, past xcb's full sequence)
+// none. What Qt reads further on is not needed.
 Raw xinputEvent(quint8 extension, quint16 type)
 {
     return Raw(35)
@@ -89,11 +90,23 @@ TEST(X11EventsDecode, EachEventIsReadFromItsOwnFieldsWhetherSentOrNot)
         {"unmapped, as ICCCM has a client send it", Raw(18 | kSent).at32(4, 0x100).at32(8, 0x2a00007), 0,
          MapChange{0x100, 0x2a00007, false, true}},
         {"a core button press", Raw(4).at(1, 1).at32(4, 4444).at32(8, 0x100).at32(12, 0x2a00007), 0,
-         ButtonPress{0x2a00007, 4444, false}},
+         ButtonPress{0x2a00007, 4444, 1, false, false}},
+        {"a core wheel notch, sent by a client", Raw(4 | kSent).at(1, 5).at32(4, 4445).at32(12, 0x2a00007), 0,
+         ButtonPress{0x2a00007, 4445, 5, true, false}},
         {"a frame moved in the stacking", Raw(22).at32(4, 0x100).at32(8, 0x600003), 0,
          Restack{0x100, 0x600003, false}},
         {"a frame circulated", Raw(26).at32(4, 0x100).at32(8, 0x600004), 0, Restack{0x100, 0x600004, false}},
-        {"XInput 2's button press", xinputEvent(kXInput, 4), kXInput, ButtonPress{0x2a00007, 5000, false}},
+        {"XInput 2's button press", xinputEvent(kXInput, 4), kXInput,
+         ButtonPress{0x2a00007, 5000, 1, false, false}},
+        {"XInput 2's right button, sent by a client", xinputEvent(kXInput, 4).at(0, 35 | kSent).at32(16, 3),
+         kXInput, ButtonPress{0x2a00007, 5000, 3, true, false}},
+        {"XInput 2's wheel notch emulated from a smooth scroll",
+         xinputEvent(kXInput, 4).at32(16, 4).at32(60, 0x10000), kXInput,
+         ButtonPress{0x2a00007, 5000, 4, false, true}},
+        {"XInput 2's press emulated from a touch", xinputEvent(kXInput, 4).at32(60, 0x10000), kXInput,
+         ButtonPress{0x2a00007, 5000, 1, false, true}},
+        {"XInput 2's press too short to hold its flags", xinputEvent(kXInput, 4).at32(4, 6).at32(60, 0x10000),
+         kXInput, ButtonPress{0x2a00007, 5000, 1, false, false}},
         {"XInput 2's raw press, not a press in a window", xinputEvent(kXInput, 15), kXInput,
          std::monostate{}},
         {"XInput 2's motion", xinputEvent(kXInput, 6), kXInput, std::monostate{}},
