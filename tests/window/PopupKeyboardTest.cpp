@@ -1486,6 +1486,9 @@ TEST_P(PopupTest, ThePrivateChatsCaptionClickedAfterALineWhileElsewhereSendsWhat
 TEST_P(PopupAnswerTest, ShowsItsWindowWithoutTheKeyboardAndEveryKeyGoesOnToTheOtherProgram)
 {
     const auto [windowManager, answer, before] = GetParam();
+    // One that writes no user time at its keys (as xterm): a window manager has no time of the user's
+    // to keep the keyboard from a window mapped to take it.
+    editor_ = Editor::Plain;
     runCase(windowManager, [&, answer = answer, before = before](PeerUser& bob) {
         checkUnaskedAnswer(bob, answer, before);
     });
