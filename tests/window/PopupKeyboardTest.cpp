@@ -1,5 +1,6 @@
-// What a peer sends pops the chat's window up without taking the keyboard from another program the
-// user types in; the tray and its menu, which the user works, still give the window the keyboard.
+// What a peer sends pops the chat's window up, and what the server answers opens its window, without
+// taking the keyboard from another program the user types in; the tray, the caption and the menus,
+// which the user works, still give the window (or the box that blocks it) the keyboard.
 // Offscreen there is no other program and no window manager, so each case runs itself again on an
 // Xvfb display of its own under a window manager, beside a second process's window, and reads what
 // has the keyboard from the window manager. The window pops up covered and from the task bar, where
