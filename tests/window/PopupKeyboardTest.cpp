@@ -15,9 +15,9 @@
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
+#include "platform/Blocking.h"
 #include "platform/Forms.h"
 #include "platform/KeyboardGuard.h"
-#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "settings/Globals.h"
@@ -38,8 +38,8 @@
 #include <QDir>
 #include <QHash>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -1187,7 +1187,8 @@ void PopupKeyboardTest::requestedAWhileAgo(Answer answer)
     const QString log = server->output().mid(logged);
     for (const char* typed : {"Dear", "Sir", "and so"})
         if (log.contains(QLatin1String(typed)))
-            return ::testing::AssertionFailure() << "the server got \"" << typed << "\": " << log.toStdString();
+            return ::testing::AssertionFailure()
+                   << "the server got \"" << typed << "\": " << log.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -1262,8 +1263,10 @@ void PopupKeyboardTest::clickTheMainWindowsCaption()
 {
     const quint32 id = static_cast<quint32>(w().winId());
     const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
-    const QPoint caption(std::max(frame.center().x(), besides.right() + 40), (frame.top() + inside.top()) / 2);
-    ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 && !besides.contains(caption))
+    const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
+                         (frame.top() + inside.top()) / 2);
+    ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 &&
+                !besides.contains(caption))
         << "no caption to click: frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
         << frame.height() << ", the other program's right edge " << besides.right();
     xdotool({QStringLiteral("mousemove"), QString::number(caption.x()), QString::number(caption.y()),
@@ -1283,7 +1286,8 @@ void PopupKeyboardTest::clickTheMainWindowsCaption()
 
 // A page's box come while the user typed in the other program; the user goes to the program, and
 // the box, which blocks the main window, has the keyboard.
-void PopupKeyboardTest::checkPagesBoxTakesTheKeyboard(PeerUser& bob, const std::function<void()>& userGoesToTheProgram)
+void PopupKeyboardTest::checkPagesBoxTakesTheKeyboard(PeerUser& bob,
+                                                      const std::function<void()>& userGoesToTheProgram)
 {
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     leaveMainWindow();
@@ -1504,7 +1508,8 @@ TEST_P(PopupTest, AClickOnTheMainWindowsCaptionGivesThePagesBoxTheKeyboard)
 
 TEST_P(PopupTest, ATrayClickGivesThePagesBoxTheKeyboard)
 {
-    runCase(GetParam(), [&](PeerUser& bob) { checkPagesBoxTakesTheKeyboard(bob, [&] { clickTheTrayIcon("1"); }); });
+    runCase(GetParam(),
+            [&](PeerUser& bob) { checkPagesBoxTakesTheKeyboard(bob, [&] { clickTheTrayIcon("1"); }); });
 }
 
 TEST_P(PopupTest, ProgramOptionsOpenedFromTheMenuAfterAPopupComesUpWithTheKeyboard)
