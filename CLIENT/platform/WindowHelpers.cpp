@@ -142,11 +142,25 @@ bool keyboardStaysOnRaising(QWidget* window)
     return active == window || Blocking::takesTheKeyboardOf(active) == window;
 }
 
+// The open boxes back above a blocked window just raised, the innermost last. Ownerless while the
+// user was elsewhere (an owner would have them given the keyboard), they are not kept above it by the
+// window manager: covered, the user would not see them, and closing one would give the keyboard to
+// the window they block while the others stay open under it.
+void raiseBoxesOver(QWidget* window)
+{
+    if (!Blocking::blockerOf(window)) return;
+    QWidget* innermost = Blocking::innermost();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != innermost && Blocking::isBox(top) && top->isVisible()) top->raise();
+    if (innermost && innermost->isVisible()) innermost->raise();
+}
+
 void raiseUnasked(QWidget* window)
 {
     if (!WindowManagerQuirks::ofRunning(window).focusesWhatItRaises) {
         if (refusalKeepsTheKeyboard(window)) KeyboardGuard::hold();
         window->raise();
+        raiseBoxesOver(window);
     }
     if (window->isVisible()) askForAttention(window);
 }

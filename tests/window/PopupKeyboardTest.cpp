@@ -1,5 +1,6 @@
-// What a peer sends pops the chat's window up without taking the keyboard from another program the
-// user types in; the tray and its menu, which the user works, still give the window the keyboard.
+// What a peer sends pops the chat's window up, and what the server answers opens its window, without
+// taking the keyboard from another program the user types in; the tray, the caption and the menus,
+// which the user works, still give the window (or the box that blocks it) the keyboard.
 // Offscreen there is no other program and no window manager, so each case runs itself again on an
 // Xvfb display of its own under a window manager, beside a second process's window, and reads what
 // has the keyboard from the window manager. The window pops up covered and from the task bar, where
@@ -8,12 +9,15 @@
 // keyboard that a window manager offers the window it blocks. One case a test, so that each stays
 // far inside its time limit however busy the machine is.
 
+#include "dialogs/frmBroadcast.h"
+#include "dialogs/frmChannels.h"
+#include "dialogs/frmMessageBoard.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
+#include "platform/Blocking.h"
 #include "platform/Forms.h"
 #include "platform/KeyboardGuard.h"
-#include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "platform/WindowHelpers.h"
@@ -33,7 +37,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -166,6 +173,71 @@ const char* nameOf(const OpenWindows& open)
 {
     return open.name;
 }
+
+// An answer of the server's that opens a window, to a request the user made a while ago.
+enum class Answer
+{
+    MessageBoard, // "MSGBOARD"
+    ChannelList,  // "LIST": the modal Channel List
+    UserList,     // "USERLIST": Message to Selected Users
+};
+
+const char* nameOf(Answer answer)
+{
+    switch (answer) {
+    case Answer::MessageBoard:
+        return "MSGBOARD";
+    case Answer::ChannelList:
+        return "LIST";
+    case Answer::UserList:
+        return "USERLIST";
+    }
+    return "";
+}
+
+// What came just before the answer.
+enum class Before
+{
+    Nothing,
+    AChatLinesPopup,
+};
+
+const char* nameOf(Before before)
+{
+    return before == Before::AChatLinesPopup ? "AfterAChatLinesPopup" : "Alone";
+}
+
+// The keys that reach the program's windows from the window system, by the top-level window they
+// went to.
+class KeysIntoTheProgram : public QObject
+{
+public:
+    KeysIntoTheProgram() { qApp->installEventFilter(this); }
+    ~KeysIntoTheProgram() override { qApp->removeEventFilter(this); }
+    QString into(const QWidget& window) const { return typed_.value(&window); }
+    QString all() const
+    {
+        QString keys;
+        for (const QString& t : typed_)
+            keys += t;
+        return keys;
+    }
+
+protected:
+    // At the native window, which gets each key once (its widgets get it passed on, to each parent).
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == watched)
+                typed_[top] += key->key() == Qt::Key_Return ? QStringLiteral("\\n") : key->text();
+        return false;
+    }
+
+private:
+    QHash<const QWidget*, QString> typed_;
+};
 
 } // namespace
 
@@ -510,6 +582,14 @@ protected:
     void activatePrivateChatFromATaskBar(PeerUser& bob);
     void checkPrivateChatClickedAfterThePartnersLine(PeerUser& bob);
     void checkPrivateChatCaptionClickedAfterALineWhileElsewhere(PeerUser& bob);
+    void requestedAWhileAgo(Answer answer);
+    void checkUnaskedAnswer(PeerUser& bob, Answer answer, Before before);
+    ::testing::AssertionResult nothingTypedInTheServersLogSince(qsizetype logged);
+    void checkPagesBoxTakesTheKeyboard(PeerUser& bob, const std::function<void()>& userGoesToTheProgram);
+    void clickTheMainWindowsCaption();
+    ::testing::AssertionResult typingReaches(const QWidget& window);
+    void checkProgramOptionsFromTheMenuAfterAPopup(PeerUser& bob);
+    void clickAt(const QWidget& window, const QWidget& part, QPoint at);
 
     XWindows x;
 
@@ -925,6 +1005,15 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
             EXPECT_EQ(chat->txtSend->toPlainText(), QString());
         }
         EXPECT_TRUE(nothingTypedReachedTheServer(bob));
+        // The popup leaves every box that blocks the main window above it, where the user sees it.
+        if (Blocking::blockerOf(&w)) {
+            const quint32 main = static_cast<quint32>(w.winId());
+            for (QMessageBox* box : openBoxes()) {
+                const quint32 id = static_cast<quint32>(box->winId());
+                EXPECT_TRUE(Pump::waitFor([&] { return stackedAbove(x.stacking(), id, main); }, 3000))
+                    << "the box \"" << box->text().toStdString() << "\" is under the main window";
+            }
+        }
         for (QMessageBox* box : openBoxes())
             box->reject();
     };
@@ -1115,6 +1204,199 @@ void PopupKeyboardTest::checkPrivateChatCaptionClickedAfterALineWhileElsewhere(P
     EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
 }
 
+// The request as the program sends it when the user asks, a while before the answer comes.
+void PopupKeyboardTest::requestedAWhileAgo(Answer answer)
+{
+    switch (answer) {
+    case Answer::MessageBoard:
+        w().Send_UDP_Message(QStringLiteral("GETBOARD"), G.NickName, QStringLiteral("Public"));
+        return;
+    case Answer::ChannelList:
+        w().Send_UDP_Message(QStringLiteral("LIST"), G.NickName, QStringLiteral(" "));
+        return;
+    case Answer::UserList:
+        w().Send_UDP_Message(QStringLiteral("GETUSERS"), G.NickName, QStringLiteral(" "));
+        return;
+    }
+}
+
+// The server's log holds, since `logged`, nothing of what the user typed in the other program.
+::testing::AssertionResult PopupKeyboardTest::nothingTypedInTheServersLogSince(qsizetype logged)
+{
+    const QString log = server->output().mid(logged);
+    for (const char* typed : {"Dear", "Sir", "and so"})
+        if (log.contains(QLatin1String(typed)))
+            return ::testing::AssertionFailure()
+                   << "the server got \"" << typed << "\": " << log.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The server's answer to a request the user made a while ago, come while the user types in the other
+// program: the window it opens (a modal one too) is shown without the keyboard and asks for attention,
+// and every key goes on to the other program, none to the program or the server.
+void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, Answer answer, Before before)
+{
+    frmClient& w = this->w();
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    if (before == Before::AChatLinesPopup) {
+        lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
+        ASSERT_TRUE(typeOn(QStringLiteral("Sir, ")));
+    }
+    const qsizetype logged = server->output().size();
+    const KeysIntoTheProgram keys;
+    bool checked = false;
+    const auto check = [&](QWidget* shown) {
+        checked = true;
+        ASSERT_TRUE(Pump::waitFor(
+            [&] { return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed(); },
+            5000))
+            << "the window never came up";
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_TRUE(asksForAttention(*shown));
+        // An Enter would answer a modal window, or send what a window holds.
+        EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
+            << "the other program holds \"" << typed_.seen.toStdString() << '"';
+        EXPECT_EQ(activeWindow(), otherId);
+        EXPECT_EQ(keys.all(), QString()) << "keys reached the program";
+        EXPECT_EQ(w.txtSend->toPlainText(), QString());
+        EXPECT_TRUE(nothingTypedReachedTheServer(bob));
+        EXPECT_TRUE(nothingTypedInTheServersLogSince(logged));
+    };
+    if (answer == Answer::ChannelList) {
+        script().expectModal(QStringLiteral("frmChannels"), check);
+        requestedAWhileAgo(answer);
+        EXPECT_TRUE(Pump::waitFor([&] { return checked && !script().pendingExpectations(); }, 20000))
+            << "the Channel List never came, or stayed";
+        return;
+    }
+    requestedAWhileAgo(answer);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(Pump::waitFor(
+        [&] {
+            shown = answer == Answer::MessageBoard ? static_cast<QWidget*>(Forms::find<frmMessageBoard>())
+                                                   : Forms::find<frmBroadcast>();
+            return shown && shown->isVisible();
+        },
+        5000))
+        << "the answer opened no window";
+    check(shown);
+}
+
+// The user clicks where a window of the program shows `at` of its part, with real input events.
+void PopupKeyboardTest::clickAt(const QWidget& window, const QWidget& part, QPoint at)
+{
+    const QPoint in = part.mapTo(&window, at);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(window), QString::number(in.x()),
+             QString::number(in.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The main window's caption, clicked beside the other program (the window stands at the screen's
+// right edge).
+void PopupKeyboardTest::clickTheMainWindowsCaption()
+{
+    const quint32 id = static_cast<quint32>(w().winId());
+    const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
+    const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
+                         (frame.top() + inside.top()) / 2);
+    ASSERT_TRUE(inside.top() - frame.top() >= 8 && caption.x() < frame.right() - 30 &&
+                !besides.contains(caption))
+        << "no caption to click: frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+        << frame.height() << ", the other program's right edge " << besides.right();
+    xdotool({QStringLiteral("mousemove"), QString::number(caption.x()), QString::number(caption.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// What the user types next reaches the window, and so not the other program.
+::testing::AssertionResult PopupKeyboardTest::typingReaches(const QWidget& window)
+{
+    const KeysIntoTheProgram keys;
+    xdotool({QStringLiteral("type"), QStringLiteral("zz")});
+    if (Pump::waitFor([&] { return keys.into(window) == QLatin1String("zz"); }, 5000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window got \"" << keys.into(window).toStdString()
+                                         << "\", the program \"" << keys.all().toStdString() << '"';
+}
+
+// A page's box come while the user typed in the other program; the user goes to the program, and
+// the box, which blocks the main window, has the keyboard.
+void PopupKeyboardTest::checkPagesBoxTakesTheKeyboard(PeerUser& bob,
+                                                      const std::function<void()>& userGoesToTheProgram)
+{
+    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    leaveMainWindow();
+    if (HasFatalFailure()) return;
+    moveToTheRightEdge(w(), 120);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    QtPrompts real;
+    Set_Prompts(&real);
+    bool checked = false;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+        auto* box = qobject_cast<QMessageBox*>(Blocking::innermost());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        watch.stop();
+        checked = true;
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+        userGoesToTheProgram();
+        EXPECT_TRUE(
+            Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
+            << "the keyboard went to " << described(activeWindow());
+        EXPECT_TRUE(typingReaches(*box));
+        EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the box";
+        box->reject();
+    });
+    watch.start(20);
+    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+    EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
+        << "the box never came, or stayed";
+    Set_Prompts(&script());
+}
+
+// The main window, hidden in the tray, popped up by a chat line; the user comes to it and opens
+// Program Options from its File menu with real clicks: Program Options comes up with the keyboard.
+void PopupKeyboardTest::checkProgramOptionsFromTheMenuAfterAPopup(PeerUser& bob)
+{
+    frmClient& w = this->w();
+    minimiseMainWindow(true);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    lineArrives(bob, "CHAT", "00000000", QStringLiteral("line %1").arg(++n));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Pump::waitFor([&] { return w.isVisible() && w.windowHandle()->isExposed(); }, 5000))
+        << "the window did not pop up";
+    ASSERT_TRUE(keyboardStaysWithTheOtherProgram());
+    // Where the window manager left it covered, the user brings it up from the task bar first.
+    if (!raisesUnasked()) xdotool({QStringLiteral("windowactivate"), idOf(w)});
+    ASSERT_TRUE(Pump::waitFor([&] { return raisedOverTheOtherProgram(); }, 5000))
+        << (raisesUnasked() ? "still covered" : "not brought up");
+    QMenu& file = *w.mnuFile;
+    clickAt(w, *w.menuBar, w.menuBar->actionGeometry(file.menuAction()).center());
+    ASSERT_TRUE(Pump::waitFor([&] { return file.isVisible() && file.windowHandle()->isExposed(); }, 5000))
+        << "the File menu did not open";
+    clickAt(file, file, file.actionGeometry(w.mnuOptions).center());
+    ASSERT_TRUE(waitForShownForm<frmOptionsPanel>()) << "Program Options never came up";
+    frmOptionsPanel& options = *Forms::find<frmOptionsPanel>();
+    EXPECT_TRUE(Pump::waitFor(
+        [&] {
+            return activeWindow() == idOf(options) && options.isActiveWindow() &&
+                   QString::number(x.inputFocus()) == idOf(options);
+        },
+        5000))
+        << "active: " << described(activeWindow()) << ", the X server's focus " << x.inputFocus();
+    EXPECT_TRUE(typingReaches(options));
+    EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in Program Options";
+}
+
 // One test for each case of a kind, under each window manager.
 class PopupTest : public PopupKeyboardTest, public ::testing::WithParamInterface<const char*>
 {
@@ -1140,6 +1422,9 @@ class PopupAskedTest : public PopupCaseTest<Asked, Left>
 {
 };
 class PopupOpenWindowsTest : public PopupCaseTest<OpenWindows, Left>
+{
+};
+class PopupAnswerTest : public PopupCaseTest<Answer, Before>
 {
 };
 
@@ -1248,6 +1533,35 @@ TEST_P(PopupTest, ThePrivateChatsCaptionClickedAfterALineWhileElsewhereSendsWhat
     runCase(GetParam(), [&](PeerUser& bob) { checkPrivateChatCaptionClickedAfterALineWhileElsewhere(bob); });
 }
 
+TEST_P(PopupAnswerTest, ShowsItsWindowWithoutTheKeyboardAndEveryKeyGoesOnToTheOtherProgram)
+{
+    const auto [windowManager, answer, before] = GetParam();
+    // One that writes no user time at its keys (as xterm): a window manager has no time of the user's
+    // to keep the keyboard from a window mapped to take it.
+    editor_ = Editor::Plain;
+    runCase(windowManager, [&, answer = answer, before = before](PeerUser& bob) {
+        checkUnaskedAnswer(bob, answer, before);
+    });
+}
+
+TEST_P(PopupTest, AClickOnTheMainWindowsCaptionGivesThePagesBoxTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) {
+        checkPagesBoxTakesTheKeyboard(bob, [&] { clickTheMainWindowsCaption(); });
+    });
+}
+
+TEST_P(PopupTest, ATrayClickGivesThePagesBoxTheKeyboard)
+{
+    runCase(GetParam(),
+            [&](PeerUser& bob) { checkPagesBoxTakesTheKeyboard(bob, [&] { clickTheTrayIcon("1"); }); });
+}
+
+TEST_P(PopupTest, ProgramOptionsOpenedFromTheMenuAfterAPopupComesUpWithTheKeyboard)
+{
+    runCase(GetParam(), [&](PeerUser& bob) { checkProgramOptionsFromTheMenuAfterAPopup(bob); });
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupTest, ::testing::ValuesIn(kWindowManagers),
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupArrivalTest,
@@ -1283,3 +1597,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kWindowManagers), ::testing::ValuesIn(kOpenWindows),
                        ::testing::Values(Left::Covered, Left::OnTheTaskBar, Left::InTheTray)),
     NameUnderWindowManager());
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kWindowManagers),
+                                            ::testing::Values(Answer::MessageBoard, Answer::ChannelList,
+                                                              Answer::UserList),
+                                            ::testing::Values(Before::Nothing, Before::AChatLinesPopup)),
+                         NameUnderWindowManager());
