@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -166,6 +167,28 @@ public:
             Qt::QueuedConnection);
     }
 
+    // A show the user's input asked for (`asked`), or any other, which takes back an earlier one's
+    // that never came on the screen: an unasked window never takes the keyboard itself.
+    void shown(QWidget* window, bool asked)
+    {
+        QWindow* handle = window->windowHandle();
+        forgetOnScreen(handle);
+        if (!asked || !handle || window->isMinimized() ||
+            window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            return;
+        if (!watching_) watch();
+        // The X server's time as the user's input is handled: later than the click that opened the
+        // window and than what the window manager did with the keyboard for it (the box it focused
+        // on the click), earlier than wherever the user goes next.
+        onScreen_.append({handle, clock_.now()});
+    }
+
+    bool takesOnScreen(const QWindow* window) const
+    {
+        return window && std::any_of(onScreen_.begin(), onScreen_.end(),
+                                     [window](const OnScreen& o) { return o.window == window; });
+    }
+
     bool mapped(const X11Events::MapChange& map)
     {
         if (!held_ || !map.mapped) return false;
@@ -206,6 +229,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // Hidden before it came on the screen: its next showing decides anew.
+        if (e->type() == QEvent::Hide && !onScreen_.isEmpty() && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            forgetOnScreen(static_cast<QWidget*>(watched)->windowHandle());
         // A window shown while the guard holds refuses as well, before it is mapped.
         if (held_ && e->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
@@ -216,6 +243,43 @@ protected:
 
 private:
     explicit Guard(QObject* parent) : QObject(parent) {}
+
+    struct OnScreen
+    {
+        QPointer<QWindow> window;
+        xcb_timestamp_t time = 0;
+    };
+
+    void forgetOnScreen(QWindow* window)
+    {
+        onScreen_.removeIf([window](const OnScreen& o) { return !o.window || o.window == window; });
+    }
+
+    // The window the user's input showed is on the screen (its first exposure: mapped inside its
+    // frame, which the window manager may map a while after the window itself; before, the X server
+    // gives it no keyboard): it takes the keyboard at once, as the window manager would give it, so
+    // that keys typed from then on go there also where the window manager focuses it a while later,
+    // or has handed the keyboard on since the show, as the box the user answered went. At the show's
+    // time: the X server keeps the focus of a window the user went to after it. A refusing window
+    // (the guard held since) or one a box blocks is left alone; without the server's time nothing
+    // is taken.
+    void takeOnScreen(xcb_window_t id)
+    {
+        QWindow* window = ourWindow(id);
+        const auto it = std::find_if(onScreen_.begin(), onScreen_.end(),
+                                     [window](const OnScreen& o) { return window && o.window == window; });
+        if (it == onScreen_.end()) return;
+        const xcb_timestamp_t time = it->time;
+        forgetOnScreen(window);
+        if (time == 0 || !connection_ || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) ||
+            Blocking::blockerOf(window))
+            return;
+        // The X server's focus alone, which it keeps from a window the user went to since: an
+        // activation asked of the window manager would take the keyboard back from there. Qt and the
+        // window manager hear of the focus from the server.
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, id, time);
+        xcb_flush(connection_);
+    }
 
     // A request of the program's own, or the window manager's doing for it: what the window manager
     // offers up to now answers it, not the user.
@@ -275,6 +339,10 @@ private:
         X11Events::onFocusChange([this](const X11Events::FocusChange& f) { return focused(f); });
         X11Events::onClientMessage([this](const X11Events::ClientMessage& m) { return told(m); });
         X11Events::onButtonPress([this](const X11Events::ButtonPress& p) { return pressed(p); });
+        X11Events::onExposure([this](const X11Events::Exposure& x) {
+            if (!onScreen_.isEmpty()) takeOnScreen(x.window);
+            return false;
+        });
         WindowStates::onActivationRequest(this, [this](quint32 id, quint32 source, quint32 time) {
             constexpr quint32 kFromPager = 2;
             QWindow* w = source == kFromPager ? ourWindow(id) : nullptr;
@@ -311,6 +379,7 @@ private:
     bool held_ = false;
     bool watching_ = false;
     QList<QPointer<QWindow>> refusing_;
+    QList<OnScreen> onScreen_;
     ServerClock clock_;
     Offers offers_;
     WindowManagerQuirks quirks_;
@@ -409,6 +478,16 @@ void release()
 {
     FocusWatch::instance().asked();
     Guard::instance().release();
+}
+
+void shown(QWidget* window, bool asked)
+{
+    if (window) Guard::instance().shown(window, asked);
+}
+
+bool takesTheKeyboardOnScreen(const QWidget* window)
+{
+    return window && window->windowHandle() && Guard::instance().takesOnScreen(window->windowHandle());
 }
 
 } // namespace KeyboardGuard

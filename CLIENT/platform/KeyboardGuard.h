@@ -26,6 +26,16 @@ bool hold();
 bool held();
 // The user's own request: the guard ends and the windows take the keyboard again.
 void release();
+// Every show of a top-level window, before it is mapped (the show watch's, which decides `asked`).
+// One the user's input shows, neither minimised nor one that never takes the keyboard, takes the
+// keyboard itself (the X server's focus) as it comes on the screen, at the server's time of the show:
+// the window manager may focus it only a while later, or first hand the keyboard back to the other
+// program as the box the user answered goes, and the keys typed meanwhile would go there; a window
+// the user went to since keeps it. Any other show takes back an earlier one's that never came on the
+// screen, and so does a hide.
+void shown(QWidget* window, bool asked);
+// Whether the window is to take the keyboard itself as it next comes on the screen.
+bool takesTheKeyboardOnScreen(const QWidget* window);
 // The window manager's offers of the keyboard (WM_TAKE_FOCUS) while the hold lasts. One follows the
 // user's own going to the window (a key switch, a click on the caption, a task bar) when its time,
 // the user's key or click, is later than every show, restore or raise of the program's own. Those

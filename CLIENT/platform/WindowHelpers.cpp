@@ -185,10 +185,12 @@ void refuseFocusWhileMapping(QWidget* window)
     askForAttentionWhenExposed(window);
 }
 
-// Every showing of a top-level window passes here, before the window is mapped: one that comes up
-// unasked while another program has the keyboard is mapped without it (a user time of 0) and the
-// guard holds; where the window manager gives every new window the keyboard, it waits for the user
-// instead (UnaskedWait). Whatever shows it: the window registry, a box's loop, a plain show().
+// Every showing of a top-level window passes here, before the window is mapped: one that the user's
+// input shows takes the keyboard itself as it comes on the screen (KeyboardGuard::shown); one that
+// comes up unasked while another program has the keyboard is mapped without it (a user time of 0)
+// and the guard holds; where the window manager gives every new window the keyboard, it waits for
+// the user instead (UnaskedWait). Whatever shows it: the window registry, a box's loop, a plain
+// show().
 class UnaskedShows : public QObject
 {
 protected:
@@ -198,7 +200,9 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
-        if (UserInput::origin() != UserInput::Origin::Other || !KeyboardGuard::elsewhere()) return false;
+        const UserInput::Origin origin = UserInput::origin();
+        KeyboardGuard::shown(window, origin == UserInput::Origin::User);
+        if (origin != UserInput::Origin::Other || !KeyboardGuard::elsewhere()) return false;
         if (UnaskedWait::holdBack(window)) return false;
         refuseFocusWhileMapping(window);
         QWindow* handle = window->windowHandle();

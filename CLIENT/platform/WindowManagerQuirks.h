@@ -23,6 +23,9 @@
 // |                   |                                                         | the window that has it or takes it anyway  |
 // | metacity          | drops a call for attention once it offered the window   | KeyboardGuard: attention asked again after |
 // |                   | the keyboard                                            | an offer turned away                       |
+// | fluxbox (openbox  | hands the keyboard back to the other program as a box   | KeyboardGuard: a window the user's input   |
+// | under load)       | the user answered goes, and gives it to the window that | shows takes the keyboard itself as it      |
+// |                   | answer opened only 80-95 ms after mapping it            | comes on the screen, at the show's time    |
 // | fluxbox           | keeps no stacking list order on a raise                 | WindowStates::stackingOrder reads the X    |
 // |                   |                                                         | server's order of the frames               |
 // | fluxbox           | keeps an owned window in its owner's layer, and moves   | WindowStates::disown, ModalsAbove: an      |

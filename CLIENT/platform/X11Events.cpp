@@ -87,6 +87,10 @@ Event decode(const void* xcbEvent, quint8 xinputOpcode)
         const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(event);
         return ButtonPress{b->event, b->time, b->detail, sent, false};
     }
+    case XCB_EXPOSE: {
+        const auto* x = reinterpret_cast<const xcb_expose_event_t*>(event);
+        return Exposure{x->window, sent};
+    }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         return Restack{c->event, c->window, sent};
@@ -162,7 +166,7 @@ private:
     }
 
     std::tuple<Handlers<ClientMessage>, Handlers<PropertyChange>, Handlers<MapChange>, Handlers<FocusChange>,
-               Handlers<ButtonPress>>
+               Handlers<ButtonPress>, Handlers<Exposure>>
         handlers_;
     bool installed_ = false;
     bool connectionRead_ = false;
@@ -197,6 +201,11 @@ void onFocusChange(std::function<bool(const FocusChange&)> handler)
 }
 
 void onButtonPress(std::function<bool(const ButtonPress&)> handler)
+{
+    subscribe(std::move(handler));
+}
+
+void onExposure(std::function<bool(const Exposure&)> handler)
 {
     subscribe(std::move(handler));
 }

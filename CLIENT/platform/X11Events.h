@@ -80,6 +80,16 @@ struct ButtonPress
     bool operator==(const ButtonPress&) const = default;
 };
 
+// Expose: part of the window is to be drawn. The first after a mapping comes once the window is
+// viewable (the window manager's frame mapped around it), when the keyboard may go to it.
+struct Exposure
+{
+    quint32 window = 0;
+    bool sent = false;
+
+    bool operator==(const Exposure&) const = default;
+};
+
 // ConfigureNotify or CirculateNotify: a window moved, resized or restacked.
 struct Restack
 {
@@ -90,21 +100,23 @@ struct Restack
     bool operator==(const Restack&) const = default;
 };
 
-using Event =
-    std::variant<std::monostate, ClientMessage, PropertyChange, MapChange, FocusChange, ButtonPress, Restack>;
+using Event = std::variant<std::monostate, ClientMessage, PropertyChange, MapChange, FocusChange, ButtonPress,
+                           Exposure, Restack>;
 
 // An event as xcb read it (an xcb_generic_event_t); `xinputOpcode` is the XInput extension's major
 // opcode on that connection (0: none, and no XInput 2 event is decoded). Any other event: monostate.
 Event decode(const void* xcbEvent, quint8 xinputOpcode);
 
 // The events read on Qt's connection, each before Qt handles it, for as long as the process runs.
-// A handler runs inside Qt's event handling: it may change a window's properties and hints at once,
-// but what shows, hides, raises or activates a window it does later (queued). True from a handler takes the event: neither Qt nor a later handler sees it.
+// A handler runs inside Qt's event handling: it may change a window's properties and hints, or the
+// X server's input focus, at once, but what shows, hides, raises or activates a window through Qt it
+// does later (queued). True from a handler takes the event: neither Qt nor a later handler sees it.
 void onClientMessage(std::function<bool(const ClientMessage&)> handler);
 void onPropertyChange(std::function<bool(const PropertyChange&)> handler);
 void onMapChange(std::function<bool(const MapChange&)> handler);
 void onFocusChange(std::function<bool(const FocusChange&)> handler);
 void onButtonPress(std::function<bool(const ButtonPress&)> handler);
+void onExposure(std::function<bool(const Exposure&)> handler);
 
 // One line on stderr, "x11: <what>", the first time the layer takes that fallback in the process.
 void fallback(const char* what);

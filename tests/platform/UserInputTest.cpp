@@ -283,4 +283,101 @@ TEST(UserInputTest, AWindowShownUnaskedIsMappedWithoutTheKeyboard)
     }
 }
 
+// Which window takes the keyboard itself as it comes on the screen: one that the user's input shows (a click,
+// the Yes of a box a datagram opened), never one that anything else shows, nor one shown minimised or
+// that never takes the keyboard, nor a popup. A window hidden before it came on the screen loses it,
+// and its next showing decides anew.
+TEST(UserInputTest, OnlyAWindowTheUsersInputShowsTakesTheKeyboardItselfAsItComesOnTheScreen)
+{
+    enum class By
+    {
+        Click,
+        Timer,
+        LoopInAClick,
+        AnsweredBox,
+    };
+    const struct
+    {
+        const char* what;
+        By by;
+        Qt::WindowFlags flags;
+        std::function<void(QWidget&)> show;
+        bool takes;
+    } cases[] = {
+        {"shown by a click", By::Click, Qt::Window, [](QWidget& w) { w.show(); }, true},
+        {"shown after the user answered a datagram's box", By::AnsweredBox, Qt::Window,
+         [](QWidget& w) { w.show(); }, true},
+        {"brought up by a click", By::Click, Qt::Window, [](QWidget& w) { WindowHelpers::showInFront(&w); },
+         true},
+        {"shown by a timer", By::Timer, Qt::Window, [](QWidget& w) { w.show(); }, false},
+        {"brought up by a timer", By::Timer, Qt::Window, [](QWidget& w) { WindowHelpers::showInFront(&w); },
+         false},
+        {"shown inside a loop a click opened", By::LoopInAClick, Qt::Window, [](QWidget& w) { w.show(); },
+         false},
+        {"shown minimised by a click", By::Click, Qt::Window, [](QWidget& w) { w.showMinimized(); }, false},
+        {"one that never takes the keyboard, shown by a click", By::Click,
+         Qt::Window | Qt::WindowDoesNotAcceptFocus, [](QWidget& w) { w.show(); }, false},
+        {"a popup shown by a click", By::Click, Qt::Popup, [](QWidget& w) { w.show(); }, false},
+        {"shown by a click, hidden before it came on the screen", By::Click, Qt::Window,
+         [](QWidget& w) {
+             w.show();
+             w.hide();
+         },
+         false},
+        {"shown by a click, hidden, and shown again by a timer", By::Click, Qt::Window,
+         [](QWidget& w) {
+             w.show();
+             w.hide();
+             QTimer::singleShot(0, &w, [&w] { w.show(); });
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window(nullptr, c.flags);
+        window.resize(200, 100);
+        window.winId();
+        bool shown = false;
+        const auto show = [&] {
+            c.show(window);
+            shown = true;
+        };
+        std::optional<Clickable> button;
+        switch (c.by) {
+        case By::Click:
+            button.emplace(show);
+            break;
+        case By::LoopInAClick:
+            button.emplace([&] {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    show();
+                    loop.quit();
+                });
+                loop.exec();
+            });
+            break;
+        case By::Timer:
+            QTimer::singleShot(0, qApp, show);
+            break;
+        case By::AnsweredBox:
+            QTimer::singleShot(0, qApp, [&] {
+                UserInput::answeredByUser();
+                show();
+            });
+            break;
+        }
+        if (button) button->click();
+        ASSERT_TRUE(Pump::until([&] { return shown; }));
+        Pump::events();
+        // The offscreen platform puts nothing on an X server's screen: the decision stays.
+        EXPECT_EQ(KeyboardGuard::takesTheKeyboardOnScreen(&window), c.takes);
+        button.reset();
+        window.hide();
+        EXPECT_FALSE(KeyboardGuard::takesTheKeyboardOnScreen(&window)) << "once hidden";
+        KeyboardGuard::release();
+        Pump::events();
+    }
+}
+
 } // namespace

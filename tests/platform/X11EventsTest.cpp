@@ -93,6 +93,8 @@ TEST(X11EventsDecode, EachEventIsReadFromItsOwnFieldsWhetherSentOrNot)
          ButtonPress{0x2a00007, 4444, 1, false, false}},
         {"a core wheel notch, sent by a client", Raw(4 | kSent).at(1, 5).at32(4, 4445).at32(12, 0x2a00007), 0,
          ButtonPress{0x2a00007, 4445, 5, true, false}},
+        {"a window to be drawn", Raw(12).at32(4, 0x2a00007).at16(8, 10).at16(12, 200), 0,
+         Exposure{0x2a00007, false}},
         {"a frame moved in the stacking", Raw(22).at32(4, 0x100).at32(8, 0x600003), 0,
          Restack{0x100, 0x600003, false}},
         {"a frame circulated", Raw(26).at32(4, 0x100).at32(8, 0x600004), 0, Restack{0x100, 0x600004, false}},

@@ -17,10 +17,6 @@
 // The window managers that the tests on a display run under, each case under each.
 inline constexpr const char* kWindowManagers[] = {"openbox", "xfwm4",    "metacity",
                                                   "icewm",   "kwin_x11", "fluxbox"};
-// Without fluxbox, for what the program does not yet do there: it hands the keyboard back to the
-// other program as an answered box goes, before the chat the Yes opened is up.
-inline constexpr const char* kWindowManagersButFluxbox[] = {"openbox", "xfwm4", "metacity", "icewm",
-                                                            "kwin_x11"};
 
 class WindowManager
 {

@@ -523,10 +523,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PrivateChatKeyboardTest,
                                                               ChatCase::YesWithAPageComeWhileInTheProgram,
                                                               ChatCase::YesWithAPageComeWhileElsewhere)),
                          NameUnderWindowManager());
-// fluxbox hands the keyboard back to the other program as the answered box goes, and to the chat only
-// a moment after it comes up: the first keys typed at once reach the other program.
 INSTANTIATE_TEST_SUITE_P(
     TypedAtOnce, PrivateChatKeyboardTest,
-    ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
+    ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                        ::testing::Values(ChatCase::YesTypedAtOnceWithAPageAndABroadcastOpen)),
     NameUnderWindowManager());
