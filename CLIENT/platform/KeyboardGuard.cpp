@@ -266,6 +266,8 @@ private:
     void takeOnScreen(xcb_window_t id)
     {
         QWindow* window = ourWindow(id);
+        // The top-level's own exposure, not a native child's: the focus goes to the window itself.
+        if (!window || static_cast<xcb_window_t>(window->winId()) != id) return;
         const auto it = std::find_if(onScreen_.begin(), onScreen_.end(),
                                      [window](const OnScreen& o) { return window && o.window == window; });
         if (it == onScreen_.end()) return;
@@ -340,7 +342,7 @@ private:
         X11Events::onClientMessage([this](const X11Events::ClientMessage& m) { return told(m); });
         X11Events::onButtonPress([this](const X11Events::ButtonPress& p) { return pressed(p); });
         X11Events::onExposure([this](const X11Events::Exposure& x) {
-            if (!onScreen_.isEmpty()) takeOnScreen(x.window);
+            if (!x.sent && !onScreen_.isEmpty()) takeOnScreen(x.window);
             return false;
         });
         WindowStates::onActivationRequest(this, [this](quint32 id, quint32 source, quint32 time) {

@@ -5,7 +5,8 @@
 // window: WM_HINTS input False), also each window shown meanwhile, and the window manager's offers
 // of the keyboard (WM_TAKE_FOCUS) that the program's own requests caused are turned away. Whatever
 // way the user goes to a window of the program ends it, and that window (or the box that blocks
-// it) takes the keyboard: a press into it; the window manager's offer that follows the user's own
+// it) takes the keyboard: a press of the left, middle or right button into it (not one another
+// program sent, nor one made up from a scroll or a touch); the window manager's offer that follows the user's own
 // key switch, a click on a caption, a task bar's or pager's activation (its time is later than the
 // program's last request and the window manager's answers to it); a real FocusIn; an activation
 // the user asked for (the tray, a menu). The program reads no other program's input. The hold has
