@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -151,10 +152,27 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
     }
     // Its group ends with it: the bus starts daemons outside the manager's line of children.
     endsWithThisProcess(process_);
-    process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
-    if (!process_.waitForStarted(5000)) return false;
-    return XWindows::waitFor(
-        [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000);
+    for (int attempt = 1;; ++attempt) {
+        process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
+        if (process_.waitForStarted(5000) &&
+            XWindows::waitFor(
+                [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000))
+            return true;
+        if (attempt == 2) return false;
+        // A busy machine kept it from coming up once (a fault of its start, not what a test tries):
+        // it starts once more, and what it said goes to the log.
+        QFile said(home.filePath(QStringLiteral("errors.log")));
+        std::fprintf(stderr, "%s did not come up; it starts once more. %s\n", manager->name,
+                     said.open(QIODevice::ReadOnly) ? said.readAll().right(2000).constData() : "");
+        stop();
+    }
+}
+
+void WindowManager::stop()
+{
+    // The daemons first, which may outlive the bus that started them.
+    if (const qint64 group = process_.processId(); group > 0) ::kill(static_cast<pid_t>(-group), SIGTERM);
+    endHelperProcess(process_);
 }
 
 bool WindowManager::startXfwm4(const QString& display, const QString& folder)
@@ -185,9 +203,7 @@ std::initializer_list<const char*> WindowManager::programsOf(const char* name)
 
 WindowManager::~WindowManager()
 {
-    // The daemons first, which may outlive the bus that started them.
-    if (const qint64 group = process_.processId(); group > 0) ::kill(static_cast<pid_t>(-group), SIGTERM);
-    endHelperProcess(process_);
+    stop();
 }
 
 QString openboxClicksFocus()

@@ -36,6 +36,7 @@ public:
 
 private:
     bool startOther(const char* name, const QString& display, const QString& folder);
+    void stop();
     QProcessEnvironment environment(const QString& display, const QString& home) const;
 
     QProcess process_; // the leader of a process group with the bus and its daemons

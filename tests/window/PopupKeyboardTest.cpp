@@ -566,6 +566,7 @@ protected:
     void checkStickyMessageSetOnTop(PeerUser& bob);
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
     void switchWithAltTab();
+    void whenAPagesBoxIsUp(PeerUser& bob, const std::function<void(QMessageBox&)>& step);
     void checkPageBox(PeerUser& bob, Left left);
     void checkClickIntoThePoppedUpWindow(PeerUser& bob);
     void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
@@ -799,15 +800,11 @@ void PopupKeyboardTest::checkStickyMessageSetOnTop(PeerUser& bob)
     EXPECT_EQ(sticky.txtResponse->toPlainText(), QString());
 }
 
-// A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
-// and asks for attention, and a click into it answers it.
-void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
+// A page from bob, answered by a real box: once the box is on the screen, step runs from inside its
+// loop, and the box is closed after it.
+void PopupKeyboardTest::whenAPagesBoxIsUp(PeerUser& bob, const std::function<void(QMessageBox&)>& step)
 {
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
-    leave(left);
-    if (HasFatalFailure()) return;
-    typeInOtherProgram(QStringLiteral("Dear "));
-    if (HasFatalFailure()) return;
     QtPrompts real;
     Set_Prompts(&real);
     bool checked = false;
@@ -817,22 +814,7 @@ void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
         if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
         watch.stop();
         checked = true;
-        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
-        EXPECT_TRUE(asksForAttention(*box));
-        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
-        // The user clicks into the box, and it has the keyboard. A box that the window manager keeps
-        // under the other program (metacity and kwin_x11 do with a window mapped without the keyboard)
-        // the user brings up from the task bar first.
-        const quint32 id = idOf(*box).toUInt();
-        if (!stackedAbove(x.stacking(), id, otherId.toUInt())) {
-            x.activate(id);
-            XWindows::waitFor([&] { return stackedAbove(x.stacking(), id, otherId.toUInt()); }, 3000);
-        }
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(*box), QStringLiteral("10"),
-                 QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
-        EXPECT_TRUE(
-            Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
-            << "the click left the keyboard with " << described(activeWindow());
+        step(*box);
         box->reject();
     });
     watch.start(20);
@@ -840,6 +822,33 @@ void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
     EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
         << "the box never came, or stayed";
     Set_Prompts(&script());
+}
+
+// A real box for a page, its loop running as the user types on: it leaves the keyboard where it is
+// and asks for attention, and a click into it answers it.
+void PopupKeyboardTest::checkPageBox(PeerUser& bob, Left left)
+{
+    leave(left);
+    if (HasFatalFailure()) return;
+    typeInOtherProgram(QStringLiteral("Dear "));
+    if (HasFatalFailure()) return;
+    whenAPagesBoxIsUp(bob, [&](QMessageBox& box) {
+        EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
+        EXPECT_TRUE(asksForAttention(box));
+        EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
+        // The user clicks into the box, and it has the keyboard. A box that the window manager keeps
+        // under the other program (metacity and kwin_x11 do with a window mapped without the keyboard)
+        // the user brings up from the task bar first.
+        const quint32 id = idOf(box).toUInt();
+        if (!stackedAbove(x.stacking(), id, otherId.toUInt())) {
+            x.activate(id);
+            XWindows::waitFor([&] { return stackedAbove(x.stacking(), id, otherId.toUInt()); }, 3000);
+        }
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), idOf(box), QStringLiteral("10"),
+                 QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(box) && box.isActiveWindow(); }, 5000))
+            << "the click left the keyboard with " << described(activeWindow());
+    });
 }
 
 // Shown without the keyboard, the window still takes it from a click of the user's.
@@ -1328,37 +1337,21 @@ void PopupKeyboardTest::clickTheMainWindowsCaption()
 void PopupKeyboardTest::checkPagesBoxTakesTheKeyboard(PeerUser& bob,
                                                       const std::function<void()>& userGoesToTheProgram)
 {
-    const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     leaveMainWindow();
     if (HasFatalFailure()) return;
     moveToTheRightEdge(w(), 120);
     if (HasFatalFailure()) return;
     typeInOtherProgram(QStringLiteral("Dear "));
     if (HasFatalFailure()) return;
-    QtPrompts real;
-    Set_Prompts(&real);
-    bool checked = false;
-    QTimer watch;
-    watch.callOnTimeout([&] {
-        auto* box = qobject_cast<QMessageBox*>(Blocking::innermost());
-        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-        watch.stop();
-        checked = true;
+    whenAPagesBoxIsUp(bob, [&](QMessageBox& box) {
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
         userGoesToTheProgram();
-        EXPECT_TRUE(
-            Pump::waitFor([&] { return activeWindow() == idOf(*box) && box->isActiveWindow(); }, 5000))
+        EXPECT_TRUE(Pump::waitFor([&] { return activeWindow() == idOf(box) && box.isActiveWindow(); }, 5000))
             << "the keyboard went to " << described(activeWindow());
-        EXPECT_TRUE(typingReaches(*box));
+        EXPECT_TRUE(typingReaches(box));
         EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the box";
-        box->reject();
     });
-    watch.start(20);
-    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
-    EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
-        << "the box never came, or stayed";
-    Set_Prompts(&script());
 }
 
 // The main window, hidden in the tray, popped up by a chat line; the user comes to it and opens
