@@ -29,7 +29,8 @@ inline bool showActive(QWidget& window)
     KeyboardGuard::release();
     window.show();
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    // A busy machine may take its while to map it and the window manager to hand it the keyboard.
+    return QTest::qWaitForWindowActive(&window, 15000);
 }
 
 class MainWindowTest : public ZtTest
