@@ -190,11 +190,8 @@ void frmPrivateChat::txtMessages_Change()
     // the keyboard (the user's Yes does).
     if (!G.PrivatePopup || !isVisible()) return;
     step([this] {
-        // The partner's line is no request of the user's: the keyboard stays where it is, also
-        // through the restore (refused before it, as some window managers give it to what they restore).
-        WindowHelpers::beforeRestoring(this);
-        if (isMinimized()) setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        WindowHelpers::showInFront(this);
+        // Back from minimised only: a maximised window stays so.
+        WindowHelpers::restore(this, WindowHelpers::RestoreFrom::Minimised);
         // Ready for the user's answer once the window is active.
         txtSend->setFocus();
     });

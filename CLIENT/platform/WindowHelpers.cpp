@@ -190,7 +190,7 @@ void refuseFocusWhileMapping(QWidget* window)
 // comes up unasked while another program has the keyboard is mapped without it (a user time of 0)
 // and the guard holds; where the window manager gives every new window the keyboard, it waits for
 // the user instead (UnaskedWait). Whatever shows it: the window registry, a box's loop, a plain
-// show().
+// show(). A restore of a minimised window sends no show event: restore() decides it the same way.
 class UnaskedShows : public QObject
 {
 protected:
@@ -250,9 +250,23 @@ void bringToFront(QWidget* window)
     }
 }
 
-void beforeRestoring(QWidget* window)
+void restore(QWidget* window, RestoreFrom from)
 {
-    if (window && UserInput::origin() == UserInput::Origin::Other) refuseFocusWhileMapping(window);
+    if (!window) return;
+    // Refused before the restore is asked for: the window-state change comes too late for it.
+    if (UserInput::origin() == UserInput::Origin::Other) refuseFocusWhileMapping(window);
+    if (from == RestoreFrom::AnyState)
+        window->setWindowState(window->windowState() &
+                               ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    else if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    showInFront(window);
+}
+
+bool asksForAttentionOnScreen(const QWidget* window)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle && handle->findChild<AttentionWhenExposed*>(kAttentionWatch, Qt::FindDirectChildrenOnly);
 }
 
 void activateFocusedAfterPopup()

@@ -35,10 +35,23 @@ void showInFront(QWidget* window);
 // manager gives the keyboard to a window it raises, only the window that has the keyboard, or takes
 // it from the active one anyway (the box that blocks it), is raised; elsewhere, raised.
 void raiseKeepingTheKeyboard(QWidget* window);
-// For a hidden or minimised window about to be shown or restored: unasked while another program has
-// the keyboard, the guard holds (some window managers give the keyboard to each window they map or
-// restore, whatever its user time), and the window asks for attention once on the screen.
-void beforeRestoring(QWidget* window);
+// What a restore brings a window back from: every state but the normal one (the main window's
+// Restore), or the minimised one only (a maximised window that is not minimised stays so). A
+// minimised window comes back in its normal state either way.
+enum class RestoreFrom
+{
+    AnyState,
+    Minimised,
+};
+// The one restore of the program's windows: out of `from`'s states, shown if hidden (in the tray),
+// and brought to the front. An un-minimise sends no show event, so it is decided here as the show
+// watch decides a show, from UserInput alone: asked, restored and activated; unasked while another
+// program has the keyboard, the guard holds before the restore is asked for (some window managers
+// give the keyboard to each window they map or restore, whatever its user time), and the window
+// asks for attention once on the screen.
+void restore(QWidget* window, RestoreFrom from = RestoreFrom::AnyState);
+// Whether the window is to ask for attention as it next comes on the screen.
+bool asksForAttentionOnScreen(const QWidget* window);
 // After a popup has closed: the window of the program that has the keyboard is the active one. Qt
 // passes over a window's getting the keyboard while a popup is open, and over that window's getting
 // it again as the popup lets go: the window would have the keyboard without being active.

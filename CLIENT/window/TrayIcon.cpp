@@ -107,9 +107,7 @@ void TrayIcon::Handle_Tray_Mouse(int32_t message)
         }
         break;
     case LeftButtonDoubleClick:
-        step([&] { w.setWindowState(w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); });
-        step([&] { w.show(); });
-        step([&] { WindowHelpers::bringToFront(&w); });
+        w.Restore_Main_Window();
         break;
     case RightButtonUp:
         step([&] { WindowHelpers::bringToFront(&w); });

@@ -957,13 +957,9 @@ void frmClient::placeAlignedControls()
 
 void frmClient::Restore_Main_Window()
 {
-    step([&] { WindowHelpers::beforeRestoring(this); });
-    step([&] {
-        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    });
     // Activation gives the window the keyboard focus and leaves it with the control that
     // had it: the input line keeps a key that is still held, and its release.
-    step([&] { WindowHelpers::showInFront(this); });
+    step([&] { WindowHelpers::restore(this); });
 }
 
 void frmClient::mPopRestore_Click()

@@ -104,7 +104,7 @@ public:
     bool FindName(const QString& inString) const;
     // Brings the window back from the task bar or the tray: the user's request (the tray, its menu,
     // the task-bar window) gives it the keyboard; a popup (a line, a page, a notice) leaves the
-    // keyboard with another program and asks for attention (WindowHelpers decides which).
+    // keyboard with another program and asks for attention (WindowHelpers::restore decides which).
     void Restore_Main_Window();
 
     // ---- Connection states and toolbar ----

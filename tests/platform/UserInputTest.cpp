@@ -283,6 +283,165 @@ TEST(UserInputTest, AWindowShownUnaskedIsMappedWithoutTheKeyboard)
     }
 }
 
+// Whether the native window refused the keyboard as the restore was asked for (the widget's own change
+// of state, sent as it asks the window system).
+class RefusalAtRestore : public QObject
+{
+public:
+    explicit RefusalAtRestore(QWidget& window) : window_(window) { window.installEventFilter(this); }
+    std::optional<bool> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::WindowStateChange || e->spontaneous() || seen) return false;
+        seen = window_.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+// An un-minimise sends no show event: the restore decides as the show watch does, the callers saying
+// nothing. The user's click or the tray restores the window with the keyboard, and so does anything
+// while a window of the program has it. Anything else while another program has it (a datagram, here
+// a timer) has the window refuse the keyboard before the restore is asked for (some window managers
+// give it to what they restore) and ask for attention once back on the screen.
+TEST(UserInputTest, ARestoreTakesTheKeyboardOnlyForTheUsersInputAndRefusesItBeforeItIsAskedFor)
+{
+    enum class Left
+    {
+        Minimised,
+        InTheTray,
+        Maximised,
+    };
+    enum class By
+    {
+        Click,
+        Tray,
+        Timer,
+        LoopInAClick,
+        TimerWhileTheProgramIsActive,
+    };
+    using From = WindowHelpers::RestoreFrom;
+    const struct
+    {
+        const char* what;
+        Left left;
+        By by;
+        From from;
+        bool takes;
+        bool maximisedAfter;
+    } cases[] = {
+        {"minimised, restored by a click", Left::Minimised, By::Click, From::AnyState, true, false},
+        {"minimised, restored from the tray", Left::Minimised, By::Tray, From::AnyState, true, false},
+        {"minimised, restored by a timer", Left::Minimised, By::Timer, From::AnyState, false, false},
+        {"minimised, restored inside a loop a click opened", Left::Minimised, By::LoopInAClick,
+         From::AnyState, false, false},
+        {"minimised, restored by a timer while another window of the program is active", Left::Minimised,
+         By::TimerWhileTheProgramIsActive, From::AnyState, true, false},
+        {"minimised, restored by a timer from minimised only", Left::Minimised, By::Timer, From::Minimised,
+         false, false},
+        {"in the tray, restored from the tray", Left::InTheTray, By::Tray, From::AnyState, true, false},
+        {"in the tray, restored by a timer", Left::InTheTray, By::Timer, From::AnyState, false, false},
+        {"maximised, restored by a click", Left::Maximised, By::Click, From::AnyState, true, false},
+        {"maximised, restored by a click from minimised only", Left::Maximised, By::Click, From::Minimised,
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(200, 100);
+        {
+            const UserInput::Start start;
+            window.show();
+        }
+        ASSERT_TRUE(Pump::until([&] { return window.windowHandle()->isExposed(); }));
+        window.setWindowState(c.left == Left::Maximised ? Qt::WindowMaximized : Qt::WindowMinimized);
+        if (c.left == Left::InTheTray) WindowHelpers::hideMinimised(&window);
+        RefusalAtRestore refusal(window);
+        std::optional<bool> attention;
+        const auto restore = [&] {
+            WindowHelpers::restore(&window, c.from);
+            attention = WindowHelpers::asksForAttentionOnScreen(&window);
+        };
+        std::optional<Clickable> button;
+        {
+            // Up before the other program takes the keyboard: its own showing refuses nothing.
+            const UserInput::Start start;
+            if (c.by == By::Click) button.emplace(restore);
+            if (c.by == By::LoopInAClick)
+                button.emplace([&] {
+                    QEventLoop loop;
+                    QTimer::singleShot(0, &loop, [&] {
+                        restore();
+                        loop.quit();
+                    });
+                    loop.exec();
+                });
+        }
+        Pump::events();
+
+        // A bare native window is none of the program's: while it has the keyboard, another program has.
+        QWindow otherProgram;
+        otherProgram.resize(300, 200);
+        otherProgram.show();
+        otherProgram.requestActivate();
+        ASSERT_TRUE(Pump::until([&] { return QGuiApplication::focusWindow() == &otherProgram; }));
+        std::optional<QWidget> active;
+        if (c.by == By::TimerWhileTheProgramIsActive) {
+            active.emplace();
+            active->resize(200, 100);
+            const UserInput::Scope byUser;
+            active->show();
+            active->activateWindow();
+        }
+        QWidget* const programsActive = active ? &*active : nullptr;
+        ASSERT_TRUE(Pump::until([&] { return QApplication::activeWindow() == programsActive; }));
+        ASSERT_FALSE(KeyboardGuard::held());
+
+        switch (c.by) {
+        case By::Click:
+        case By::LoopInAClick:
+            button->click();
+            break;
+        case By::Tray: {
+            const UserInput::Scope byUser;
+            restore();
+            break;
+        }
+        case By::Timer:
+        case By::TimerWhileTheProgramIsActive:
+            QTimer::singleShot(0, qApp, restore);
+            break;
+        }
+        ASSERT_TRUE(Pump::until([&] { return attention.has_value(); }));
+        if (c.left != Left::Maximised || c.from == From::AnyState) {
+            ASSERT_TRUE(refusal.seen.has_value()) << "no restore was asked for";
+            EXPECT_EQ(*refusal.seen, !c.takes) << "the keyboard refused as the restore was asked for";
+        }
+        EXPECT_EQ(*attention, !c.takes) << "asks for attention once on the screen";
+        EXPECT_EQ(KeyboardGuard::held(), !c.takes);
+        Pump::events();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.isMinimized());
+        EXPECT_EQ(window.isMaximized(), c.maximisedAfter);
+        // Offscreen, a window mapped anew (from the tray) is activated whatever it was told.
+        if (c.takes)
+            EXPECT_TRUE(Pump::until([&] { return window.isActiveWindow(); })) << "never took the keyboard";
+        else if (c.left != Left::InTheTray)
+            EXPECT_FALSE(window.isActiveWindow()) << "took the keyboard from the other program";
+
+        button.reset();
+        active.reset();
+        window.hide();
+        otherProgram.hide();
+        KeyboardGuard::release();
+        Pump::events();
+    }
+}
+
 // Which window takes the keyboard itself as it comes on the screen: one that the user's input shows (a click,
 // the Yes of a box a datagram opened), never one that anything else shows, nor one shown minimised or
 // that never takes the keyboard, nor a popup. A window hidden before it came on the screen loses it,
