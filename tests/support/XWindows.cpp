@@ -54,6 +54,12 @@ int XWindows::cardinal(quint32 window, const char* property)
     return values.isEmpty() ? -1 : int(values.first());
 }
 
+int XWindows::userTime(quint32 window)
+{
+    const QList<quint32> timeWindow = windowList(window, "_NET_WM_USER_TIME_WINDOW");
+    return cardinal(timeWindow.isEmpty() ? window : timeWindow.first(), "_NET_WM_USER_TIME");
+}
+
 bool XWindows::windowManagerRunning()
 {
     return connection_ && !windowList(root_, "_NET_SUPPORTING_WM_CHECK").isEmpty();

@@ -68,6 +68,10 @@ public:
     int wmState(quint32 window);
     // Mapped and shown on the screen.
     bool viewable(quint32 window);
+    // The user time the window gave the window manager (_NET_WM_USER_TIME, on the window that
+    // _NET_WM_USER_TIME_WINDOW names where it names one): 0 for a window mapped not to take the
+    // keyboard; -1 where it gave none.
+    int userTime(quint32 window);
 
     // Polls until the condition holds or the time is up; says whether it held.
     static bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000);

@@ -9,12 +9,21 @@
 // keyboard that a window manager offers the window it blocks. One case a test, so that each stays
 // far inside its time limit however busy the machine is.
 
+#include "connection/LoginRecords.h"
+#include "connection/ServerLink.h"
+#include "dialogs/AlertRecords.h"
+#include "dialogs/frmAlertList.h"
+#include "dialogs/frmAlertShow.h"
+#include "dialogs/frmBroadChannel.h"
 #include "dialogs/frmBroadcast.h"
 #include "dialogs/frmChannels.h"
+#include "dialogs/frmCreateAlert.h"
 #include "dialogs/frmMessageBoard.h"
+#include "dialogs/frmOperator.h"
 #include "dialogs/frmOptionsPanel.h"
 #include "dialogs/frmPrivateChat.h"
 #include "dialogs/frmStickyMessage.h"
+#include "dialogs/frmUserList.h"
 #include "platform/Blocking.h"
 #include "platform/Forms.h"
 #include "platform/KeyboardGuard.h"
@@ -24,6 +33,7 @@
 #include "settings/Globals.h"
 #include "support/DesktopTools.h"
 #include "support/OtherProgram.h"
+#include "support/ScriptedPrompts.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
@@ -47,8 +57,10 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -180,26 +192,71 @@ const char* nameOf(const OpenWindows& open)
     return open.name;
 }
 
-// An answer of the server's that opens a window, to a request the user made a while ago.
+// An answer of the server's that opens a window or brings one forward, to a request the user made a
+// while ago.
 enum class Answer
 {
-    MessageBoard, // "MSGBOARD"
-    ChannelList,  // "LIST": the modal Channel List
-    UserList,     // "USERLIST": Message to Selected Users
+    MessageBoard,  // "MSGBOARD"
+    ChannelList,   // "LIST": the modal Channel List
+    UserList,      // "USERLIST": Message to Selected Users
+    Topic,         // "TOPIC": the modal topic window
+    ChannelNames,  // "CHANNELLIST": Message to Selected Channels
+    UsersReport,   // "R_USERLIST": the operator's report of every user
+    AlertList,     // "ALERTLIST"
+    ShowAlert,     // "SHOWALERT": the alert's viewer
+    EditAlert,     // "EDITALERT": the alert's editor
+    OperatorPanel, // "OPERPANEL"
+    NicknameInUse, // "DUPUSER": a box, then the modal Connect window
+    PortInUse,     // the local port taken at the reconnect after the server fell silent: a box, then the
+                   // modal Connect window
 };
 
-const char* nameOf(Answer answer)
+template <class F> QWidget* formOf()
 {
-    switch (answer) {
-    case Answer::MessageBoard:
-        return "MSGBOARD";
-    case Answer::ChannelList:
-        return "LIST";
-    case Answer::UserList:
-        return "USERLIST";
-    }
-    return "";
+    return Forms::find<F>();
 }
+
+// What an answer opens.
+struct AnswerCase
+{
+    Answer answer;
+    const char* name;
+    QWidget* (*window)() = nullptr; // the window it opens, not modal
+    const char* modal = nullptr;    // else the class of the modal window it opens
+    const char* box = nullptr;      // the text of the box that comes before that window
+};
+
+const AnswerCase kAnswers[] = {
+    {Answer::MessageBoard, "MSGBOARD", formOf<frmMessageBoard>},
+    {Answer::ChannelList, "LIST", nullptr, "frmChannels"},
+    {Answer::UserList, "USERLIST", formOf<frmBroadcast>},
+    {Answer::Topic, "TOPIC", nullptr, "frmTopic"},
+    {Answer::ChannelNames, "CHANNELLIST", formOf<frmBroadChannel>},
+    {Answer::UsersReport, "R_USERLIST", formOf<frmUserList>},
+    {Answer::AlertList, "ALERTLIST", formOf<frmAlertList>},
+    {Answer::ShowAlert, "SHOWALERT", formOf<frmAlertShow>},
+    {Answer::EditAlert, "EDITALERT", formOf<frmCreateAlert>},
+    {Answer::OperatorPanel, "OPERPANEL", formOf<frmOperator>},
+    {Answer::NicknameInUse, "DUPUSER", nullptr, "frmConnect", "That nickname is in use"},
+    {Answer::PortInUse, "PortInUse", nullptr, "frmConnect", "is in use by another process"},
+};
+
+const char* nameOf(const AnswerCase& a)
+{
+    return a.name;
+}
+
+void PrintTo(const AnswerCase& a, std::ostream* os)
+{
+    *os << a.name;
+}
+
+// Boxes for real, on the screen; modal windows through the script, which runs its step inside them.
+class RealBoxes : public QtPrompts
+{
+public:
+    void showModal(QWidget* window) override { ScriptedPrompts::instance().showModal(window); }
+};
 
 // What came just before the answer.
 enum class Before
@@ -259,6 +316,7 @@ protected:
         endHelperProcess(other);
         endHelperProcess(tray);
         ServerConnectedWindowTest::TearDown();
+        portHolder_.reset();
     }
 
     // Runs the case again on a display of its own under the window manager; there, with the main
@@ -573,6 +631,7 @@ protected:
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
     void switchWithAltTab();
     void whenAPagesBoxIsUp(PeerUser& bob, const std::function<void(QMessageBox&)>& step);
+    void whenABoxIsUp(const std::function<void()>& arrive, const std::function<void(QMessageBox&)>& step);
     void checkPageBox(PeerUser& bob, Left left);
     void checkClickIntoThePoppedUpWindow(PeerUser& bob);
     void checkAnotherWindowOfTheProgramActive(PeerUser& bob);
@@ -589,8 +648,9 @@ protected:
     void activatePrivateChatFromATaskBar(PeerUser& bob);
     void checkPrivateChatClickedAfterThePartnersLine(PeerUser& bob);
     void checkPrivateChatCaptionClickedAfterALineWhileElsewhere(PeerUser& bob);
+    void beforeTheRequest(PeerUser& bob, Answer answer);
     void requestedAWhileAgo(Answer answer);
-    void checkUnaskedAnswer(PeerUser& bob, Answer answer, Before before);
+    void checkUnaskedAnswer(PeerUser& bob, const AnswerCase& answer, Before before);
     ::testing::AssertionResult nothingTypedInTheServersLogSince(qsizetype logged);
     void checkPagesBoxTakesTheKeyboard(PeerUser& bob, const std::function<void()>& userGoesToTheProgram);
     void clickTheMainWindowsCaption();
@@ -609,6 +669,7 @@ protected:
     Editor editor_ = Editor::Qt;
     int n = 0;          // lines, pages and broadcasts sent so far, each with a text of its own
     int sentInChat = 0; // lines the user sent in the private chat so far
+    std::unique_ptr<QUdpSocket> portHolder_; // another process's, on the client's local port
 };
 
 void PopupKeyboardTest::arrive(PeerUser& bob, Unasked what, const QString& text)
@@ -811,7 +872,17 @@ void PopupKeyboardTest::checkStickyMessageSetOnTop(PeerUser& bob)
 void PopupKeyboardTest::whenAPagesBoxIsUp(PeerUser& bob, const std::function<void(QMessageBox&)>& step)
 {
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
-    QtPrompts real;
+    whenABoxIsUp([&] { ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n))); },
+                 step);
+}
+
+// `arrive` brings up a real box: once it is on the screen, step runs from inside its loop, and the box
+// is closed after it. A modal window that comes after the box goes through the script. Returns once
+// the box and whatever came after it are gone.
+void PopupKeyboardTest::whenABoxIsUp(const std::function<void()>& arrive,
+                                     const std::function<void(QMessageBox&)>& step)
+{
+    RealBoxes real;
     Set_Prompts(&real);
     bool checked = false;
     QTimer watch;
@@ -824,7 +895,7 @@ void PopupKeyboardTest::whenAPagesBoxIsUp(PeerUser& bob, const std::function<voi
         box->reject();
     });
     watch.start(20);
-    ASSERT_TRUE(bob.send("PAGE", me + QByteArray("page ") + QByteArray::number(++n)));
+    arrive();
     EXPECT_TRUE(Pump::waitFor([&] { return checked && !Blocking::innermost(); }, 15000))
         << "the box never came, or stayed";
     Set_Prompts(&script());
@@ -1219,18 +1290,87 @@ void PopupKeyboardTest::checkPrivateChatCaptionClickedAfterALineWhileElsewhere(P
     EXPECT_TRUE(typeOn(QString())) << "the other program got what was typed in the chat";
 }
 
+// What the server holds before the request: an alert that anyone may change, for the alert's answers;
+// the grant of operator mode (serverArguments) for the panel; for the port, another process on it.
+void PopupKeyboardTest::beforeTheRequest(PeerUser& bob, Answer answer)
+{
+    switch (answer) {
+    case Answer::AlertList:
+    case Answer::ShowAlert:
+    case Answer::EditAlert: {
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(bob.send("CREATEALERT", AlertRecords::submitRecord(tomorrow, QStringLiteral("12:00"),
+                                                                       true, QStringLiteral("Fire drill"),
+                                                                       QStringLiteral("at noon"))
+                                                .toLatin1()));
+        ASSERT_TRUE(Pump::waitFor([&] { return w().alertExists; }, 5000)) << "the alert was never posted";
+        return;
+    }
+    case Answer::OperatorPanel:
+        ASSERT_TRUE(Pump::waitFor([] { return G.IsOperator; }, 5000)) << "no operator mode";
+        return;
+    case Answer::PortInUse: {
+        portHolder_ = std::make_unique<QUdpSocket>();
+        const int port = freeUdpPort(10);
+        ASSERT_TRUE(portHolder_->bind(QHostAddress::LocalHost, quint16(port)));
+        G.LocalPort = int16_t(port);
+        // No move on to the next port.
+        w().serverLink().BindRetries = 10;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 // The request as the program sends it when the user asks, a while before the answer comes.
 void PopupKeyboardTest::requestedAWhileAgo(Answer answer)
 {
+    frmClient& w = this->w();
+    const auto send = [&](const char* type, const QString& data) {
+        w.Send_UDP_Message(QLatin1String(type), G.NickName, data);
+    };
     switch (answer) {
     case Answer::MessageBoard:
-        w().Send_UDP_Message(QStringLiteral("GETBOARD"), G.NickName, QStringLiteral("Public"));
+        send("GETBOARD", QStringLiteral("Public"));
         return;
     case Answer::ChannelList:
-        w().Send_UDP_Message(QStringLiteral("LIST"), G.NickName, QStringLiteral(" "));
+        send("LIST", QStringLiteral(" "));
         return;
     case Answer::UserList:
-        w().Send_UDP_Message(QStringLiteral("GETUSERS"), G.NickName, QStringLiteral(" "));
+        send("GETUSERS", QStringLiteral(" "));
+        return;
+    case Answer::Topic:
+        send("GETTOPIC", QStringLiteral("Public"));
+        return;
+    case Answer::ChannelNames:
+        send("GETCHANNELS", QStringLiteral(" "));
+        return;
+    case Answer::UsersReport:
+        send("COMMAND", QStringLiteral("USERS"));
+        return;
+    case Answer::AlertList:
+        send("LISTALERTS", QString());
+        return;
+    case Answer::ShowAlert:
+        send("SHOWALERT", QStringLiteral("1"));
+        return;
+    case Answer::EditAlert:
+        send("EDITALERT", QStringLiteral("1"));
+        return;
+    case Answer::OperatorPanel:
+        send("OPERPANEL", QString());
+        return;
+    case Answer::NicknameInUse:
+        // A log-in as Bob, whom the server has.
+        w.Send_UDP_Message(
+            QStringLiteral("CONNECT"), QStringLiteral("Bob"),
+            LoginRecords::connectRecord(G.ClientVersion, G.LocalIP, G.LocalPortInUse, G.StartChannelLogin));
+        return;
+    case Answer::PortInUse:
+        // No request: the server stops answering, and at the pong limit the client connects again.
+        G.PongLimit = 1;
+        QTimer::singleShot(0, &w, [client = &w] { client->tmrPongTimeout.tick(); });
         return;
     }
 }
@@ -1249,9 +1389,11 @@ void PopupKeyboardTest::requestedAWhileAgo(Answer answer)
 // The server's answer to a request the user made a while ago, come while the user types in the other
 // program: the window it opens (a modal one too) is shown without the keyboard and asks for attention,
 // and every key goes on to the other program, none to the program or the server.
-void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, Answer answer, Before before)
+void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, const AnswerCase& a, Before before)
 {
     frmClient& w = this->w();
+    beforeTheRequest(bob, a.answer);
+    if (HasFatalFailure()) return;
     leaveMainWindow();
     if (HasFatalFailure()) return;
     typeInOtherProgram(QStringLiteral("Dear "));
@@ -1264,17 +1406,22 @@ void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, Answer answer, Before 
     }
     const qsizetype logged = server->output().size();
     const KeysIntoTheProgram keys;
-    bool checked = false;
+    int checked = 0;
     const auto check = [&](QWidget* shown) {
-        checked = true;
+        ++checked;
         ASSERT_TRUE(Pump::waitFor(
             [&] { return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed(); },
             5000))
             << "the window never came up";
+        // Told so, where a window manager or the guard might keep the keyboard from it anyway. The
+        // Connect window that follows a box is mapped with a user time of the X server's, not 0: not
+        // mended yet (the guard keeps the keyboard from it), so only the box is read there.
+        if (!a.box || checked == 1)
+            EXPECT_EQ(x.userTime(static_cast<quint32>(shown->winId())), 0) << "mapped to take the keyboard";
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_TRUE(asksForAttention(*shown));
-        // An Enter would answer a modal window, or send what a window holds.
+        // An Enter would answer a box or a modal window, or send what a window holds.
         EXPECT_TRUE(typeOn(QStringLiteral("and so on\n")))
             << "the other program holds \"" << typed_.seen.toStdString() << '"';
         EXPECT_EQ(activeWindow(), otherId);
@@ -1283,19 +1430,29 @@ void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, Answer answer, Before 
         EXPECT_TRUE(nothingTypedReachedTheServer(bob));
         EXPECT_TRUE(nothingTypedInTheServersLogSince(logged));
     };
-    if (answer == Answer::ChannelList) {
-        script().expectModal(QStringLiteral("frmChannels"), check);
-        requestedAWhileAgo(answer);
-        EXPECT_TRUE(Pump::waitFor([&] { return checked && !script().pendingExpectations(); }, 20000))
-            << "the Channel List never came, or stayed";
+    if (a.modal) script().expectModal(QString::fromLatin1(a.modal), check);
+    if (a.box) {
+        whenABoxIsUp([&] { requestedAWhileAgo(a.answer); },
+                     [&](QMessageBox& box) {
+                         EXPECT_TRUE(box.text().contains(QLatin1String(a.box))) << box.text().toStdString();
+                         check(&box);
+                         EXPECT_TRUE(box.isVisible()) << "a key answered the box";
+                     });
+    } else {
+        requestedAWhileAgo(a.answer);
+    }
+    if (a.modal) {
+        const int checks = a.box ? 2 : 1;
+        EXPECT_TRUE(Pump::waitFor(
+            [&] { return checked == checks && !script().pendingExpectations() && !Blocking::innermost(); },
+            20000))
+            << "the window never came, or stayed";
         return;
     }
-    requestedAWhileAgo(answer);
     QWidget* shown = nullptr;
     ASSERT_TRUE(Pump::waitFor(
         [&] {
-            shown = answer == Answer::MessageBoard ? static_cast<QWidget*>(Forms::find<frmMessageBoard>())
-                                                   : Forms::find<frmBroadcast>();
+            shown = a.window();
             return shown && shown->isVisible();
         },
         5000))
@@ -1423,8 +1580,15 @@ class PopupAskedTest : public PopupCaseTest<Asked, Left>
 class PopupOpenWindowsTest : public PopupCaseTest<OpenWindows, Left>
 {
 };
-class PopupAnswerTest : public PopupCaseTest<Answer, Before>
+class PopupAnswerTest : public PopupCaseTest<AnswerCase, Before>
 {
+protected:
+    // Only an operator gets the panel.
+    QStringList serverArguments() const override
+    {
+        if (std::get<1>(GetParam()).answer != Answer::OperatorPanel) return {};
+        return {QStringLiteral("--operator"), QStringLiteral("me")};
+    }
 };
 
 TEST_P(PopupArrivalTest, LeavesTheKeyboardWithTheOtherProgramAndAsksForAttention)
@@ -1604,7 +1768,6 @@ INSTANTIATE_TEST_SUITE_P(WindowManagersButFluxbox, PopupOpenWindowsTest,
                          NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAnswerTest,
                          ::testing::Combine(::testing::ValuesIn(kWindowManagers),
-                                            ::testing::Values(Answer::MessageBoard, Answer::ChannelList,
-                                                              Answer::UserList),
+                                            ::testing::ValuesIn(kAnswers),
                                             ::testing::Values(Before::Nothing, Before::AChatLinesPopup)),
                          NameUnderWindowManager());
