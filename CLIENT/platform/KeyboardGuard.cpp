@@ -126,10 +126,16 @@ public:
             quirks_ = runningQuirks();
             held_ = true;
         }
-        ownRequestNow();
-        // Every window of the program, also one made again since (a change of its flags).
+        // Every window of the program, also one made again since (a change of its flags). Their new
+        // hints are requests of the program's own too: its time is read after them.
         for (QWindow* w : QGuiApplication::topLevelWindows())
             refuse(w);
+        ownRequestNow();
+    }
+
+    void requested()
+    {
+        if (held_) ownRequestNow();
     }
 
     void release()
@@ -287,6 +293,11 @@ private:
     // offers up to now answers it, not the user.
     void ownRequestNow()
     {
+        // Once the X server has taken in what the program asked on Qt's connection (a raise, new
+        // hints), so that the window manager has seen it before any event later than this time: an
+        // offer that answers it carries the time of an earlier event, and is not taken for the user's.
+        if (connection_)
+            std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         const xcb_timestamp_t own = clock_.now();
         offers_.ownRequestAt(own);
         // A window manager that stamps its offers with the last pointer or property event it saw, never
@@ -474,6 +485,11 @@ bool hold()
 bool held()
 {
     return Guard::instance().held();
+}
+
+void requested()
+{
+    Guard::instance().requested();
 }
 
 void release()

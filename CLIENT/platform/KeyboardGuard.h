@@ -25,6 +25,11 @@ bool elsewhere();
 bool hold();
 // Whether the guard holds.
 bool held();
+// After an unasked request of the program's own to the window manager while the guard holds (a raise,
+// a change of a window's state or band), once sent: it counts as the program's, not the user's, like
+// the hold itself. The window manager may answer it with an offer of the keyboard (fluxbox answers a
+// raise so), stamped with the last event it saw, which may come after the time read as the hold began.
+void requested();
 // The user's own request: the guard ends and the windows take the keyboard again.
 void release();
 // Every show of a top-level window, before it is mapped (the show watch's, which decides `asked`).

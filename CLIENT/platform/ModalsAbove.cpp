@@ -1,6 +1,7 @@
 #include "platform/ModalsAbove.h"
 
 #include "platform/Blocking.h"
+#include "platform/KeyboardGuard.h"
 #include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
 
@@ -99,6 +100,8 @@ void intoBandOnTop(QWidget* w)
     setBand(w, true);
     // An unasked raise may not take the keyboard with it (xfwm4 gives it to what it raises).
     WindowHelpers::raiseKeepingTheKeyboard(w);
+    // Where it raised nothing, the change of band is the program's own request still.
+    KeyboardGuard::requested();
 }
 
 // An on-top window of the program has just been mapped: the window manager put it above the modal

@@ -163,6 +163,7 @@ void raiseUnasked(QWidget* window)
         raiseBoxesOver(window);
     }
     if (window->isVisible()) askForAttention(window);
+    KeyboardGuard::requested();
 }
 
 // Some window managers give the keyboard to each window they map or restore, whatever its user time.
@@ -286,6 +287,7 @@ void raiseKeepingTheKeyboard(QWidget* window)
         WindowManagerQuirks::ofRunning(window).focusesWhatItRaises && !keyboardStaysOnRaising(window))
         return;
     window->raise();
+    KeyboardGuard::requested();
 }
 
 void showInFront(QWidget* window)

@@ -12,6 +12,11 @@
 // |                   | pointer or property event it saw, never a key's: older  | changes once the clock has passed it, so   |
 // |                   | than the program's own show unless the editor's user    | the offers after it carry a later time     |
 // |                   | time moved it (xterm writes none)                       | (offersAtItsLastPointerOrPropertyTime)     |
+// | fluxbox           | may answer the program's raise of a window with an      | KeyboardGuard::requested: the program's    |
+// |                   | offer of the keyboard to it, stamped with the last      | own time is read again once the X server   |
+// |                   | event it saw (maybe one of the program's after its time)| has taken in the raise or change of state  |
+// | fluxbox           | leaves WM_STATE iconic on a window it let go of (hidden | WindowStates::withdrawn: a window missing  |
+// |                   | while minimised, to the tray)                           | from _NET_CLIENT_LIST is let go of         |
 // | fluxbox           | sends no WM_TAKE_FOCUS to a window that takes the       | KeyboardGuard: its FocusIn ends the hold   |
 // |                   | keyboard: its focus comes as a bare FocusIn             |                                            |
 // | xfwm4, icewm      | offer the keyboard for the program's own show with the  | KeyboardGuard::Offers: an offer counts     |

@@ -327,7 +327,18 @@ bool withdrawn(QWidget* window)
     constexpr quint32 kWithdrawnState = 0;
     const xcb_atom_t wmState = atom(connection, "WM_STATE");
     const QList<quint32> state = property(connection, idOf(window), wmState, wmState, 1);
-    return state.isEmpty() || state.first() == kWithdrawnState;
+    if (state.isEmpty() || state.first() == kWithdrawnState) return true;
+    // Fluxbox lets go of a window hidden while minimised and leaves its WM_STATE iconic: the list of
+    // the windows it manages has it no more. (A window manager without that list is taken at its word.)
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return false;
+    const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 0), nullptr);
+    const bool listed = reply && reply->type == XCB_ATOM_WINDOW;
+    std::free(reply);
+    return listed &&
+           !property(connection, screen->root, clientList, XCB_ATOM_WINDOW, 65536).contains(idOf(window));
 }
 
 bool watchIconic(QWidget* window, QObject* context, std::function<void(bool iconic)> then)

@@ -39,7 +39,8 @@ bool setUrgent(QWidget* window, bool urgent);
 // Whether the window manager's own word on the window (WM_STATE) has it minimised to its button
 // now; none off X11. A state change that Qt reports may be older than that word.
 std::optional<bool> iconic(QWidget* window);
-// Whether the window manager has let go of the window (WM_STATE gone or withdrawn): only then may the
+// Whether the window manager has let go of the window (WM_STATE gone or withdrawn, or the window gone
+// from its list of managed windows, _NET_CLIENT_LIST, whatever WM_STATE it left): only then may the
 // program write the window's states itself, for its next mapping. False off X11.
 bool withdrawn(QWidget* window);
 // Asks the window manager to minimise a mapped window (WM_CHANGE_STATE), whatever state Qt last

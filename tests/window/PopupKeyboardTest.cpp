@@ -178,14 +178,8 @@ const OpenWindows kOpenWindows[] = {
     {"APrivateChat", false, false, false, true, false, false},
     {"APagesAndABroadcastsBoxAStickyMessageAndAPrivateChat", true, true, true, true, false, false},
     {"ThePreviewOnTopAndProgramOptions", false, false, false, false, true, false},
-};
-// Under fluxbox the broadcast's box was seen to take the keyboard as the sticky message on top came
-// over it (main window in the tray); not mended yet, so that case runs elsewhere only.
-const OpenWindows kStickyOnTopOverABox[] = {
     {"ABroadcastsBoxAndAStickyMessageOnTopOverIt", false, true, false, false, false, true},
 };
-inline constexpr const char* kWindowManagersButFluxbox[] = {"openbox", "xfwm4", "metacity", "icewm",
-                                                            "kwin_x11"};
 
 const char* nameOf(const OpenWindows& open)
 {
@@ -1760,12 +1754,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kWindowManagers), ::testing::ValuesIn(kOpenWindows),
                        ::testing::Values(Left::Covered, Left::OnTheTaskBar, Left::InTheTray)),
     NameUnderWindowManager());
-INSTANTIATE_TEST_SUITE_P(WindowManagersButFluxbox, PopupOpenWindowsTest,
-                         ::testing::Combine(::testing::ValuesIn(kWindowManagersButFluxbox),
-                                            ::testing::ValuesIn(kStickyOnTopOverABox),
-                                            ::testing::Values(Left::Covered, Left::OnTheTaskBar,
-                                                              Left::InTheTray)),
-                         NameUnderWindowManager());
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PopupAnswerTest,
                          ::testing::Combine(::testing::ValuesIn(kWindowManagers),
                                             ::testing::ValuesIn(kAnswers),
