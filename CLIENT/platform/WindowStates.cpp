@@ -249,7 +249,8 @@ bool askNormalLayer(QWidget* window)
     // The older desktop hints' own request, for which xcb-ewmh has no call.
     constexpr uint32_t kNormalLayer = 4;
     const uint32_t data[] = {kNormalLayer, XCB_CURRENT_TIME};
-    xcb_ewmh_send_client_message(connection, idOf(window), ewmh->screens[kScreen]->root, layer, sizeof data, data);
+    xcb_ewmh_send_client_message(connection, idOf(window), ewmh->screens[kScreen]->root, layer, sizeof data,
+                                 data);
     xcb_flush(connection);
     return true;
 }

@@ -1062,7 +1062,8 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
             }
         }
         // And every box above the sticky message on top, which the window manager put over them.
-        if (const frmStickyMessage* sticky = Forms::find<frmStickyMessage>(); sticky && o.stickyOnTopOverTheBoxes) {
+        if (const frmStickyMessage* sticky = Forms::find<frmStickyMessage>();
+            sticky && o.stickyOnTopOverTheBoxes) {
             const quint32 onTop = static_cast<quint32>(sticky->winId());
             for (QMessageBox* box : openBoxes()) {
                 const quint32 id = static_cast<quint32>(box->winId());
@@ -1092,7 +1093,8 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
                 ASSERT_TRUE(bob.send("STICKY2", me + "00000000on top"));
                 ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
                 if (o.sticky) {
-                    ASSERT_TRUE(Pump::waitFor([] { return G.StickyMessage[1].OnTop; }, 5000)) << "it never came";
+                    ASSERT_TRUE(Pump::waitFor([] { return G.StickyMessage[1].OnTop; }, 5000))
+                        << "it never came";
                     Forms::find<frmStickyMessage>()->tmrUpdate.tick();
                 }
             }
