@@ -158,6 +158,14 @@ void stepUpOwned()
     }
 }
 
+// An on-top window about to be mapped, or put on top on the screen: the modal windows come above it
+// at its exposure.
+void mappingOnTop(QWidget* w)
+{
+    w->windowHandle()->setProperty(kMapping, true);
+    aloneInBand(w);
+}
+
 // The window manager stacks on its own time: under load openbox raises a window mapped over a
 // modal window after the program has put the modal window back on top. While the innermost modal
 // window is in the top band, each change of the stacking order that leaves another window of the
@@ -221,8 +229,7 @@ protected:
                 // The show event comes before the native window is mapped; a box's blocking has begun
                 // by then.
                 if (putOnTop(w) && !modal(w)) {
-                    w->windowHandle()->setProperty(kMapping, true);
-                    aloneInBand(w);
+                    mappingOnTop(w);
                 } else if (modal(w)) {
                     setBand(w, putOnTop(w) || anotherOnTopShown(w));
                     stepDownOwned(w);
@@ -264,6 +271,17 @@ protected:
 };
 
 } // namespace
+
+void putOnTopWhileShown(QWidget* window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle() || !putOnTop(window) || modal(window)) return;
+    if (!window->windowHandle()->isExposed()) {
+        mappingOnTop(window);
+        return;
+    }
+    aloneInBand(window);
+    liftOverOnTop();
+}
 
 void install()
 {

@@ -13,7 +13,12 @@
 // A modeless dialog (Program Options) is in the band only while it is active. Once installed it
 // watches every window's showing.
 
+class QWidget;
+
 namespace ModalsAbove {
 // Idempotent; called when a window is first put on top.
 void install();
+// A window already shown has just been put on top, which maps it no more: what its mapping on top
+// would have done (the modal windows open put back above it) is done now, or at its first exposure.
+void putOnTopWhileShown(QWidget* window);
 } // namespace ModalsAbove

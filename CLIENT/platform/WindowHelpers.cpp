@@ -20,6 +20,12 @@
 
 namespace WindowHelpers {
 
+namespace {
+// The states Qt writes for Qt::WindowStaysOnTopHint.
+constexpr const char* kAbove = "_NET_WM_STATE_ABOVE";
+constexpr const char* kStaysOnTop = "_NET_WM_STATE_STAYS_ON_TOP";
+} // namespace
+
 bool setWindowFlagKeepingState(QWidget* window, Qt::WindowType flag, bool on)
 {
     if (!window) return false;
@@ -54,7 +60,38 @@ bool setWindowFlagKeepingState(QWidget* window, Qt::WindowType flag, bool on)
 
 bool setOnTop(QWidget* window, bool onTop)
 {
-    return setWindowFlagKeepingState(window, Qt::WindowStaysOnTopHint, onTop);
+    if (!window) return false;
+    if (isOnTop(window) == onTop) return true;
+    QWindow* handle = window->windowHandle();
+    // Without a native window yet, Qt writes the state from the flag as it maps one.
+    if (!handle) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        return true;
+    }
+    // The native window stays: a new flag through QWidget::setWindowFlags unmaps it and maps it
+    // again, and a window manager that takes in the unmap after the new mapping drops every state
+    // the window had (on top, the call for attention). The widget's flag and the native one change
+    // together, so that neither Qt's next mapping nor its next change of the window's flags puts the
+    // old state back; the native one's change asks the window manager, by a message to the root, for
+    // the state of a window it has, with no mapping, no activation and no raise.
+    // Fluxbox was seen to drop the call for attention with the change of layer: it is asked again.
+    const bool calling = WindowStates::has(window, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->overrideWindowFlags(flags);
+    handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // A window the window manager has not taken on (hidden, or its mapping on the way) is read as it
+    // is mapped: its states are written on it.
+    if (WindowStates::withdrawn(window)) {
+        if (onTop)
+            WindowStates::addBeforeMap(window, {kAbove, kStaysOnTop});
+        else
+            WindowStates::removeBeforeMap(window, {kAbove, kStaysOnTop});
+    } else if (!onTop) {
+        WindowStates::askNormalLayer(window);
+    }
+    if (calling) askForAttention(window);
+    return true;
 }
 
 bool isOnTop(const QWidget* window)

@@ -2,7 +2,7 @@
 // Window services the client asks of the window manager: staying on top, the
 // caption's close box, coming to the front, a place inside the screen. Changing a
 // window flag keeps the window's place, size and visibility (Qt re-creates the
-// native window).
+// native window); staying on top keeps the native window and its states.
 
 #include <QPoint>
 #include <QRect>
@@ -16,7 +16,8 @@ class QWidget;
 namespace WindowHelpers {
 // Sets or clears one window flag; a no-op when it already has that value. False without a window.
 bool setWindowFlagKeepingState(QWidget* window, Qt::WindowType flag, bool on);
-// Qt::WindowStaysOnTopHint on or off.
+// Qt::WindowStaysOnTopHint on or off, without a new mapping: a window on the screen keeps its place,
+// its other states and the keyboard where it is. False without a window.
 bool setOnTop(QWidget* window, bool onTop);
 bool isOnTop(const QWidget* window);
 // Shows or hides the caption's close box where the window manager honours it.

@@ -36,6 +36,9 @@
 // | fluxbox           | keeps an owned window in its owner's layer, and moves   | WindowStates::disown, ModalsAbove: an      |
 // |                   | the owner with it                                       | owned window on top is owned by the group  |
 // | fluxbox           | offers to maximise a window without a largest size      | PlainFrame::keep sets one no screen has    |
+// | icewm             | keeps a window mapped on top in its on-top layer        | WindowHelpers::setOnTop: off top, also     |
+// |                   | (_WIN_LAYER) whatever removal of the above state        | the layer's own request for the normal     |
+// |                   | it is asked                                             | one (WindowStates::askNormalLayer)         |
 // | every one but     | user time 0 on a new window keeps the keyboard where it | WindowHelpers: unasked shows are mapped    |
 // | icewm and fluxbox | is                                                      | without activation and the guard holds     |
 // | wlroots wm (the X | gives the keyboard to every window it maps or the user  | UnaskedWait: an unasked window waits for   |

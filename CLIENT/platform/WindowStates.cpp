@@ -239,6 +239,22 @@ bool ask(QWidget* window, bool add, const char* state, const char* second)
     return true;
 }
 
+bool askNormalLayer(QWidget* window)
+{
+    xcb_ewmh_connection_t* ewmh = toTell(window);
+    if (!ewmh) return false;
+    xcb_connection_t* connection = ewmh->connection;
+    const xcb_atom_t layer = atom(connection, "_WIN_LAYER");
+    if (property(connection, idOf(window), layer, XCB_ATOM_CARDINAL, 1).isEmpty()) return false;
+    // The older desktop hints' own request, for which xcb-ewmh has no call.
+    constexpr uint32_t kNormalLayer = 4;
+    const uint32_t data[] = {kNormalLayer, XCB_CURRENT_TIME};
+    xcb_ewmh_send_client_message(connection, idOf(window), ewmh->screens[kScreen]->root, layer, sizeof data,
+                                 data);
+    xcb_flush(connection);
+    return true;
+}
+
 bool iconify(QWidget* window)
 {
     xcb_ewmh_connection_t* ewmh = toTell(window);
@@ -404,18 +420,35 @@ void beforeEachMap(QWidget* window, std::function<void()> beforeMap)
     if (window) new ShowWatch(window, std::move(beforeMap));
 }
 
-bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states)
+namespace {
+bool changeBeforeMap(QWidget* window, bool add, std::initializer_list<const char*> states)
 {
     xcb_connection_t* connection = connectionForNative(window);
     xcb_ewmh_connection_t* ewmh = connection ? ewmhOf(connection) : nullptr;
     if (!ewmh) return false;
     QList<quint32> atoms =
         property(connection, idOf(window), atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 1024);
-    for (const char* state : states)
-        if (const xcb_atom_t a = atom(connection, state); !atoms.contains(a)) atoms.push_back(a);
+    for (const char* state : states) {
+        const xcb_atom_t a = atom(connection, state);
+        if (!add)
+            atoms.removeAll(a);
+        else if (!atoms.contains(a))
+            atoms.push_back(a);
+    }
     xcb_ewmh_set_wm_state(ewmh, idOf(window), static_cast<uint32_t>(atoms.size()), atoms.data());
     xcb_flush(connection);
     return true;
+}
+} // namespace
+
+bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states)
+{
+    return changeBeforeMap(window, true, states);
+}
+
+bool removeBeforeMap(QWidget* window, std::initializer_list<const char*> states)
+{
+    return changeBeforeMap(window, false, states);
 }
 
 bool setType(QWidget* window, const char* type)

@@ -43,6 +43,10 @@ std::optional<bool> iconic(QWidget* window);
 // from its list of managed windows, _NET_CLIENT_LIST, whatever WM_STATE it left): only then may the
 // program write the window's states itself, for its next mapping. False off X11.
 bool withdrawn(QWidget* window);
+// Asks the window manager to put a window on the screen back in the normal layer (_WIN_LAYER), where
+// it keeps one: icewm holds a window mapped on top in its on-top layer whatever removal of
+// _NET_WM_STATE_ABOVE it is asked. False off X11, or where the window manager keeps no layer on it.
+bool askNormalLayer(QWidget* window);
 // Asks the window manager to minimise a mapped window (WM_CHANGE_STATE), whatever state Qt last
 // heard of it: Qt sends nothing for a state it believes the window is in already. False off X11.
 bool iconify(QWidget* window);
@@ -67,6 +71,8 @@ bool watchIconic(QWidget* window, QObject* context, std::function<void(bool icon
 // Motif hints decide its frame's buttons there. False off X11.
 // Adds the states to those the window will be mapped with (Qt merges its own into them).
 bool addBeforeMap(QWidget* window, std::initializer_list<const char*> states);
+// Takes the states off those the window will be mapped with.
+bool removeBeforeMap(QWidget* window, std::initializer_list<const char*> states);
 // Its window types (_NET_WM_WINDOW_TYPE), the preferred first; kept when Qt makes the native
 // window anew. Only the types Qt knows by name: "toolbar".
 bool setType(QWidget* window, const char* type);

@@ -59,6 +59,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -179,6 +180,8 @@ const OpenWindows kOpenWindows[] = {
     {"APagesAndABroadcastsBoxAStickyMessageAndAPrivateChat", true, true, true, true, false, false},
     {"ThePreviewOnTopAndProgramOptions", false, false, false, false, true, false},
     {"ABroadcastsBoxAndAStickyMessageOnTopOverIt", false, true, false, false, false, true},
+    // The sticky message open before the box, set on top by the peer's next one once the box is up.
+    {"AStickyMessageSetOnTopOverABroadcastsBox", false, true, true, false, false, true},
 };
 
 const char* nameOf(const OpenWindows& open)
@@ -621,7 +624,7 @@ protected:
     void comeUp(PeerUser& bob, ComesUp what);
     void checkUnaskedArrival(PeerUser& bob, Unasked what, Left left);
     void checkUnaskedWindow(PeerUser& bob, ComesUp what);
-    void checkStickyMessageSetOnTop(PeerUser& bob);
+    void checkStickyMessageSetOnTop(PeerUser& bob, bool onTop);
     void checkKeySwitchAfterAPopup(PeerUser& bob, Left left);
     void switchWithAltTab();
     void whenAPagesBoxIsUp(PeerUser& bob, const std::function<void(QMessageBox&)>& step);
@@ -831,30 +834,57 @@ void PopupKeyboardTest::checkUnaskedWindow(PeerUser& bob, ComesUp what)
     EXPECT_TRUE(typeOn(QStringLiteral("Sir, ")));
 }
 
-// The peer's next sticky message, on top, replaces the one the open window shows (a table of one),
-// and the window's tick puts the window on top, raising it: every key stays in the other program,
-// an editor that writes no user time (as xterm), so nothing of its own tells the window manager
-// that the user types there.
-void PopupKeyboardTest::checkStickyMessageSetOnTop(PeerUser& bob)
+// The peer's next sticky message replaces the one the open window shows (a table of one), on top or
+// not, and the window's tick puts the window on top or takes it off there, while the user types in the
+// other program, an editor that writes no user time (as xterm), so nothing of its own tells the window
+// manager that the user types there. The window keeps what the window manager had on it (its call for
+// attention among them), stands above the other program's window while on top, and every key stays
+// in the other program.
+void PopupKeyboardTest::checkStickyMessageSetOnTop(PeerUser& bob, bool onTop)
 {
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
+    const QLatin1String above("_NET_WM_STATE_ABOVE");
     G.StickyMax = 1;
     leaveMainWindow();
     if (HasFatalFailure()) return;
     typeInOtherProgram(QStringLiteral("Dear "));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(bob.send("STICKY1", me + "00000000stuck"));
+    ASSERT_TRUE(bob.send(onTop ? "STICKY1" : "STICKY2", me + "00000000stuck"));
     ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
     frmStickyMessage& sticky = *Forms::find<frmStickyMessage>();
-    ASSERT_FALSE(WindowHelpers::isOnTop(&sticky));
+    const quint32 id = static_cast<quint32>(sticky.winId());
+    ASSERT_EQ(WindowHelpers::isOnTop(&sticky), !onTop);
+    ASSERT_TRUE(Pump::waitFor([&] { return sticky.windowHandle()->isExposed(); }, 5000)) << "never shown";
+    ASSERT_TRUE(asksForAttention(sticky));
+    ASSERT_TRUE(Pump::waitFor([&] { return x.states(id).contains(above) != onTop; }, 5000))
+        << "states: " << x.states(id).join(' ').toStdString();
+    // What the window manager has on the window apart from what the change and the attention rule move.
+    QStringList kept = x.states(id);
+    kept.removeAll(above);
+    kept.removeAll(QStringLiteral("_NET_WM_STATE_STAYS_ON_TOP"));
+    kept.removeAll(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION"));
     ASSERT_TRUE(typeOn(QStringLiteral("Sir, ")));
-    ASSERT_TRUE(bob.send("STICKY2", me + "00000000on top"));
-    ASSERT_TRUE(Pump::waitFor([] { return G.StickyMessage[1].OnTop; }, 5000)) << "it never came";
+    ASSERT_TRUE(bob.send(onTop ? "STICKY2" : "STICKY1", me + "00000000the next"));
+    ASSERT_TRUE(Pump::waitFor([&] { return G.StickyMessage[1].OnTop == onTop; }, 5000)) << "it never came";
     ASSERT_TRUE(sticky.tmrUpdate.Enabled());
     sticky.tmrUpdate.tick();
-    ASSERT_TRUE(WindowHelpers::isOnTop(&sticky)) << "not put on top";
-    ASSERT_TRUE(Pump::waitFor([&] { return sticky.isVisible() && sticky.windowHandle()->isExposed(); }, 5000))
-        << "not shown again";
+    ASSERT_EQ(WindowHelpers::isOnTop(&sticky), onTop);
+    const auto keeps = [&] {
+        const QStringList states = x.states(id);
+        return states.contains(above) == onTop &&
+               std::all_of(kept.begin(), kept.end(), [&](const QString& s) { return states.contains(s); });
+    };
+    EXPECT_TRUE(Pump::waitFor(keeps, 5000))
+        << "states " << x.states(id).join(' ').toStdString() << "; had " << kept.join(' ').toStdString()
+        << (onTop ? " and now above" : " and now not above");
+    if (onTop) {
+        EXPECT_TRUE(Pump::waitFor([&] { return stackedAbove(x.stacking(), id, otherId.toUInt()); }, 5000))
+            << "on top, and under the other program's window";
+    }
+    EXPECT_TRUE(asksForAttention(sticky)) << "states " << x.states(id).join(' ').toStdString();
+    // Qt's own flag agrees with the window manager's state: a later change of the window's flags, or
+    // its next mapping, writes the states from it.
+    EXPECT_EQ(sticky.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
     EXPECT_TRUE(typeOn(QStringLiteral("and so on")));
@@ -1019,6 +1049,8 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
     frmClient& w = this->w();
     const QByteArray me = DatagramFrame::nameCell(QByteArray("me"));
     G.PrivatePopup = true;
+    // The next sticky message replaces the open one.
+    if (o.sticky && o.stickyOnTopOverTheBoxes) G.StickyMax = 1;
     QtPrompts real;
     leaveMainWindow();
     if (HasFatalFailure()) return;
@@ -1094,6 +1126,16 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
                     << "the box \"" << box->text().toStdString() << "\" is under the main window";
             }
         }
+        // And every box above the sticky message on top, which the window manager put over them.
+        if (const frmStickyMessage* sticky = Forms::find<frmStickyMessage>();
+            sticky && o.stickyOnTopOverTheBoxes) {
+            const quint32 onTop = static_cast<quint32>(sticky->winId());
+            for (QMessageBox* box : openBoxes()) {
+                const quint32 id = static_cast<quint32>(box->winId());
+                EXPECT_TRUE(Pump::waitFor([&] { return stackedAbove(x.stacking(), id, onTop); }, 3000))
+                    << "the box \"" << box->text().toStdString() << "\" is under the sticky message";
+            }
+        }
         for (QMessageBox* box : openBoxes())
             box->reject();
     };
@@ -1112,9 +1154,14 @@ void PopupKeyboardTest::checkWindowsOpenWhenALineArrives(PeerUser& bob, const Op
             }
             watch.stop();
             if (o.stickyOnTopOverTheBoxes) {
-                // Mapped over the boxes, it has them put back above it.
+                // Mapped over the boxes, or put on top over them while open, it has them put back above it.
                 ASSERT_TRUE(bob.send("STICKY2", me + "00000000on top"));
                 ASSERT_TRUE(waitForShownForm<frmStickyMessage>()) << "the sticky message never came up";
+                if (o.sticky) {
+                    ASSERT_TRUE(Pump::waitFor([] { return G.StickyMessage[1].OnTop; }, 5000))
+                        << "it never came";
+                    Forms::find<frmStickyMessage>()->tmrUpdate.tick();
+                }
             }
             atTheLine();
         });
@@ -1614,7 +1661,13 @@ TEST_P(PopupPageBoxTest, LeavesTheKeyboardWithTheOtherProgramUntilTheUserClicksI
 TEST_P(PopupTest, APeersStickyMessageSetOnTopInTheOpenWindowLeavesEveryKeyWithTheOtherProgram)
 {
     editor_ = Editor::Plain;
-    runCase(GetParam(), [&](PeerUser& bob) { checkStickyMessageSetOnTop(bob); });
+    runCase(GetParam(), [&](PeerUser& bob) { checkStickyMessageSetOnTop(bob, true); });
+}
+
+TEST_P(PopupTest, APeersStickyMessageTakenOffTopInTheOpenWindowLeavesEveryKeyWithTheOtherProgram)
+{
+    editor_ = Editor::Plain;
+    runCase(GetParam(), [&](PeerUser& bob) { checkStickyMessageSetOnTop(bob, false); });
 }
 
 TEST_P(PopupTest, AClickIntoTheWindowPoppedUpFromTheTaskBarGivesItTheKeyboard)
