@@ -29,6 +29,7 @@ bool held();
 // a change of a window's state or band), once sent: it counts as the program's, not the user's, like
 // the hold itself. The window manager may answer it with an offer of the keyboard (fluxbox answers a
 // raise so), stamped with the last event it saw, which may come after the time read as the hold began.
+// Only under such a window manager: elsewhere nothing changes.
 void requested();
 // The user's own request: the guard ends and the windows take the keyboard again.
 void release();

@@ -104,8 +104,8 @@ void intoBandOnTop(QWidget* w)
     KeyboardGuard::requested();
 }
 
-// An on-top window of the program has just been mapped: the window manager put it above the modal
-// windows already open (a broadcast's box when a sticky message comes). They, and the dialog being
+// An on-top window of the program has just been mapped or put on top: the window manager put it above
+// the modal windows already open (a broadcast's box when a sticky message comes). They, and the dialog being
 // worked in, join the band and come above it again, the innermost modal window last.
 void liftOverOnTop()
 {

@@ -91,6 +91,8 @@ bool setOnTop(QWidget* window, bool onTop)
         WindowStates::askNormalLayer(window);
     }
     if (calling) askForAttention(window);
+    // A change of state fluxbox may answer with an offer of the keyboard, as it does a raise.
+    KeyboardGuard::requested();
     return true;
 }
 

@@ -344,6 +344,8 @@ bool withdrawn(QWidget* window)
     const xcb_atom_t wmState = atom(connection, "WM_STATE");
     const QList<quint32> state = property(connection, idOf(window), wmState, wmState, 1);
     if (state.isEmpty() || state.first() == kWithdrawnState) return true;
+    constexpr quint32 kIconicState = 3;
+    if (state.first() != kIconicState) return false;
     // Fluxbox lets go of a window hidden while minimised and leaves its WM_STATE iconic: the list of
     // the windows it manages has it no more. (A window manager without that list is taken at its word.)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

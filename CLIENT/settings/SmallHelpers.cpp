@@ -51,10 +51,11 @@ int32_t Set_Always_On_Top(QWidget* window, bool onTop)
         if (!WindowHelpers::setOnTop(window, true)) return 0;
         // A modal window shown while this one is on top comes up above it.
         ModalsAbove::install();
-        ModalsAbove::putOnTopWhileShown(window);
         // Already in the top band, the flag changes nothing: the window still comes above the others,
         // leaving the keyboard where it is (a peer's sticky message set on top is no request of the user's).
         WindowHelpers::raiseKeepingTheKeyboard(window);
+        // The open boxes then come back above it, every one of them.
+        ModalsAbove::putOnTopWhileShown(window);
         return 1;
     }
     WindowHelpers::setOnTop(window, false);
