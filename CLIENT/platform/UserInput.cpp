@@ -34,6 +34,12 @@ int loopLevel()
     return QThread::currentThread()->loopLevel();
 }
 
+// Whether an event is being handled in the loop running now.
+bool insideAnother()
+{
+    return !frames().empty() && frames().back().loop == loopLevel();
+}
+
 Kind kindOf(const QEvent* e)
 {
     switch (e->type()) {
@@ -51,9 +57,12 @@ Kind kindOf(const QEvent* e)
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-    case QEvent::Close:
         // Only from the window system: code that sends such an event is not the user.
         return e->spontaneous() ? Kind::Input : Kind::Follows;
+    case QEvent::Close:
+        // A close from code (a box's done()) reaches the native window as the window system's too,
+        // inside whatever the code handles: the close box's comes on its own.
+        return e->spontaneous() && !insideAnother() ? Kind::Input : Kind::Follows;
     case QEvent::Shortcut:
         // The shortcut map sends it from a key of the user's, outside that key's own event.
         return Kind::Input;

@@ -210,26 +210,33 @@ TEST(UserInputTest, ScopesStartsAndAnswersAreTheirsUntilALoopOrTheirEnd)
 }
 
 // A modal window that the user closes makes what its caller does next the user's request; one that
-// code closes (a timer, a datagram) does not.
+// code closes (a timer, a datagram; its close too, which reaches the native window as the window
+// system's, as a box's done() does) does not.
 TEST(UserInputTest, AModalWindowClosedByTheUserMakesItsCallersNextStepTheirs)
 {
-    for (const bool byUser : {true, false}) {
-        SCOPED_TRACE(byUser ? "closed by a click" : "closed by a timer");
+    struct Case
+    {
+        const char* what;
+        void (*close)(QPushButton&);
+        bool users;
+    };
+    const Case cases[] = {
+        {"a click", [](QPushButton& w) { QTest::mouseClick(&w, Qt::LeftButton); }, true},
+        {"a hide from a timer", [](QPushButton& w) { w.hide(); }, false},
+        {"a close from a timer", [](QPushButton& w) { w.close(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::optional<bool> after;
         QTimer::singleShot(0, qApp, [&] {
             QPushButton window(QStringLiteral("Close"));
             QObject::connect(&window, &QPushButton::clicked, &window, &QWidget::hide);
-            QTimer::singleShot(0, &window, [&] {
-                if (byUser)
-                    QTest::mouseClick(&window, Qt::LeftButton);
-                else
-                    window.hide();
-            });
+            QTimer::singleShot(0, &window, [&] { c.close(window); });
             Run_Modal_Loop(&window);
             after = UserInput::handling();
         });
         ASSERT_TRUE(Pump::until([&] { return after.has_value(); }));
-        EXPECT_EQ(after, byUser);
+        EXPECT_EQ(after, c.users);
     }
 }
 

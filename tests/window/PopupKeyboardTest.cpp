@@ -1454,11 +1454,8 @@ void PopupKeyboardTest::checkUnaskedAnswer(PeerUser& bob, const AnswerCase& a, B
             [&] { return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed(); },
             5000))
             << "the window never came up";
-        // Told so, where a window manager or the guard might keep the keyboard from it anyway. The
-        // Connect window that follows a box is mapped with a user time of the X server's, not 0: not
-        // mended yet (the guard keeps the keyboard from it), so only the box is read there.
-        if (!a.box || checked == 1)
-            EXPECT_EQ(x.userTime(static_cast<quint32>(shown->winId())), 0) << "mapped to take the keyboard";
+        // Told so, where a window manager or the guard might keep the keyboard from it anyway.
+        EXPECT_EQ(x.userTime(static_cast<quint32>(shown->winId())), 0) << "mapped to take the keyboard";
         EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
         EXPECT_TRUE(asksForAttention(*shown));
