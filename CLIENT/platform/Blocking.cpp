@@ -1,5 +1,6 @@
 #include "platform/Blocking.h"
 
+#include "platform/KeyboardGuard.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
 
@@ -213,7 +214,10 @@ private:
             w,
             [window = QPointer<QWidget>(w)] {
                 if (!window || !window->isActiveWindow()) return;
-                if (QWidget* taker = takesTheKeyboardOf(window)) WindowHelpers::bringToFront(taker);
+                if (QWidget* taker = takesTheKeyboardOf(window)) {
+                    WindowHelpers::bringToFront(taker);
+                    KeyboardGuard::passOn(taker);
+                }
             },
             Qt::QueuedConnection);
     }

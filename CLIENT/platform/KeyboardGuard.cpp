@@ -136,6 +136,12 @@ public:
     // Only where the window manager answers the program's raise with an offer stamped with its last
     // event: elsewhere a new own time, read as the program follows a restack the user's switch made,
     // would turn away the offer of that switch.
+    void passOn(QWindow* window)
+    {
+        if (!watching_) watch();
+        if (connection_) giveKeyboard(window, clock_.now());
+    }
+
     void requested()
     {
         if (held_ && quirks_.offersAtItsLastPointerOrPropertyTime) ownRequestNow();
@@ -493,6 +499,11 @@ bool held()
 void requested()
 {
     Guard::instance().requested();
+}
+
+void passOn(QWidget* window)
+{
+    if (window && window->windowHandle()) Guard::instance().passOn(window->windowHandle());
 }
 
 void release()

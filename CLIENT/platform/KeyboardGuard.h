@@ -33,6 +33,10 @@ bool held();
 void requested();
 // The user's own request: the guard ends and the windows take the keyboard again.
 void release();
+// The window manager gave a window of the program the keyboard: it goes on to `window` (the box that
+// blocks it) at the X server's time now, later than the window manager's own focus, which a request
+// with an older time would lose to (metacity, after a pager's request without a time).
+void passOn(QWidget* window);
 // Every show of a top-level window, before it is mapped (the show watch's, which decides `asked`).
 // One the user's input shows, neither minimised nor one that never takes the keyboard, takes the
 // keyboard itself (the X server's focus) as it comes on the screen, at the server's time of the show:
