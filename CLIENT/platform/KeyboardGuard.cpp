@@ -198,6 +198,14 @@ public:
         onScreen_.append({handle, clock_.now()});
     }
 
+    // A window the user's input showed is still on its way to the screen, where it takes the keyboard:
+    // the program is where the user is. Only on X11, where its first exposure ends the wait.
+    bool coming() const
+    {
+        return connection_ && std::any_of(onScreen_.begin(), onScreen_.end(),
+                           [](const OnScreen& o) { return o.window && o.window->isVisible(); });
+    }
+
     bool takesOnScreen(const QWindow* window) const
     {
         return window && std::any_of(onScreen_.begin(), onScreen_.end(),
@@ -481,6 +489,7 @@ bool Offers::later(uint32_t a, uint32_t b)
 
 bool elsewhere()
 {
+    if (Guard::instance().coming()) return false;
     return !QApplication::activeWindow() || FocusWatch::instance().left();
 }
 

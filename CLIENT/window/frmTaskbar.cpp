@@ -2,7 +2,6 @@
 
 #include "platform/Screen.h"
 #include "platform/UserInput.h"
-#include "platform/WindowHelpers.h"
 #include "platform/WindowStates.h"
 #include "window/ImageList1.h"
 #include "window/frmClient.h"
@@ -16,9 +15,12 @@ frmTaskbar::frmTaskbar() : tmrMinimising(this, kMinimisingMs, false)
     setObjectName(QStringLiteral("frmTaskbar"));
     setWindowTitle(QStringLiteral("Trevik Chat Client"));
     setWindowIcon(Program_Icon());
-    // A fixed single border; no minimise or maximise box.
+    // A fixed single border; no minimise or maximise box. It never takes the keyboard: the user who
+    // restores it comes for the main window, and a window manager that focuses it late (fluxbox, after
+    // the main window came up) would leave the keys typed meanwhile to no window as it goes back to
+    // its button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowDoesNotAcceptFocus);
     setFixedSize(Screen::toPixelsX(2835), Screen::toPixelsY(345));
     connect(&tmrMinimising, &Timer::timeout, this, &frmTaskbar::tmrMinimising_Timer);
 }
@@ -83,18 +85,6 @@ void frmTaskbar::changeEvent(QEvent* e)
 {
     Form::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) followState();
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) passKeyboardOn();
-}
-
-void frmTaskbar::passKeyboardOn()
-{
-    // Only the window manager gives this window the keyboard: as the user restores it from its
-    // button, or once more after the main window came up (fluxbox focuses it late, and it goes back to
-    // its button with the keyboard, which then belongs to no window). The user came for the main window.
-    frmClient* main = Forms::find<frmClient>();
-    if (!main || !main->isVisible() || main->isMinimized()) return;
-    const UserInput::Scope byUser;
-    WindowHelpers::bringToFront(main);
 }
 
 void frmTaskbar::askMinimised()

@@ -42,8 +42,6 @@ private:
     void followState();
     // The same off X11, from Qt's state alone.
     void followOwnState();
-    // The keyboard that the window manager gave this window goes on to the main window once that is up.
-    void passKeyboardOn();
     // Asks for the minimised state and gives the platform its time to answer.
     void askMinimised();
     // The window manager has had the window on its button since it was last shown or restored.

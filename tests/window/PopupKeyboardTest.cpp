@@ -453,7 +453,11 @@ protected:
         const QString held = line.toPlainText();
         line.clear();
         if (got) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the input line holds \"" << held.toStdString() << '"';
+        const QWidget* focus = QApplication::focusWidget();
+        return ::testing::AssertionFailure()
+               << "the input line holds \"" << held.toStdString() << "\"; the X server's focus: "
+               << described(QString::number(x.inputFocus())) << " (the main window: " << idOf(w()).toStdString() << ')'
+               << "; Qt's: " << (focus ? focus->metaObject()->className() : "none");
     }
 
     // Icewm and fluxbox have a tray of their own; beside the others a panel holds one, as on a desktop.
