@@ -308,32 +308,22 @@ TEST_F(TrayTest, RestoringTheTaskBarWindowBringsBackTheMainWindowAndGoesBackToIt
     EXPECT_FALSE(bar->isVisible());
 }
 
-// The window manager gives the task-bar window the keyboard as it restores it from its button, and
-// fluxbox once more after the main window came up, as it focuses the window it had restored: the
-// keyboard goes on to the main window, which the user came for; this one is only a button. With the
-// main window still in the tray it stays where it is.
-TEST_F(TrayTest, TheKeyboardGivenToTheTaskBarWindowGoesOnToTheMainWindow)
+// The task-bar window is only a button: the window manager never gives it the keyboard (fluxbox
+// focused it late, after the main window came up, and the keys typed meanwhile went to no window as it
+// went back to its button), also once it is shown again for the next minimise.
+TEST_F(TrayTest, TheTaskBarWindowNeverTakesTheKeyboard)
 {
-    frmClient& w = loadShown({QStringLiteral("ShowInTaskbar=0")});
-    frmTaskbar* bar = Forms::find<frmTaskbar>();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->isVisible());
-    // The user was in another window; the window manager gives the task-bar window the keyboard.
-    QWidget other;
-    other.show();
-    ASSERT_TRUE(Pump::until([&] { return other.isActiveWindow(); }, 200));
-    QApplication::setActiveWindow(bar);
-    EXPECT_TRUE(Pump::until([&] { return w.isActiveWindow(); }, 200))
-        << "active: " << (QApplication::activeWindow() == bar ? "the task-bar window" : "another window");
-
-    minimiseToTray(w);
-    ASSERT_FALSE(w.isVisible());
-    other.activateWindow();
-    ASSERT_TRUE(Pump::until([&] { return other.isActiveWindow(); }, 200));
-    QApplication::setActiveWindow(bar);
-    Pump::events();
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(bar->isActiveWindow());
+    frmClient& w = loadShown({QStringLiteral("ShowInTaskbar=2")});
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        minimiseToTray(w);
+        frmTaskbar* bar = Forms::find<frmTaskbar>();
+        ASSERT_TRUE(bar && bar->isVisible() && bar->windowHandle());
+        EXPECT_TRUE(bar->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        w.Restore_Main_Window();
+        Pump::events();
+        ASSERT_TRUE(w.isVisible() && !bar->isVisible());
+    }
 }
 
 // A platform that never confirms a minimised state (a Wayland compositor may not minimise, and never
