@@ -82,6 +82,10 @@ protected:
     void pressKeys(const QString& window, const QStringList& keys)
     {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        // The window manager's key bindings (Alt+F4) act on the window it takes for active, which on a
+        // busy machine it may still not have taken in.
+        for (int i = 0; i < 50 && xdotool({QStringLiteral("getactivewindow")}) != window; ++i)
+            QThread::msleep(100);
         for (const QString& k : keys)
             xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
     }
