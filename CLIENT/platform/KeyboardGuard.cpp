@@ -173,7 +173,11 @@ public:
         QMetaObject::invokeMethod(
             this,
             [this, target = QPointer<QWindow>(window), time] {
-                if (!target || !target->isVisible() || !target->handle()) return;
+                // One that never takes the keyboard (the task-bar window) gets none: the user came
+                // for another.
+                if (!target || !target->isVisible() || !target->handle() ||
+                    target->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                    return;
                 xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
                                     static_cast<xcb_window_t>(target->winId()), time);
                 xcb_flush(connection_);

@@ -19,7 +19,7 @@ class QWidget;
 namespace KeyboardGuard {
 // Whether another program has the keyboard: no window of this program is active, or the X server
 // took the keyboard from them since it last gave it to one or the user asked for one. Not while a
-// window the user's input showed is on its way to the screen, where it takes the keyboard.
+// window the user's input showed or restored is on its way to the screen, where it takes the keyboard.
 bool elsewhere();
 // For an unasked show, restore or raise: while another program has the keyboard, every window of
 // the program refuses it until the user gives it one. True when the guard holds.
@@ -38,7 +38,8 @@ void release();
 // blocks it) at the X server's time now, later than the window manager's own focus, which a request
 // with an older time would lose to (metacity, after a pager's request without a time).
 void passOn(QWidget* window);
-// Every show of a top-level window, before it is mapped (the show watch's, which decides `asked`).
+// Every show of a top-level window, before it is mapped (the show watch's, which decides `asked`),
+// and every restore of a minimised one.
 // One the user's input shows, neither minimised nor one that never takes the keyboard, takes the
 // keyboard itself (the X server's focus) as it comes on the screen, at the server's time of the show:
 // the window manager may focus it only a while later, or first hand the keyboard back to the other

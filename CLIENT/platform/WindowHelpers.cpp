@@ -295,11 +295,16 @@ void restore(QWidget* window, RestoreFrom from)
     if (!window) return;
     // Refused before the restore is asked for: the window-state change comes too late for it.
     if (UserInput::origin() == UserInput::Origin::Other) refuseFocusWhileMapping(window);
+    // Mapped again without a show event: the user's restore takes the keyboard on the screen as the
+    // user's show does, also where the window manager turns the activation away (openbox, after a
+    // task bar's request for the task-bar window, which never takes the keyboard).
+    const bool fromMinimised = window->isVisible() && window->isMinimized();
     if (from == RestoreFrom::AnyState)
         window->setWindowState(window->windowState() &
                                ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     else if (window->isMinimized())
         window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    if (fromMinimised) KeyboardGuard::shown(window, UserInput::handling());
     showInFront(window);
 }
 
