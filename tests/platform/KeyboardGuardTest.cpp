@@ -138,6 +138,30 @@ TEST(KeyboardGuardSteps, OnlyTheUsersPressOrOfferIntoAWindowThatTakesTheKeyboard
     };
     for (const OfferCase& c : offered)
         EXPECT_TRUE(KeyboardGuard::onOffer(c.held, offers, c.time, c.target) == c.expected) << c.what;
+
+    // Read on its way to the window manager, which acts on it too.
+    struct ActivationCase
+    {
+        const char* what;
+        bool held;
+        bool fromPager;
+        KeyboardGuard::Target target;
+        KeyboardGuard::Step expected;
+    };
+    const ActivationCase activations[] = {
+        {"a task bar's activation of the window", true, true, plain, releaseToChat},
+        {"a task bar's activation of a window a box blocks: the box takes the keyboard", true, true, blocked,
+         releaseToBox},
+        {"a task bar's activation of a blocked window while the guard does not hold: the box", false, true,
+         blocked, releaseToBox},
+        {"a task bar's activation of a window no box blocks while the guard does not hold", false, true,
+         plain, nothing},
+        {"the program's own request to activate the window", true, false, blocked, nothing},
+        {"a task bar's activation of another program's window", true, true, notOurs, nothing},
+    };
+    for (const ActivationCase& c : activations)
+        EXPECT_TRUE(KeyboardGuard::onActivationRequest(c.held, c.fromPager, c.target) == c.expected)
+            << c.what;
 }
 
 // The X server's word that the keyboard left a window of the program, which Qt still takes as active
