@@ -156,15 +156,14 @@ public:
         refusing_.clear();
     }
 
-    // The user went to the window (a press into it, the window manager's switch, a task bar): it
-    // takes the keyboard as that would have given it, a modal window where one blocks the rest. Taken
-    // at the user's time, as a window that takes the keyboard itself does: the window manager's offer
-    // was made to a window that refused it.
-    void releaseFor(QWindow* chosen, xcb_timestamp_t time)
+    // The user went to a window (a press into it, the window manager's switch, a task bar): `window`,
+    // which the step named (the box where one blocks it), takes the keyboard as that would have given
+    // it. Taken at the user's time, as a window that takes the keyboard itself does: the window
+    // manager's offer was made to a window that refused it.
+    void releaseFor(QWindow* window, xcb_timestamp_t time)
     {
         release();
-        QWindow* blocker = Blocking::blockerOf(chosen);
-        giveKeyboard(blocker ? blocker : chosen, time);
+        giveKeyboard(window, time);
     }
 
     // At the user's time, once Qt has taken in the event that asked for it.
@@ -377,18 +376,11 @@ private:
             if (!x.sent && !onScreen_.isEmpty()) takeOnScreen(x.window);
             return false;
         });
+        // A task bar's or pager's: the window manager offers the keyboard to the window as it stood,
+        // refusing. It is taken at the request's time.
         WindowStates::onActivationRequest(this, [this](quint32 id, quint32 source, quint32 time) {
             constexpr quint32 kFromPager = 2;
-            QWindow* w = source == kFromPager ? ourWindow(id) : nullptr;
-            if (!w) return;
-            // A task bar's or pager's: the window manager offers the keyboard to the window as it
-            // stood, refusing. It is taken at the request's time.
-            if (held_)
-                releaseFor(w, time);
-            // A window that a box blocks: the box takes the keyboard at the request's time, which a
-            // window manager would hold against the box's own later request for it.
-            else if (QWindow* blocker = Blocking::blockerOf(w))
-                giveKeyboard(blocker, time);
+            carryOut(onActivationRequest(held_, source == kFromPager, target(id)), time);
         });
     }
 

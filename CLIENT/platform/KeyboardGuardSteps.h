@@ -51,4 +51,9 @@ Step onPress(bool held, const X11Events::ButtonPress& press, const Target& targe
 // it, for a window that takes the keyboard; one the program's own requests caused asks for attention
 // again. Every offer to a window of the program is taken while the guard holds.
 Step onOffer(bool held, const Offers& offers, uint32_t time, const Target& target);
+// A request to activate a window of the program, at its time, seen on its way to the window manager:
+// a task bar's or pager's (`fromPager`) ends the guard, and the window takes the keyboard; where a box
+// blocks it the box takes it also while the guard does not hold, as a window manager would otherwise
+// hold the box's own later request against it. The request goes on as it was.
+Step onActivationRequest(bool held, bool fromPager, const Target& target);
 } // namespace KeyboardGuard

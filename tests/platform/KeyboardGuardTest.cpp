@@ -5,11 +5,13 @@
 #include "platform/WindowHelpers.h"
 #include "support/Pump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -136,38 +138,97 @@ TEST(KeyboardGuardSteps, OnlyTheUsersPressOrOfferIntoAWindowThatTakesTheKeyboard
     };
     for (const OfferCase& c : offered)
         EXPECT_TRUE(KeyboardGuard::onOffer(c.held, offers, c.time, c.target) == c.expected) << c.what;
+
+    // Read on its way to the window manager, which acts on it too.
+    struct ActivationCase
+    {
+        const char* what;
+        bool held;
+        bool fromPager;
+        KeyboardGuard::Target target;
+        KeyboardGuard::Step expected;
+    };
+    const ActivationCase activations[] = {
+        {"a task bar's activation of the window", true, true, plain, releaseToChat},
+        {"a task bar's activation of a window a box blocks: the box takes the keyboard", true, true, blocked,
+         releaseToBox},
+        {"a task bar's activation of a blocked window while the guard does not hold: the box", false, true,
+         blocked, releaseToBox},
+        {"a task bar's activation of a window no box blocks while the guard does not hold", false, true,
+         plain, nothing},
+        {"the program's own request to activate the window", true, false, blocked, nothing},
+        {"a task bar's activation of another program's window", true, true, notOurs, nothing},
+    };
+    for (const ActivationCase& c : activations)
+        EXPECT_TRUE(KeyboardGuard::onActivationRequest(c.held, c.fromPager, c.target) == c.expected)
+            << c.what;
+}
+
+// The X server's word that the keyboard left a window of the program, which Qt still takes as active
+// for a while after its FocusOut.
+void focusLeft(const QWidget& window)
+{
+    xcb_focus_out_event_t out{};
+    out.response_type = XCB_FOCUS_OUT;
+    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    out.event = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    out.mode = XCB_NOTIFY_MODE_NORMAL;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &out, &result);
 }
 
 // The user's own activation ends the hold, whatever way it comes (a click, the tray: an asked
-// bringToFront), and the window it brings up takes the keyboard.
+// bringToFront), and the window it brings up takes the keyboard. From then on the program counts as
+// having the keyboard, also before the window system says so: a popup meanwhile is no reason to hold.
 TEST(KeyboardGuardTest, TheUsersOwnActivationEndsTheHold)
 {
-    QWidget main;
-    main.resize(300, 200);
-    main.show();
-    // The user works in another program: a bare native window is none of the program's widget
-    // windows, so while it has the keyboard no window of the program is active.
-    QWindow other;
-    other.resize(300, 200);
-    other.show();
-    other.requestActivate();
-    ASSERT_TRUE(Pump::until([&] { return QGuiApplication::focusWindow() == &other; }));
-    ASSERT_EQ(QApplication::activeWindow(), nullptr);
-
-    // A chat line pops the main window up, unasked.
-    WindowHelpers::bringToFront(&main);
-    ASSERT_TRUE(KeyboardGuard::held());
-    ASSERT_TRUE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-
+    const struct
     {
-        const UserInput::Scope byUser;
+        const char* what;
+        bool qtStillTakesItAsActive;
+    } ways[] = {
+        {"another program's window has the keyboard", false},
+        {"the X server took the keyboard from the window, which Qt still takes as active", true},
+    };
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        main.resize(300, 200);
+        main.show();
+        // The user works in another program: a bare native window is none of the program's widget
+        // windows, so while it has the keyboard no window of the program is active.
+        QWindow other;
+        other.resize(300, 200);
+        if (c.qtStillTakesItAsActive) {
+            main.activateWindow();
+            ASSERT_TRUE(Pump::until([&] { return QApplication::activeWindow() == &main; }));
+            focusLeft(main);
+            ASSERT_TRUE(KeyboardGuard::elsewhere());
+        } else {
+            other.show();
+            other.requestActivate();
+            ASSERT_TRUE(Pump::until([&] { return QGuiApplication::focusWindow() == &other; }));
+            ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        }
+
+        // A chat line pops the main window up, unasked.
         WindowHelpers::bringToFront(&main);
+        ASSERT_TRUE(KeyboardGuard::held());
+        ASSERT_TRUE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+        {
+            const UserInput::Scope byUser;
+            WindowHelpers::bringToFront(&main);
+        }
+        EXPECT_FALSE(KeyboardGuard::held()) << "the user's activation left the guard holding";
+        EXPECT_FALSE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(Pump::until([&] { return QApplication::activeWindow() == &main; }))
+            << "the window the user asked for was not activated";
+        WindowHelpers::bringToFront(&main);
+        EXPECT_FALSE(KeyboardGuard::held())
+            << "a popup after the user's activation took the program for elsewhere";
+        KeyboardGuard::release();
     }
-    EXPECT_FALSE(KeyboardGuard::held()) << "the user's activation left the guard holding";
-    EXPECT_FALSE(main.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    EXPECT_TRUE(Pump::until([&] { return QApplication::activeWindow() == &main; }))
-        << "the window the user asked for was not activated";
-    KeyboardGuard::release();
 }
 
 } // namespace
