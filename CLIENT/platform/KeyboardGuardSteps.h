@@ -1,7 +1,8 @@
 #pragma once
-// What the keyboard guard does about a press in a window of the program and about the window
-// manager's offer of the keyboard to one, decided from the event and what the guard knows of the
-// window alone, so that each step can be tried without a display. KeyboardGuard carries it out.
+// What the keyboard guard does about a press in a window of the program, about the window manager's
+// offer of the keyboard to one and about a task bar's request to activate one, decided from the event
+// and what the guard knows of the window alone, so that each step can be tried without a display.
+// KeyboardGuard carries it out.
 
 #include "platform/KeyboardGuard.h"
 #include "platform/X11Events.h"
