@@ -11,9 +11,11 @@ bool VirtualDisplay::start(const QString& size, const QStringList& moreArguments
     int fds[2];
     if (::pipe(fds) != 0) return false;
     endsWithThisProcess(process_, [r = fds[0]] { ::close(r); });
+    // Without key repeat (-r): on a busy machine a simulated key may stay down long enough for the
+    // server to repeat it, typing what no test typed (see also WindowManager::startOther).
     process_.start(xvfb, QStringList{QStringLiteral("-displayfd"), QString::number(fds[1]),
                                      QStringLiteral("-screen"), QStringLiteral("0"), size,
-                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-r")} +
                              moreArguments);
     ::close(fds[1]);
     const bool started = process_.waitForStarted(5000);

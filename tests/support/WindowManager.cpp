@@ -156,8 +156,11 @@ bool WindowManager::startOther(const char* name, const QString& display, const Q
         process_.start(bus, QStringList{QStringLiteral("--"), program} + manager->arguments);
         if (process_.waitForStarted(5000) &&
             XWindows::waitFor(
-                [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000))
+                [&] { return process_.state() != QProcess::NotRunning && x.windowManagerRunning(); }, 20000)) {
+            // Off again where the manager turned it on as it started, before it says it runs.
+            x.keyRepeatOff();
             return true;
+        }
         if (attempt == 2) return false;
         // A busy machine kept it from coming up once (a fault of its start, not what a test tries):
         // it starts once more, and what it said goes to the log.

@@ -65,6 +65,14 @@ bool XWindows::windowManagerRunning()
     return connection_ && !windowList(root_, "_NET_SUPPORTING_WM_CHECK").isEmpty();
 }
 
+void XWindows::keyRepeatOff()
+{
+    if (!connection_) return;
+    const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
+    std::free(xcb_request_check(connection_,
+                                xcb_change_keyboard_control_checked(connection_, XCB_KB_AUTO_REPEAT_MODE, &off)));
+}
+
 QList<quint32> XWindows::stacking()
 {
     // In the X server's stacking of their frames: fluxbox keeps the list in the order the windows

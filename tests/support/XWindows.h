@@ -24,6 +24,8 @@ public:
 
     // A window manager that follows the extended hints runs on the display.
     bool windowManagerRunning();
+    // Turns the server's key repeat off, which a window manager may turn on as it starts (metacity).
+    void keyRepeatOff();
     // The managed windows (_NET_CLIENT_LIST_STACKING) from the bottom up, as the X server stacks
     // their frames.
     QList<quint32> stacking();

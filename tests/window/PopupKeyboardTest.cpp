@@ -1321,7 +1321,9 @@ void PopupKeyboardTest::checkPrivateChatCaptionClickedAfterALineWhileElsewhere(P
     ASSERT_TRUE(Pump::waitFor([&] { return chat.txtMessages->toPlainText().contains("over here"); }, 5000));
     EXPECT_TRUE(keyboardStaysWithTheOtherProgram());
     // xfwm4 gets no unasked raise (it would give the raised window the keyboard): nothing to hold.
-    if (!under("xfwm4")) EXPECT_TRUE(KeyboardGuard::held()) << "the partner's line took no hold of the keyboard";
+    if (!under("xfwm4")) {
+        EXPECT_TRUE(KeyboardGuard::held()) << "the partner's line took no hold of the keyboard";
+    }
     const QRect frame = x.frame(id), inside = x.geometry(id), besides = x.frame(otherId.toUInt());
     const QPoint caption(std::max(frame.center().x(), besides.right() + 40),
                          (frame.top() + inside.top()) / 2);

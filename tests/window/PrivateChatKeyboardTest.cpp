@@ -8,6 +8,7 @@
 #include "connection/DatagramFrame.h"
 #include "dialogs/frmPrivateChat.h"
 #include "platform/Forms.h"
+#include "platform/KeyboardGuard.h"
 #include "platform/Prompts.h"
 #include "platform/RichTextBox.h"
 #include "settings/Globals.h"
@@ -421,9 +422,12 @@ void PrivateChatKeyboardTest::checkYesTypedAtOnce(PeerUser& anna)
                 return;
             }
             // The user types on as soon as the chat comes up on the screen, not waiting for it to
-            // have the keyboard.
+            // have the keyboard. On the screen: the X server's exposure, which the program has seen;
+            // Qt takes the window for exposed at its map, which may come well before the window
+            // manager maps its frame, and keys typed then go where the keyboard still is.
             if (frmPrivateChat* chat = Forms::find<frmPrivateChat>();
-                !chat || !chat->windowHandle() || !chat->windowHandle()->isExposed())
+                !chat || !chat->windowHandle() || !chat->windowHandle()->isExposed() ||
+                KeyboardGuard::takesTheKeyboardOnScreen(chat))
                 return;
             stage = Answered;
             anna.clear();
