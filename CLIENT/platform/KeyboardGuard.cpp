@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
@@ -199,11 +200,14 @@ public:
     }
 
     // A window the user's input showed is still on its way to the screen, where it takes the keyboard:
-    // the program is where the user is. Only on X11, where its first exposure ends the wait.
+    // the program is where the user is. Only on X11, where its first exposure ends the wait, and for a
+    // while at most: one minimised meanwhile, or never mapped, is not coming.
     bool coming() const
     {
-        return connection_ && std::any_of(onScreen_.begin(), onScreen_.end(),
-                           [](const OnScreen& o) { return o.window && o.window->isVisible(); });
+        return connection_ && std::any_of(onScreen_.begin(), onScreen_.end(), [](const OnScreen& o) {
+                   return o.window && o.window->isVisible() && o.window->windowState() != Qt::WindowMinimized &&
+                          !o.coming.hasExpired();
+               });
     }
 
     bool takesOnScreen(const QWindow* window) const
@@ -271,7 +275,13 @@ private:
     {
         QPointer<QWindow> window;
         xcb_timestamp_t time = 0;
+        // How long the program counts as where the user is while the window is on its way.
+        QDeadlineTimer coming{kComingMs};
     };
+    // Far longer than a window manager takes to map a window, even on a busy machine; short enough
+    // that a window it never maps (a box of a minimised owner, one on another desktop) does not leave
+    // the program taken for the one with the keyboard.
+    static constexpr int kComingMs = 3000;
 
     void forgetOnScreen(QWindow* window)
     {

@@ -19,7 +19,8 @@ class QWidget;
 namespace KeyboardGuard {
 // Whether another program has the keyboard: no window of this program is active, or the X server
 // took the keyboard from them since it last gave it to one or the user asked for one. Not while a
-// window the user's input showed is on its way to the screen, where it takes the keyboard.
+// window the user's input showed is on its way to the screen (a few seconds at most), where it takes
+// the keyboard.
 bool elsewhere();
 // For an unasked show, restore or raise: while another program has the keyboard, every window of
 // the program refuses it until the user gives it one. True when the guard holds.
