@@ -134,15 +134,15 @@ public:
         ownRequestNow();
     }
 
-    // Only where the window manager answers the program's raise with an offer stamped with its last
-    // event: elsewhere a new own time, read as the program follows a restack the user's switch made,
-    // would turn away the offer of that switch.
     void passOn(QWindow* window)
     {
         if (!watching_) watch();
         if (connection_) giveKeyboard(window, clock_.now());
     }
 
+    // Only where the window manager answers the program's raise with an offer stamped with its last
+    // event: elsewhere a new own time, read as the program follows a restack the user's switch made,
+    // would turn away the offer of that switch.
     void requested()
     {
         if (held_ && quirks_.offersAtItsLastPointerOrPropertyTime) ownRequestNow();
