@@ -435,10 +435,11 @@ TEST(UserInputTest, ARestoreTakesTheKeyboardOnlyForTheUsersInputAndRefusesItBefo
         EXPECT_FALSE(window.isMinimized());
         EXPECT_EQ(window.isMaximized(), c.maximisedAfter);
         // Offscreen, a window mapped anew (from the tray) is activated whatever it was told.
-        if (c.takes)
+        if (c.takes) {
             EXPECT_TRUE(Pump::until([&] { return window.isActiveWindow(); })) << "never took the keyboard";
-        else if (c.left != Left::InTheTray)
+        } else if (c.left != Left::InTheTray) {
             EXPECT_FALSE(window.isActiveWindow()) << "took the keyboard from the other program";
+        }
 
         button.reset();
         active.reset();
