@@ -42,9 +42,10 @@ void frmTaskbar::showButton()
     // Off X11 nothing is watched: followOwnState() decides from Qt's state.
     onButton_ = false;
     WindowStates::watchIconic(this, this, [this](bool iconic) {
-        if (iconic)
+        if (iconic) {
             onButton_ = true;
-        else // once Qt has taken the change in
+            sentBack_ = false;
+        } else // once Qt has taken the change in
             QMetaObject::invokeMethod(
                 this, [this] { followState(); }, Qt::QueuedConnection);
     });
@@ -90,6 +91,7 @@ void frmTaskbar::changeEvent(QEvent* e)
 void frmTaskbar::askMinimised()
 {
     setWindowState(windowState() | Qt::WindowMinimized);
+    sentBack_ = false;
     // The platform's answer comes within this time; a restart gives it the whole of it again.
     tmrMinimising.setEnabled(false);
     tmrMinimising.setEnabled(true);
@@ -120,8 +122,12 @@ void frmTaskbar::followState()
         Form_Resize();
         return;
     }
-    // Mapped in normal state on its way to its button: no restore; and back to the button, for a
-    // window manager that would leave it on the screen.
+    // Mapped in normal state on its way to its button: no restore; and back to the button, once, for
+    // a window manager that would leave it on the screen. One that refuses that too keeps it there
+    // (the X server of a wlroots compositor, for the window that has the keyboard): asked again,
+    // request and answer would go on for ever.
+    if (sentBack_) return;
+    sentBack_ = true;
     if (!isMinimized())
         setWindowState(windowState() | Qt::WindowMinimized);
     else

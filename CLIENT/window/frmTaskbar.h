@@ -46,4 +46,7 @@ private:
     void askMinimised();
     // The window manager has had the window on its button since it was last shown or restored.
     bool onButton_ = false;
+    // Sent back to its button once since the program's own last request: a window manager that
+    // answers that with the normal state again keeps it on the screen.
+    bool sentBack_ = false;
 };

@@ -3,11 +3,17 @@
 // the user clicks, still brings the main window back. Offscreen there is no window manager to map
 // the task-bar window its own way, so the test runs itself again on an Xvfb display under each
 // window manager, where some map a window shown minimised in normal state first; the main window
-// hidden in the tray and left on the task bar, each a test of its own.
+// hidden in the tray and left on the task bar, each a test of its own. And where the window manager
+// answers each request to minimise the task-bar window with the normal state (the X server of a
+// wlroots compositor, while the window has the keyboard), the window is sent back to its button once,
+// not for ever.
 
 #include "platform/Forms.h"
 #include "platform/WindowStates.h"
 #include "settings/Globals.h"
+#include "support/DesktopTools.h"
+#include "support/RunAgain.h"
+#include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
@@ -21,11 +27,15 @@
 #include <QWindow>
 #include <functional>
 #include <optional>
+#include <cstdlib>
+#include <cstring>
 #include <tuple>
+#include <xcb/xcb.h>
 
 namespace {
 
 const char* const kOnDisplay = "ZT_TASKBAR_STAND_IN_ON_DISPLAY";
+const char* const kOnRefusingDisplay = "ZT_TASKBAR_STAND_IN_ON_REFUSING_DISPLAY";
 
 // Where the main window goes when minimised: hidden in the tray, or left on the task bar.
 enum class Minimised
@@ -158,7 +168,122 @@ void TaskbarStandInTest::checkOnTheDisplay(Minimised minimised)
     }
 }
 
+// The window manager's part on a display without one, as the X server of a wlroots compositor plays
+// it for the window that has the keyboard: the window is taken on in normal state, and each request
+// to minimise it (WM_CHANGE_STATE) is answered with the normal state again.
+class RefusingWindowManager
+{
+public:
+    explicit RefusingWindowManager(const QString& display)
+    {
+        connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        // Qt sends its request to minimise to those that follow the root window's own structure.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        wmState_ = atom("WM_STATE");
+        changeState_ = atom("WM_CHANGE_STATE");
+        ok_ = wmState_ && changeState_;
+    }
+    ~RefusingWindowManager() { xcb_disconnect(connection_); }
+    RefusingWindowManager(const RefusingWindowManager&) = delete;
+    RefusingWindowManager& operator=(const RefusingWindowManager&) = delete;
+
+    bool ok() const { return ok_; }
+    void take(quint32 window) { window_ = window; }
+    int requests() const { return requests_; }
+
+    // Answers what has come so far.
+    void answer()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(e)->window == window_)
+                setNormal();
+            if (type == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                constexpr uint32_t kIconicState = 3;
+                if (m->window == window_ && m->type == changeState_ && m->data.data32[0] == kIconicState) {
+                    ++requests_;
+                    setNormal();
+                }
+            }
+            std::free(e);
+        }
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    }
+
+    void setNormal()
+    {
+        constexpr uint32_t kNormalState[] = {1, XCB_WINDOW_NONE};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, wmState_, wmState_, 32, 2, kNormalState);
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t wmState_ = XCB_ATOM_NONE;
+    xcb_atom_t changeState_ = XCB_ATOM_NONE;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    int requests_ = 0;
+    bool ok_ = false;
+};
+
+class TaskbarStandInRefusedTest : public MainWindowTest
+{
+protected:
+    VirtualDisplay display;
+};
+
 } // namespace
+
+TEST_F(TaskbarStandInRefusedTest, AWindowManagerThatKeepsItNormalGetsOneRequestMoreNotEndlessOnes)
+{
+    if (!qEnvironmentVariableIsSet(kOnRefusingDisplay)) {
+        requireDesktopTools({"Xvfb"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        runThisTestOnDisplay(display.name(), kOnRefusingDisplay);
+        return;
+    }
+    RefusingWindowManager wm(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(wm.ok()) << "no connection to the display";
+    writeIni({QStringLiteral("Autosave=False"), QStringLiteral("ShowInTaskbar=0")});
+    load();
+    // Made before it is shown, so that the window manager's part knows it as it is mapped.
+    frmTaskbar& bar = Forms::get<frmTaskbar>();
+    wm.take(idOf(bar));
+    frmTaskbar::applyShowInTaskbar(0, false);
+    ASSERT_TRUE(bar.isVisible());
+    // Mapped in the normal state, it is sent back to its button once; the answer to that leaves it
+    // there. (The show's own request is a hint, as it is not mapped yet.)
+    ASSERT_TRUE(waitFor(
+        [&] {
+            wm.answer();
+            return wm.requests() >= 1;
+        },
+        15000))
+        << "it was never sent back to its button";
+    // A further request would come within moments of the last answer: hundreds of them in this time
+    // where each answer is asked again.
+    EXPECT_FALSE(waitFor(
+        [&] {
+            wm.answer();
+            return wm.requests() > 2;
+        },
+        500))
+        << wm.requests() << " requests to minimise it";
+}
 
 TEST_P(TaskbarStandInTest, MinimisingStaysAndTheTaskBarButtonBringsTheMainWindowBack)
 {
