@@ -3,6 +3,8 @@
 #include "platform/KeyboardGuard.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+#include "platform/WindowManagerQuirks.h"
+#include "platform/WindowStates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,6 +217,13 @@ private:
             [window = QPointer<QWidget>(w)] {
                 if (!window || !window->isActiveWindow()) return;
                 if (QWidget* taker = takesTheKeyboardOf(window)) {
+                    // Where the window manager would take back the keyboard given to the box at once
+                    // and leave it under the window, taking the keys meanwhile unseen, it maps the
+                    // box again, as a new window, which it raises with the keyboard.
+                    if (isBox(taker) && WindowManagerQuirks::ofRunning(taker).focusesOnlyWhatItMaps) {
+                        WindowStates::mapAgain(taker);
+                        return;
+                    }
                     WindowHelpers::bringToFront(taker);
                     KeyboardGuard::passOn(taker);
                 }

@@ -8,6 +8,7 @@ WindowManagerQuirks WindowManagerQuirks::named(const QByteArray& name)
     quirks.name = name;
     quirks.focusesWhatItRaises = name.compare("xfwm4", Qt::CaseInsensitive) == 0;
     quirks.focusesEveryWindow = name.compare("wlroots wm", Qt::CaseInsensitive) == 0;
+    quirks.focusesOnlyWhatItMaps = quirks.focusesEveryWindow;
     quirks.offersAtItsLastPointerOrPropertyTime = name.compare("fluxbox", Qt::CaseInsensitive) == 0;
     return quirks;
 }

@@ -45,6 +45,10 @@
 // | server of a       | goes to, whatever its hints, and offers it without a    | the user; WindowHelpers: the guard never   |
 // | wlroots Wayland   | time; its compositor has the keys go there already, so  | holds there; attention is the urgency hint |
 // | compositor: sway) | a refusal drops them; keeps no attention state          | (WindowStates::setUrgent)                  |
+// | wlroots wm        | takes back at once the keyboard the program gives one   | Blocking: the box that blocks the window   |
+// |                   | of its windows, and raises none on the program's asking:| the user went to is mapped again, as a new |
+// |                   | a box left under the window the user went to took the   | window, which it raises with the keyboard  |
+// |                   | keys meanwhile unseen                                   | (focusesOnlyWhatItMaps, mapAgain)          |
 
 #include <QByteArray>
 
@@ -56,6 +60,7 @@ struct WindowManagerQuirks
     bool focusesWhatItRaises = false;
     bool focusesEveryWindow = false;
     bool offersAtItsLastPointerOrPropertyTime = false;
+    bool focusesOnlyWhatItMaps = false;
 
     static WindowManagerQuirks named(const QByteArray& name);
     // Of the one running on the window's display now; none off X11 or without one.

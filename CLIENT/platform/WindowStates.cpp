@@ -267,6 +267,26 @@ bool iconify(QWidget* window)
     return true;
 }
 
+bool mapAgain(QWidget* window)
+{
+    xcb_ewmh_connection_t* ewmh = toTell(window);
+    if (!ewmh) return false;
+    xcb_connection_t* connection = ewmh->connection;
+    const xcb_window_t id = idOf(window);
+    const xcb_window_t root = ewmh->screens[kScreen]->root;
+    xcb_unmap_window(connection, id);
+    // The withdrawal as ICCCM has it: a window manager that reparents hears of the unmap only so.
+    xcb_unmap_notify_event_t unmapped{};
+    unmapped.response_type = XCB_UNMAP_NOTIFY;
+    unmapped.event = root;
+    unmapped.window = id;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&unmapped));
+    xcb_map_window(connection, id);
+    xcb_flush(connection);
+    return true;
+}
+
 std::optional<QMargins> frameExtents(const QWidget* window)
 {
     xcb_connection_t* connection = connectionFor(window);

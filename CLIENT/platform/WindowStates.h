@@ -50,6 +50,10 @@ bool askNormalLayer(QWidget* window);
 // Asks the window manager to minimise a mapped window (WM_CHANGE_STATE), whatever state Qt last
 // heard of it: Qt sends nothing for a state it believes the window is in already. False off X11.
 bool iconify(QWidget* window);
+// Takes a window on the screen off it and maps it again at once, as a new window to the window
+// manager: the one way to bring it forward with the keyboard where the window manager focuses and
+// raises a window only as it maps it or the user goes to it (wlroots wm). False off X11.
+bool mapAgain(QWidget* window);
 // The frame the window manager says it puts around the window (_NET_FRAME_EXTENTS: left, right, top,
 // bottom); none off X11, or before it has said. Qt's own margins may be read between a reparent
 // and the move into the frame, or take in a frame's invisible borders (metacity).

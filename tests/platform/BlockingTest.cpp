@@ -1,15 +1,20 @@
 // The program's own modality: a box blocks the windows open when it came, not one shown afterwards;
 // a blocked window's input is eaten and brings the box forward; the newer box blocks the older; a box
 // over a window blocks that window alone. Offscreen, through the real prompts where a box comes
-// from them.
+// from them; and on a display whose window manager's part the test plays, how the box is brought
+// forward where the window manager raises and focuses a window only as it maps it.
 
 #include "platform/Blocking.h"
 
 #include "platform/Prompts.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+#include "support/BareWindowManager.h"
+#include "support/DesktopTools.h"
 #include "support/DuringBox.h"
 #include "support/Pump.h"
+#include "support/RunAgain.h"
+#include "support/VirtualDisplay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +30,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <xcb/xcb.h>
 
 namespace {
+
+const char* const kOnDisplay = "ZT_BLOCKING_ON_DISPLAY";
 
 // Counts the events of one type that reach an object.
 class Counter : public QObject
@@ -345,3 +354,60 @@ TEST(BlockingTest, ABlockedWindowsShortcutDoesNotFire)
 }
 
 } // namespace
+
+// Where the window manager takes back at once the keyboard the program gives a window, and raises
+// none on the program's asking (the X server of a wlroots compositor), the box over the window the
+// user went to is mapped again, as a new window, which it raises with the keyboard: left where it
+// was, under that window, it took the keys meanwhile unseen. Elsewhere the box stays mapped.
+TEST(BlockingOnDisplayTest, TheBoxOverTheWindowTheUserWentToIsMappedAgainWhereOnlyAMapBringsItForward)
+{
+    if (!qEnvironmentVariableIsSet(kOnDisplay)) {
+        requireDesktopTools({"Xvfb"});
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        VirtualDisplay display;
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        runThisTestOnDisplay(display.name(), kOnDisplay);
+        return;
+    }
+    const struct
+    {
+        QByteArray windowManager;
+        bool mappedAgain;
+    } cases[] = {{"wlroots wm", true}, {"another wm", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowManager.toStdString());
+        BareWindowManager wm(qEnvironmentVariable("DISPLAY"), c.windowManager);
+        ASSERT_TRUE(wm.ok()) << "no connection to the display";
+        // Shown as the user's: an unasked window would wait there for the user to come.
+        std::optional<UserInput::Scope> user(std::in_place);
+        Window blocked(QStringLiteral("blocked"));
+        ASSERT_TRUE(Pump::waitFor([&] { return blocked.widget.windowHandle()->isExposed(); }, 5000));
+        auto box = shownBox();
+        user.reset();
+        ASSERT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000));
+        const auto boxId = static_cast<xcb_window_t>(box->windowHandle()->winId());
+        int unmapped = 0, mapped = 0;
+        const auto count = [&](const xcb_generic_event_t& e) {
+            // The X server's own, not the withdrawal the program sends with it.
+            if (e.response_type == XCB_UNMAP_NOTIFY &&
+                reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window == boxId)
+                ++unmapped;
+            if (e.response_type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t&>(e).window == boxId)
+                ++mapped;
+        };
+        Pump::events();
+        wm.take([](const xcb_generic_event_t&) {});
+        // The window manager gives the blocked window the keyboard, as the user went to it.
+        QApplication::setActiveWindow(&blocked.widget);
+        const bool again = Pump::waitFor(
+            [&] {
+                wm.take(count);
+                return unmapped > 0 && mapped > 0;
+            },
+            c.mappedAgain ? 5000 : 300);
+        EXPECT_EQ(again, c.mappedAgain) << unmapped << " unmaps, " << mapped << " maps of the box";
+        EXPECT_TRUE(box->isVisible());
+        box.reset();
+        Pump::events();
+    }
+}

@@ -11,6 +11,7 @@
 #include "platform/Forms.h"
 #include "platform/WindowStates.h"
 #include "settings/Globals.h"
+#include "support/BareWindowManager.h"
 #include "support/DesktopTools.h"
 #include "support/RunAgain.h"
 #include "support/VirtualDisplay.h"
@@ -27,8 +28,6 @@
 #include <QWindow>
 #include <functional>
 #include <optional>
-#include <cstdlib>
-#include <cstring>
 #include <tuple>
 #include <xcb/xcb.h>
 
@@ -168,75 +167,42 @@ void TaskbarStandInTest::checkOnTheDisplay(Minimised minimised)
     }
 }
 
-// The window manager's part on a display without one, as the X server of a wlroots compositor plays
-// it for the window that has the keyboard: the window is taken on in normal state, and each request
-// to minimise it (WM_CHANGE_STATE) is answered with the normal state again.
+// The window manager's part, as the X server of a wlroots compositor plays it for the window that
+// has the keyboard: the window is taken on in normal state, and each request to minimise it
+// (WM_CHANGE_STATE) is answered with the normal state again.
 class RefusingWindowManager
 {
 public:
-    explicit RefusingWindowManager(const QString& display)
+    explicit RefusingWindowManager(const QString& display) : wm_(display), changeState_(wm_.atom("WM_CHANGE_STATE"))
     {
-        connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(connection_)) return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        // Qt sends its request to minimise to those that follow the root window's own structure.
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        wmState_ = atom("WM_STATE");
-        changeState_ = atom("WM_CHANGE_STATE");
-        ok_ = wmState_ && changeState_;
     }
-    ~RefusingWindowManager() { xcb_disconnect(connection_); }
-    RefusingWindowManager(const RefusingWindowManager&) = delete;
-    RefusingWindowManager& operator=(const RefusingWindowManager&) = delete;
 
-    bool ok() const { return ok_; }
+    bool ok() const { return wm_.ok(); }
     void take(quint32 window) { window_ = window; }
     int requests() const { return requests_; }
 
     // Answers what has come so far.
     void answer()
     {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
-            const uint8_t type = e->response_type & 0x7f;
-            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(e)->window == window_)
-                setNormal();
-            if (type == XCB_CLIENT_MESSAGE) {
-                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                constexpr uint32_t kIconicState = 3;
-                if (m->window == window_ && m->type == changeState_ && m->data.data32[0] == kIconicState) {
-                    ++requests_;
-                    setNormal();
-                }
+        constexpr uint32_t kNormalState = 1, kIconicState = 3;
+        wm_.take([this](const xcb_generic_event_t& e) {
+            const uint8_t type = e.response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t&>(e).window == window_)
+                wm_.setWmState(window_, kNormalState);
+            if (type != XCB_CLIENT_MESSAGE) return;
+            const auto& m = reinterpret_cast<const xcb_client_message_event_t&>(e);
+            if (m.window == window_ && m.type == changeState_ && m.data.data32[0] == kIconicState) {
+                ++requests_;
+                wm_.setWmState(window_, kNormalState);
             }
-            std::free(e);
-        }
+        });
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(r);
-        return a;
-    }
-
-    void setNormal()
-    {
-        constexpr uint32_t kNormalState[] = {1, XCB_WINDOW_NONE};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, wmState_, wmState_, 32, 2, kNormalState);
-        xcb_flush(connection_);
-    }
-
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_atom_t wmState_ = XCB_ATOM_NONE;
-    xcb_atom_t changeState_ = XCB_ATOM_NONE;
+    BareWindowManager wm_;
+    xcb_atom_t changeState_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     int requests_ = 0;
-    bool ok_ = false;
 };
 
 class TaskbarStandInRefusedTest : public MainWindowTest
