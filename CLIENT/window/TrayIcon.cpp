@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -26,6 +27,34 @@ std::optional<bool> g_trayAvailableForTest;
 QIcon resourceIcon(const char* path)
 {
     return QIcon(QString::fromLatin1(path));
+}
+
+// The icon's own window in the tray never takes the keyboard: the user who clicks it comes for the
+// menu or the main window, and an icon window that asked for the keyboard as the tray took it in
+// (icewm's) took it from the main window, which stayed active to the window manager while the keys
+// went to the icon. Qt makes that window itself, maybe only once a tray appears: it is caught as it
+// is shown, before it is mapped.
+class IconWindowRefusesTheKeyboard : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && watched->isWidgetType() && watched->inherits("QSystemTrayIconSys"))
+            if (QWindow* handle = static_cast<QWidget*>(watched)->windowHandle())
+                handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        return false;
+    }
+};
+
+void iconWindowRefusesTheKeyboard()
+{
+    static IconWindowRefusesTheKeyboard* filter = [] {
+        auto* f = new IconWindowRefusesTheKeyboard;
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    Q_UNUSED(filter);
 }
 
 } // namespace
@@ -51,6 +80,7 @@ void TrayIcon::addIcon()
     added_ = true;
     // Made even without a tray: Qt adds it by itself when a tray appears later.
     if (!tray_) {
+        iconWindowRefusesTheKeyboard();
         tray_ = std::make_unique<QSystemTrayIcon>();
         connect(tray_.get(), &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     }

@@ -236,7 +236,11 @@ protected:
             EXPECT_FALSE(XWindows::waitFor([&] { return x.activeWindow() != main; }, 700))
                 << step << ": active " << std::hex << x.activeWindow() << ", main " << main << ", preview "
                 << preview();
-            EXPECT_TRUE(w.isActiveWindow()) << step;
+            EXPECT_TRUE(w.isActiveWindow())
+                << step << ": X focus " << std::hex << x.inputFocus() << ", main " << main << ", in the program "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() +
+                                                       (" \"" + QApplication::activeWindow()->windowTitle().toStdString() + '"')
+                                                 : std::string("none"));
             EXPECT_TRUE(stackedAbove(x.stacking(), preview(), main)) << step << ": " << text(x.stacking());
         };
         asUser([&] { w.popRestore_Click(); });
