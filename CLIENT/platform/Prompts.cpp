@@ -199,6 +199,9 @@ QMargins centreOwnerlessBox(QWidget* box)
 // Places the box again once the window manager has framed it: at a move or resize after which it
 // has a frame, at its first exposure (some frame a window without moving it), or at the window
 // manager's word on its frame (kwin_x11 under load frames it after its exposure, without a move).
+// A window manager may change that word once more after it (fluxbox settles a box's decoration
+// late, its frame then standing a pixel above the screen): the box is placed again by the new
+// frame, as long as nothing else has moved it since.
 class PlaceOnceFramed : public QObject
 {
 public:
@@ -210,15 +213,36 @@ public:
         watchFrameExtents();
     }
 
-    // Places the box if the window manager has framed it; done then.
+    // The one a box has, if any.
+    static PlaceOnceFramed* of(QWidget* box)
+    {
+        return box->findChild<PlaceOnceFramed*>(QLatin1String(kPlaceOnceFramed), Qt::FindDirectChildrenOnly);
+    }
+
+    // Places the box if the window manager has framed it.
     void placeIfFramed()
     {
         if (!frameMargins(box_)) return;
         box_->removeEventFilter(this);
         if (QWindow* handle = box_->windowHandle()) handle->removeEventFilter(this);
-        setObjectName(QString());
-        deleteLater();
-        centreOwnerlessBox(box_);
+        place();
+    }
+
+    void frameExtentsSet()
+    {
+        if (!placed_) {
+            placeIfFramed();
+            return;
+        }
+        const std::optional<QMargins> now = frameMargins(box_);
+        if (!now || *now == placedBy_) return;
+        if (box_->geometry().topLeft() != placedAt_) {
+            // Moved since, by the user or the window manager: where it is now is its own.
+            setObjectName(QString());
+            deleteLater();
+            return;
+        }
+        place();
     }
 
 protected:
@@ -232,20 +256,28 @@ protected:
 private:
     static constexpr const char* kPlaceOnceFramed = "Prompts.placeOnceFramed";
 
-    // One watch for the process: the window manager's frame extents on a box that waits for its frame.
+    void place()
+    {
+        placed_ = true;
+        placedBy_ = centreOwnerlessBox(box_);
+        placedAt_ = box_->geometry().topLeft();
+    }
+
+    // One watch for the process: the window manager's frame extents on a box placed by the program.
     static void watchFrameExtents()
     {
         static bool watching = false;
         if (watching) return;
         watching = true;
         WindowStates::onFrameExtentsSet([](QWidget* window) {
-            if (auto* place = window->findChild<PlaceOnceFramed*>(QLatin1String(kPlaceOnceFramed),
-                                                                  Qt::FindDirectChildrenOnly))
-                place->placeIfFramed();
+            if (auto* place = of(window)) place->frameExtentsSet();
         });
     }
 
     QWidget* box_;
+    bool placed_ = false;
+    QMargins placedBy_;
+    QPoint placedAt_;
 };
 
 // A box with no owner (no window of the program was active: an owner would make the window manager
@@ -255,6 +287,7 @@ private:
 // hints, which the window manager keeps.
 void placeOwnerlessBox(QWidget* box)
 {
+    delete PlaceOnceFramed::of(box);
     centreOwnerlessBox(box);
     new PlaceOnceFramed(box);
 }

@@ -2,6 +2,12 @@
 
 #include "platform/Blocking.h"
 #include "platform/Prompts.h"
+#include "support/BareWindowManager.h"
+#include "support/DesktopTools.h"
+#include "support/DuringBox.h"
+#include "support/Pump.h"
+#include "support/RunAgain.h"
+#include "support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -205,3 +212,57 @@ TEST(RealPrompts, ABoxWidenedForItsTitleStaysCentredOnItsOwner)
 }
 
 } // namespace
+
+// A box shown while no window of the program is active has no owner, and the program places it
+// itself by the frame the window manager says it put around it. Some say it again, otherwise, a
+// moment later (fluxbox settles a box's decoration late): the box is placed by the new frame,
+// unless something has moved it meanwhile. The test plays the window manager on a display of its
+// own.
+TEST(RealPromptsOnDisplayTest, AnOwnerlessBoxIsPlacedAgainWhenItsFrameChangesLate)
+{
+    const char* const onDisplay = "ZT_REAL_PROMPTS_ON_DISPLAY";
+    if (!qEnvironmentVariableIsSet(onDisplay)) {
+        requireDesktopTools({"Xvfb"});
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        VirtualDisplay display;
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        runThisTestOnDisplay(display.name(), onDisplay);
+        return;
+    }
+    BareWindowManager wm(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(wm.ok()) << "no connection to the display";
+    QtPrompts real;
+    Set_Prompts(&real);
+    for (const bool movedMeanwhile : {false, true}) {
+        SCOPED_TRACE(movedMeanwhile ? "moved meanwhile" : "where the program put it");
+        duringBox(
+            [&](QWidget* box) {
+                ASSERT_EQ(box->parentWidget(), nullptr) << "the box has an owner";
+                ASSERT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000));
+                const auto id = static_cast<xcb_window_t>(box->winId());
+                wm.setFrameExtents(id, 1, 1, 19, 2);
+                int top = 0;
+                ASSERT_TRUE(Pump::waitFor(
+                    [&] {
+                        top = box->geometry().top();
+                        const QRect area = box->screen()->availableGeometry();
+                        return top - 19 == area.y() + (area.height() - box->height() - 21) / 2;
+                    },
+                    5000))
+                    << "the box was not centred by its first frame: it stands at " << top;
+                const QPoint moved = box->geometry().topLeft() + QPoint(30, 40);
+                if (movedMeanwhile) box->setGeometry(QRect(moved, box->size()));
+                Pump::events();
+                wm.setFrameExtents(id, 1, 1, 20, 1);
+                const QPoint wanted = movedMeanwhile ? moved : box->geometry().topLeft() + QPoint(0, 1);
+                EXPECT_TRUE(Pump::waitFor([&] { return box->geometry().topLeft() == wanted; }, 2000))
+                    << "the box stands at " << box->geometry().x() << ',' << box->geometry().y() << ", not "
+                    << wanted.x() << ',' << wanted.y();
+                Pump::waitFor([] { return false; }, 200);
+                EXPECT_EQ(box->geometry().topLeft(), wanted) << "moved on";
+            },
+            [] { MsgBox(QStringLiteral("Are you there?"), Mb::OKOnly, QStringLiteral("Page")); });
+    }
+    Set_Prompts(nullptr);
+}
+

@@ -48,6 +48,15 @@ void BareWindowManager::setWmState(xcb_window_t window, uint32_t state)
     xcb_flush(connection_);
 }
 
+void BareWindowManager::setFrameExtents(xcb_window_t window, uint32_t left, uint32_t right, uint32_t top,
+                                        uint32_t bottom)
+{
+    const uint32_t value[] = {left, right, top, bottom};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
+                        32, 4, value);
+    xcb_flush(connection_);
+}
+
 xcb_atom_t BareWindowManager::atom(const char* name)
 {
     xcb_intern_atom_reply_t* r =
