@@ -220,7 +220,9 @@ private:
                     // Where the window manager would take back the keyboard given to the box at once
                     // and leave it under the window, taking the keys meanwhile unseen, it maps the
                     // box again, as a new window, which it raises with the keyboard.
-                    if (isBox(taker) && WindowManagerQuirks::ofRunning(taker).focusesOnlyWhatItMaps) {
+                    // Only a box on the screen: one still waiting for the user comes up of itself.
+                    if (isBox(taker) && taker->windowHandle() && taker->windowHandle()->isExposed() &&
+                        !taker->isMinimized() && WindowManagerQuirks::ofRunning(taker).focusesOnlyWhatItMaps) {
                         WindowStates::mapAgain(taker);
                         return;
                     }

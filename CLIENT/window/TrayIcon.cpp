@@ -39,6 +39,8 @@ class IconWindowRefusesTheKeyboard : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // The native window's flag alone: the widget's own is read by the rules for the user's
+        // clicks, and a click on the icon still counts as one into a window of the program.
         if (e->type() == QEvent::Show && watched->isWidgetType() && watched->inherits("QSystemTrayIconSys"))
             if (QWindow* handle = static_cast<QWidget*>(watched)->windowHandle())
                 handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);

@@ -90,8 +90,8 @@ void frmTaskbar::changeEvent(QEvent* e)
 
 void frmTaskbar::askMinimised()
 {
-    setWindowState(windowState() | Qt::WindowMinimized);
     sentBack_ = false;
+    setWindowState(windowState() | Qt::WindowMinimized);
     // The platform's answer comes within this time; a restart gives it the whole of it again.
     tmrMinimising.setEnabled(false);
     tmrMinimising.setEnabled(true);

@@ -406,7 +406,7 @@ TEST(BlockingOnDisplayTest, TheBoxOverTheWindowTheUserWentToIsMappedAgainWhereOn
             },
             c.mappedAgain ? 5000 : 300);
         EXPECT_EQ(again, c.mappedAgain) << unmapped << " unmaps, " << mapped << " maps of the box";
-        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000)) << "left off the screen";
         box.reset();
         Pump::events();
     }
