@@ -10,6 +10,7 @@
 #include "support/ZtTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -65,9 +66,12 @@ protected:
     }
 
     // The first window whose name matches the pattern, waiting for it to appear.
+    // By the clock, not by tries: on a busy machine each try takes long, and so does the client's start.
     QString waitForWindow(const QString& pattern)
     {
-        for (int i = 0; i < 100; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
             bool ok = false;
             const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                          QStringLiteral("--name"), pattern},
@@ -83,9 +87,10 @@ protected:
     {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         // The window manager's key bindings (Alt+F4) act on the window it takes for active, which on a
-        // busy machine it may still not have taken in.
-        for (int i = 0; i < 50 && xdotool({QStringLiteral("getactivewindow")}) != window; ++i)
-            QThread::msleep(100);
+        // busy machine it may still not have taken in. Without one there is none to wait for.
+        if (windowManager.running())
+            for (int i = 0; i < 50 && xdotool({QStringLiteral("getactivewindow")}) != window; ++i)
+                QThread::msleep(100);
         for (const QString& k : keys)
             xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
     }
