@@ -3,11 +3,9 @@
 #include "platform/Blocking.h"
 #include "platform/Prompts.h"
 #include "support/BareWindowManager.h"
-#include "support/DesktopTools.h"
 #include "support/DuringBox.h"
 #include "support/Pump.h"
-#include "support/RunAgain.h"
-#include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -222,11 +220,7 @@ TEST(RealPromptsOnDisplayTest, AnOwnerlessBoxIsPlacedAgainWhenItsFrameChangesLat
 {
     const char* const onDisplay = "ZT_REAL_PROMPTS_ON_DISPLAY";
     if (!qEnvironmentVariableIsSet(onDisplay)) {
-        requireDesktopTools({"Xvfb"});
-        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-        VirtualDisplay display;
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        runThisTestOnDisplay(display.name(), onDisplay);
+        runThisTestOnABareDisplay(onDisplay);
         return;
     }
     BareWindowManager wm(qEnvironmentVariable("DISPLAY"));

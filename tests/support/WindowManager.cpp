@@ -233,3 +233,12 @@ void runThisTestUnder(const char* name, const QString& folder, const char* marke
     ASSERT_TRUE(started) << name << " did not start";
     runThisTestOnDisplay(display.name(), marker, timeoutMs);
 }
+
+void runThisTestOnABareDisplay(const char* marker)
+{
+    requireDesktopTools({"Xvfb"});
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    runThisTestOnDisplay(display.name(), marker);
+}

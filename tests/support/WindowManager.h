@@ -32,6 +32,7 @@ public:
     bool start(const char* name, const QString& display, const QString& folder);
     // The programs that the one of that name needs.
     static std::initializer_list<const char*> programsOf(const char* name);
+    bool running() const { return process_.state() != QProcess::NotRunning; }
     ~WindowManager();
 
 private:
@@ -52,6 +53,9 @@ QString openboxClicksFocus();
 // unless the run ends within `timeoutMs`.
 void runThisTestUnder(const char* name, const QString& folder, const char* marker,
                       const QString& openboxConfig = {}, int timeoutMs = 60000);
+
+// The same on an Xvfb display with no window manager, where a test may play one itself.
+void runThisTestOnABareDisplay(const char* marker);
 
 // A test's name for a case under a window manager, for INSTANTIATE_TEST_SUITE_P: "openbox", or
 // with the names of the case's parts (nameOf each) after it, as in "openbox_AChatLine_Covered".
