@@ -1,5 +1,6 @@
 #include "platform/Blocking.h"
 
+#include "platform/AppFilter.h"
 #include "platform/KeyboardGuard.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
@@ -236,13 +237,7 @@ private:
 
 void installFilter()
 {
-    static Filter* filter = [] {
-        auto* f = new Filter;
-        f->setParent(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    Q_UNUSED(filter);
+    installAppFilterOnce<Filter>();
 }
 
 // Ends the box's blocking once it is hidden, after the application's filters have seen the hide

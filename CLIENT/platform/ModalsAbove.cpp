@@ -1,5 +1,6 @@
 #include "platform/ModalsAbove.h"
 
+#include "platform/AppFilter.h"
 #include "platform/Blocking.h"
 #include "platform/KeyboardGuard.h"
 #include "platform/WindowHelpers.h"
@@ -285,14 +286,8 @@ void putOnTopWhileShown(QWidget* window)
 
 void install()
 {
-    static ShowWatch* watch = [] {
-        auto* s = new ShowWatch;
-        s->setParent(qApp);
-        qApp->installEventFilter(s);
-        StackingWatch::install();
-        return s;
-    }();
-    Q_UNUSED(watch);
+    installAppFilterOnce<ShowWatch>();
+    StackingWatch::install();
 }
 
 } // namespace ModalsAbove

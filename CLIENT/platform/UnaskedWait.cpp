@@ -1,5 +1,6 @@
 #include "platform/UnaskedWait.h"
 
+#include "platform/AppFilter.h"
 #include "platform/KeyboardGuard.h"
 #include "platform/Platform.h"
 #include "platform/WindowHelpers.h"
@@ -126,16 +127,7 @@ void clearUrgency()
 class Activations : public QObject
 {
 public:
-    static void watch()
-    {
-        static Activations* watch = [] {
-            auto* w = new Activations;
-            w->setParent(qApp);
-            qApp->installEventFilter(w);
-            return w;
-        }();
-        Q_UNUSED(watch);
-    }
+    static void watch() { installAppFilterOnce<Activations>(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override

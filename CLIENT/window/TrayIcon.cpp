@@ -1,5 +1,6 @@
 #include "window/TrayIcon.h"
 
+#include "platform/AppFilter.h"
 #include "platform/Forms.h"
 #include "platform/PlainTip.h"
 #include "platform/Step.h"
@@ -50,13 +51,7 @@ protected:
 
 void iconWindowRefusesTheKeyboard()
 {
-    static IconWindowRefusesTheKeyboard* filter = [] {
-        auto* f = new IconWindowRefusesTheKeyboard;
-        f->setParent(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    Q_UNUSED(filter);
+    installAppFilterOnce<IconWindowRefusesTheKeyboard>();
 }
 
 } // namespace
