@@ -199,15 +199,7 @@ private:
         if (!modalWindow || !shown(modalWindow) || !modalWindow->windowHandle() || lifts_ >= kMostLifts ||
             !modalWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) || putOnTop(modalWindow))
             return;
-        const QList<quint32> order = WindowStates::stackingOrder();
-        const qsizetype at = order.indexOf(quint32(modalWindow->windowHandle()->winId()));
-        if (at < 0) return;
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const bool covered = std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
-            return w != modalWindow && shown(w) && w->windowHandle() &&
-                   order.indexOf(quint32(w->windowHandle()->winId())) > at;
-        });
-        if (!covered) return;
+        if (!WindowStates::anyStacked(modalWindow, true, [](const QWidget* w) { return shown(w); })) return;
         ++lifts_;
         intoBandOnTop(modalWindow);
     }

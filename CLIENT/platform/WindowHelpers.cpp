@@ -185,13 +185,59 @@ bool keyboardStaysOnRaising(QWidget* window)
 // user was elsewhere (an owner would have them given the keyboard), they are not kept above it by the
 // window manager: covered, the user would not see them, and closing one would give the keyboard to
 // the window they block while the others stay open under it.
-void raiseBoxesOver(QWidget* window)
+void raiseOpenBoxes()
 {
-    if (!Blocking::blockerOf(window)) return;
     QWidget* innermost = Blocking::innermost();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != innermost && Blocking::isBox(top) && top->isVisible()) top->raise();
     if (innermost && innermost->isVisible()) innermost->raise();
+}
+
+// The window manager stacks on its own time: under load fluxbox raises a window popped up from the
+// tray after the program has put its boxes back above it. For a few restackings after the boxes
+// were raised, one that leaves the window above a box that blocks it raises them again; a window
+// manager that keeps it there whatever it is asked is not asked forever.
+class BoxesStayOver
+{
+public:
+    static void after(QWidget* window)
+    {
+        // One for the process, as long as it runs.
+        static BoxesStayOver* const watch = new BoxesStayOver;
+        watch->window_ = window;
+        watch->lifts_ = kMostLifts;
+    }
+
+private:
+    BoxesStayOver()
+    {
+        WindowStates::onEachRestack(qApp, [this] { keepBoxesOver(); });
+    }
+
+    void keepBoxesOver()
+    {
+        QWidget* window = window_;
+        if (!window || lifts_ == 0) return;
+        if (!Blocking::blockerOf(window) || !window->isVisible() || window->isMinimized()) {
+            window_ = nullptr;
+            return;
+        }
+        const auto openBox = [](const QWidget* top) { return Blocking::isBox(top) && top->isVisible(); };
+        if (!WindowStates::anyStacked(window, false, openBox)) return;
+        --lifts_;
+        raiseOpenBoxes();
+    }
+
+    static constexpr int kMostLifts = 3;
+    QPointer<QWidget> window_;
+    int lifts_ = 0;
+};
+
+void raiseBoxesOver(QWidget* window)
+{
+    if (!Blocking::blockerOf(window)) return;
+    raiseOpenBoxes();
+    BoxesStayOver::after(window);
 }
 
 void raiseUnasked(QWidget* window)

@@ -2,6 +2,7 @@
 
 #include "platform/X11Events.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -586,6 +587,20 @@ QList<quint32> stackingOrder()
     for (const auto& p : std::as_const(placed))
         order << p.second;
     return order;
+}
+
+bool anyStacked(const QWidget* window, bool above, const std::function<bool(const QWidget*)>& which)
+{
+    const QList<quint32> order = stackingOrder();
+    const QWindow* handle = window->windowHandle();
+    const qsizetype at = handle ? order.indexOf(quint32(handle->winId())) : -1;
+    if (at < 0) return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
+        if (w == window || !w->windowHandle() || !which(w)) return false;
+        const qsizetype i = order.indexOf(quint32(w->windowHandle()->winId()));
+        return i >= 0 && (above ? i > at : i < at);
+    });
 }
 
 namespace {

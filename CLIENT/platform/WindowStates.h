@@ -84,6 +84,9 @@ bool setType(QWidget* window, const char* type);
 // X server stacks the frames that hold them; empty off X11. A window manager's list of its stacking
 // (_NET_CLIENT_LIST_STACKING) may keep the order the windows came in (fluxbox's does).
 QList<quint32> stackingOrder();
+// Whether a window of the program that `which` picks, other than `window`, stands above it (else
+// below it) in that order; false while `window` is not in it.
+bool anyStacked(const QWidget* window, bool above, const std::function<bool(const QWidget*)>& which);
 // Runs `then` after each change of the X server's stacking of the windows on the screen (a frame
 // raised, lowered, mapped or unmapped, the program's or another's), once for a burst of them, until
 // `context` is gone. Never runs off X11.

@@ -6,15 +6,15 @@
 
 #include "platform/Blocking.h"
 
+#include "platform/KeyboardGuard.h"
 #include "platform/Prompts.h"
 #include "platform/UserInput.h"
 #include "platform/WindowHelpers.h"
+#include "platform/WindowStates.h"
 #include "support/BareWindowManager.h"
-#include "support/DesktopTools.h"
 #include "support/DuringBox.h"
 #include "support/Pump.h"
-#include "support/RunAgain.h"
-#include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -362,11 +362,7 @@ TEST(BlockingTest, ABlockedWindowsShortcutDoesNotFire)
 TEST(BlockingOnDisplayTest, TheBoxOverTheWindowTheUserWentToIsMappedAgainWhereOnlyAMapBringsItForward)
 {
     if (!qEnvironmentVariableIsSet(kOnDisplay)) {
-        requireDesktopTools({"Xvfb"});
-        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-        VirtualDisplay display;
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        runThisTestOnDisplay(display.name(), kOnDisplay);
+        runThisTestOnABareDisplay(kOnDisplay);
         return;
     }
     const struct
@@ -406,8 +402,38 @@ TEST(BlockingOnDisplayTest, TheBoxOverTheWindowTheUserWentToIsMappedAgainWhereOn
             },
             c.mappedAgain ? 5000 : 300);
         EXPECT_EQ(again, c.mappedAgain) << unmapped << " unmaps, " << mapped << " maps of the box";
-        EXPECT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000)) << "left off the screen";
+        EXPECT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000))
+            << "left off the screen";
         box.reset();
         Pump::events();
     }
+}
+
+// A window popped up unasked while a box blocks it has the box raised back above it, where the user
+// sees it. A window manager that raises the window once more on its own time, after the box (fluxbox
+// under load), has the box raised again.
+TEST(BlockingOnDisplayTest, TheBoxOverAPoppedUpWindowIsRaisedAgainWhenTheWindowManagerRaisesTheWindowLate)
+{
+    if (!qEnvironmentVariableIsSet(kOnDisplay)) {
+        runThisTestOnABareDisplay(kOnDisplay);
+        return;
+    }
+    BareWindowManager wm(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(wm.ok()) << "no connection to the display";
+    Window blocked(QStringLiteral("blocked"));
+    ASSERT_TRUE(Pump::waitFor([&] { return blocked.widget.windowHandle()->isExposed(); }, 5000));
+    auto box = shownBox();
+    ASSERT_TRUE(Pump::waitFor([&] { return box->windowHandle()->isExposed(); }, 5000));
+    ASSERT_TRUE(KeyboardGuard::elsewhere()) << "a window of the program is active";
+    const auto main = quint32(blocked.widget.windowHandle()->winId());
+    const auto boxId = quint32(box->windowHandle()->winId());
+    const auto boxOnTop = [&] {
+        const QList<quint32> order = WindowStates::stackingOrder();
+        return order.indexOf(boxId) > order.indexOf(main) && order.indexOf(main) >= 0;
+    };
+    // The popup.
+    WindowHelpers::bringToFront(&blocked.widget);
+    ASSERT_TRUE(Pump::waitFor(boxOnTop, 3000)) << "the box was left under the window popped up";
+    wm.raise(main);
+    EXPECT_TRUE(Pump::waitFor(boxOnTop, 3000)) << "the box was left under the window raised late";
 }

@@ -48,6 +48,13 @@ void BareWindowManager::setWmState(xcb_window_t window, uint32_t state)
     xcb_flush(connection_);
 }
 
+void BareWindowManager::raise(xcb_window_t window)
+{
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection_);
+}
+
 void BareWindowManager::setFrameExtents(xcb_window_t window, uint32_t left, uint32_t right, uint32_t top,
                                         uint32_t bottom)
 {

@@ -22,6 +22,8 @@ public:
     // Each event come so far, in order.
     void take(const std::function<void(const xcb_generic_event_t&)>& handle);
     void setWmState(xcb_window_t window, uint32_t state);
+    // Raises a window over all others, as a window manager does on its own time.
+    void raise(xcb_window_t window);
     // The frame it says it put around a window (_NET_FRAME_EXTENTS), though it draws none.
     void setFrameExtents(xcb_window_t window, uint32_t left, uint32_t right, uint32_t top, uint32_t bottom);
     xcb_atom_t atom(const char* name);
