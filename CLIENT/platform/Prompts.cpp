@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -199,9 +200,9 @@ QMargins centreOwnerlessBox(QWidget* box)
 // Places the box again once the window manager has framed it: at a move or resize after which it
 // has a frame, at its first exposure (some frame a window without moving it), or at the window
 // manager's word on its frame (kwin_x11 under load frames it after its exposure, without a move).
-// A window manager may change that word once more after it (fluxbox settles a box's decoration
-// late, its frame then standing a pixel above the screen): the box is placed again by the new
-// frame, as long as nothing else has moved it since.
+// A window manager may change that word once more a moment after it (fluxbox settles a box's
+// decoration late, its frame then standing a pixel above the screen): for a few seconds the box is
+// placed again by the new frame, as long as nothing has moved it or the main window since.
 class PlaceOnceFramed : public QObject
 {
 public:
@@ -236,8 +237,8 @@ public:
         }
         const std::optional<QMargins> now = frameMargins(box_);
         if (!now || *now == placedBy_) return;
-        if (box_->geometry().topLeft() != placedAt_) {
-            // Moved since, by the user or the window manager: where it is now is its own.
+        if (settled_.hasExpired() || box_->geometry().topLeft() != placedAt_ || ownerlessBoxArea() != over_) {
+            // Settled, or moved since: where it is now is its own.
             setObjectName(QString());
             deleteLater();
             return;
@@ -258,9 +259,11 @@ private:
 
     void place()
     {
+        if (!placed_) settled_.setRemainingTime(kSettlesMs);
         placed_ = true;
         placedBy_ = centreOwnerlessBox(box_);
         placedAt_ = box_->geometry().topLeft();
+        over_ = ownerlessBoxArea();
     }
 
     // One watch for the process: the window manager's frame extents on a box placed by the program.
@@ -274,10 +277,13 @@ private:
         });
     }
 
+    static constexpr int kSettlesMs = 5000;
     QWidget* box_;
     bool placed_ = false;
     QMargins placedBy_;
     QPoint placedAt_;
+    QRect over_;
+    QDeadlineTimer settled_;
 };
 
 // A box with no owner (no window of the program was active: an owner would make the window manager

@@ -9,6 +9,7 @@
 #include "platform/WindowStates.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -194,9 +195,9 @@ void raiseOpenBoxes()
 }
 
 // The window manager stacks on its own time: under load fluxbox raises a window popped up from the
-// tray after the program has put its boxes back above it. For a few restackings after the boxes
-// were raised, one that leaves the window above a box that blocks it raises them again; a window
-// manager that keeps it there whatever it is asked is not asked forever.
+// tray after the program has put its boxes back above it. For a few seconds after the boxes were
+// raised, a restacking that leaves the window above one of them raises them again, as unasked as
+// the popup; a window manager that keeps the window there whatever it is asked is asked three times.
 class BoxesStayOver
 {
 public:
@@ -206,6 +207,7 @@ public:
         static BoxesStayOver* const watch = new BoxesStayOver;
         watch->window_ = window;
         watch->lifts_ = kMostLifts;
+        watch->until_.setRemainingTime(kWatchMs);
     }
 
 private:
@@ -218,19 +220,26 @@ private:
     {
         QWidget* window = window_;
         if (!window || lifts_ == 0) return;
-        if (!Blocking::blockerOf(window) || !window->isVisible() || window->isMinimized()) {
+        if (until_.hasExpired() || !Blocking::blockerOf(window) || !window->isVisible() ||
+            window->isMinimized()) {
             window_ = nullptr;
             return;
         }
-        const auto openBox = [](const QWidget* top) { return Blocking::isBox(top) && top->isVisible(); };
+        const auto openBox = [](const QWidget* top) {
+            return Blocking::isBox(top) && top->isVisible() && !top->isMinimized();
+        };
         if (!WindowStates::anyStacked(window, false, openBox)) return;
         --lifts_;
+        if (refusalKeepsTheKeyboard(window)) KeyboardGuard::hold();
         raiseOpenBoxes();
+        KeyboardGuard::requested();
     }
 
     static constexpr int kMostLifts = 3;
+    static constexpr int kWatchMs = 5000;
     QPointer<QWidget> window_;
     int lifts_ = 0;
+    QDeadlineTimer until_;
 };
 
 void raiseBoxesOver(QWidget* window)

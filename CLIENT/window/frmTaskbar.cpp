@@ -90,8 +90,10 @@ void frmTaskbar::changeEvent(QEvent* e)
 
 void frmTaskbar::askMinimised()
 {
-    sentBack_ = false;
     setWindowState(windowState() | Qt::WindowMinimized);
+    // After the state change, whose event may come within the call: the window manager's answer
+    // to this request may still send the window back once.
+    sentBack_ = false;
     // The platform's answer comes within this time; a restart gives it the whole of it again.
     tmrMinimising.setEnabled(false);
     tmrMinimising.setEnabled(true);
