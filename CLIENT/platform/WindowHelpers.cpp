@@ -182,10 +182,7 @@ bool keyboardStaysOnRaising(QWidget* window)
     return active == window || Blocking::takesTheKeyboardOf(active) == window;
 }
 
-// The open boxes back above a blocked window just raised, the innermost last. Ownerless while the
-// user was elsewhere (an owner would have them given the keyboard), they are not kept above it by the
-// window manager: covered, the user would not see them, and closing one would give the keyboard to
-// the window they block while the others stay open under it.
+// The innermost last: it comes out on top.
 void raiseOpenBoxes()
 {
     QWidget* innermost = Blocking::innermost();
@@ -242,6 +239,10 @@ private:
     QDeadlineTimer until_;
 };
 
+// The open boxes back above a blocked window just raised, the innermost last. Ownerless while the
+// user was elsewhere (an owner would have them given the keyboard), they are not kept above it by the
+// window manager: covered, the user would not see them, and closing one would give the keyboard to
+// the window they block while the others stay open under it.
 void raiseBoxesOver(QWidget* window)
 {
     if (!Blocking::blockerOf(window)) return;

@@ -12,9 +12,6 @@
 #include "platform/WindowStates.h"
 #include "settings/Globals.h"
 #include "support/BareWindowManager.h"
-#include "support/DesktopTools.h"
-#include "support/RunAgain.h"
-#include "support/VirtualDisplay.h"
 #include "support/WindowManager.h"
 #include "support/XWindows.h"
 #include "window/MainWindowTestSupport.h"
@@ -207,8 +204,6 @@ private:
 
 class TaskbarStandInRefusedTest : public MainWindowTest
 {
-protected:
-    VirtualDisplay display;
 };
 
 } // namespace
@@ -216,10 +211,7 @@ protected:
 TEST_F(TaskbarStandInRefusedTest, AWindowManagerThatKeepsItNormalGetsOneRequestMoreNotEndlessOnes)
 {
     if (!qEnvironmentVariableIsSet(kOnRefusingDisplay)) {
-        requireDesktopTools({"Xvfb"});
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        runThisTestOnDisplay(display.name(), kOnRefusingDisplay);
+        runThisTestOnABareDisplay(kOnRefusingDisplay);
         return;
     }
     RefusingWindowManager wm(qEnvironmentVariable("DISPLAY"));
